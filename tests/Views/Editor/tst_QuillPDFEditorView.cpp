@@ -273,6 +273,35 @@ private slots:
         QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 5/5"));
     }
 
+    // Fitted to a wider pane, the pages grow, and every page above with
+    // them: the page read stays where it was, and so does a reading point
+    // further down a page.
+    void aResizedPaneKeepsThePageRead()
+    {
+        open(inlineNote(makePdf(12)), std::nullopt, QSize(600, 700));
+        waitForRestore();
+        PdfPageView *pages = m_view->pageView();
+        pages->goToPage(8);
+        const double before = pages->scaleFactor();
+        m_view->resize(1100, 700);
+        QTRY_VERIFY(pages->scaleFactor() > 1.5 * before);
+        QCOMPARE(pages->currentPageIndex(), 8);
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 9/12"));
+        QVERIFY(std::abs(pages->pageRectInView(8).top() - PdfPageView::pageGap) < 2);
+
+        // Scrolled into page 9: the part of it a third down the view stays there.
+        pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->value() + 300);
+        const auto partRead = [pages] {
+            const QRectF page = pages->pageRectInView(8);
+            return (pages->viewport()->height() / 3.0 - page.top()) / page.height();
+        };
+        const double part = partRead();
+        m_view->resize(700, 700);
+        QTRY_VERIFY(pages->scaleFactor() < before * 1.2);
+        QCOMPARE(pages->currentPageIndex(), 8);
+        QVERIFY2(std::abs(partRead() - part) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(partRead()).arg(part)));
+    }
+
     void zoomAndFitSetScaleAndMode()
     {
         open(inlineNote(makePdf(3)));

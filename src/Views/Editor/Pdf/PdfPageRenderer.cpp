@@ -15,7 +15,10 @@
 struct PdfPageRenderer::Shared {
     // Bumped to abandon every render asked for before.
     std::atomic<int> generation = 0;
-    // When the task under way began (steady clock, ms); 0 while it waits.
+    // When the task under way began drawing (steady clock, ms); 0 while it
+    // waits, and while its document is read and its page found: poppler
+    // reads every page before a far one of a long document, which takes
+    // seconds and is no fault of the page.
     std::atomic<qint64> startedAt = 0;
 
     // Who takes the results; null once the renderer left the task.
@@ -117,6 +120,7 @@ QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &r
     const std::unique_ptr<Poppler::Page> page(shared.document->page(request.pageIndex));
     if (!page)
         return {};
+    shared.startedAt = steadyMilliseconds();
     AbortCheck check{&shared.generation, generation};
     const QRect part = request.part;
     QImage image = page->renderToImage(request.dpi, request.dpi, part.isEmpty() ? -1 : part.x(),
@@ -215,7 +219,6 @@ void PdfPageRenderer::startNext()
     // The task holds the state it works on: a renderer that goes, or leaves
     // the task behind, takes a fresh one and never waits.
     QRunnable *task = QRunnable::create([shared = m_shared, request, generation]() mutable {
-        shared->startedAt = steadyMilliseconds();
         QImage image = render(*shared, request, generation);
         bool abandoned = false;
         {

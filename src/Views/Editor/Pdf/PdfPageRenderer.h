@@ -23,7 +23,8 @@
 class PdfPageRenderer final : public QObject {
     Q_OBJECT
 public:
-    // A render still running after this long gives up on its page.
+    // A page still being drawn after this long is given up; reading the
+    // document and finding the page in it before do not count.
     static constexpr std::chrono::milliseconds timeLimit{6000};
 
     struct Request {

@@ -77,7 +77,7 @@ void PdfPageView::showFirstPage()
     relayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    m_anchorOffset = m_currentPage >= 0 ? pageRectInView(m_currentPage).top() : 0;
+    rememberReadingPoint();
     viewport()->update();
     describeCurrentPage();
     emit currentPageChanged(m_currentPage);
@@ -96,15 +96,16 @@ void PdfPageView::pagesMeasured()
     };
     const QList<QRectF> shown = inSight();
     // The page being read stays where it is, whatever the new sizes of the
-    // pages above it or a new fitting scale do to the layout.
+    // pages above it or a new fitting scale do to the layout. Kept aside: a
+    // scroll range cut short on the way moves the view and would remember that.
+    const ReadingPoint reading = m_readingPoint;
     const double before = m_scale;
     relayout();
     if (m_scale != before) {
         m_renderer->cancelAll();
         emit scaleChanged(m_scale);
     }
-    if (m_currentPage >= 0 && m_currentPage < pageCount())
-        verticalScrollBar()->setValue(int(std::lround(pageTop(m_currentPage) - m_anchorOffset)));
+    keepReadingPoint(reading);
     if (inSight() != shown)
         viewport()->update();
     updateCurrentPage();
@@ -402,9 +403,10 @@ void PdfPageView::updateCurrentPage()
 {
     // The page that holds the top third of the view, as a reader looks there.
     const int page = pageAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 3.0));
-    m_anchorOffset = page >= 0 ? pageRectInView(page).top() : 0;
-    if (page != m_currentPage) {
-        m_currentPage = page;
+    const bool changed = page != m_currentPage;
+    m_currentPage = page;
+    rememberReadingPoint();
+    if (changed) {
         describeCurrentPage();
         emit currentPageChanged(page);
     }
@@ -413,13 +415,36 @@ void PdfPageView::updateCurrentPage()
 void PdfPageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    const ReadingPoint reading = m_readingPoint;
     const double before = m_scale;
     relayout();
     if (m_scale != before) {
         m_renderer->cancelAll();
         emit scaleChanged(m_scale);
     }
+    // A page fitted to a new width grows or shrinks, and every page above
+    // with it: the reader stays on their page.
+    keepReadingPoint(reading);
     updateCurrentPage();
+}
+
+void PdfPageView::rememberReadingPoint()
+{
+    if (m_currentPage < 0 || m_currentPage >= pageCount())
+        return;
+    const QRectF page = pageRectInView(m_currentPage);
+    const double y = viewport()->height() / 3.0;
+    m_readingPoint = {m_currentPage, page.top() >= 0, page.top(), y,
+                      page.height() > 0 ? (y - page.top()) / page.height() : 0};
+}
+
+void PdfPageView::keepReadingPoint(const ReadingPoint &point)
+{
+    if (point.page < 0 || point.page >= pageCount())
+        return;
+    const QRectF page = pageRectInView(point.page);
+    const double top = point.topShown ? point.top : point.y - point.part * page.height();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page.top() - top)));
 }
 
 void PdfPageView::scrollContentsBy(int, int)

@@ -136,6 +136,18 @@ private:
     bool isShowing() const;
     void showFirstPage();
     void pagesMeasured();
+    // Where the current page was as last laid out, kept there when the
+    // layout changes: its top where it showed, else the part of its height
+    // a third down the view, where a reader looks.
+    struct ReadingPoint {
+        int page = -1;
+        bool topShown = true;
+        double top = 0;
+        double y = 0;
+        double part = 0;
+    };
+    void rememberReadingPoint();
+    void keepReadingPoint(const ReadingPoint &point);
     // A page's top in content coordinates at the current scale.
     double pageTop(int pageIndex) const;
     void relayout();
@@ -165,8 +177,7 @@ private:
     double m_scale = 1.0;
     AutoScale m_autoScale = AutoScale::width;
     int m_currentPage = -1;
-    // Where the current page's top is in the view, as last laid out.
-    double m_anchorOffset = 0;
+    ReadingPoint m_readingPoint;
     QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
     // A rendered page and the source it was rendered from: a page rendered
     // at another scale or from older bytes is drawn until its new render
