@@ -2,7 +2,6 @@
 
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
-#include "Utilities/Pdf/PopplerMessages.h"
 #include "Utilities/Process/DetachedWork.h"
 
 #include "Platform/MainThread.h"
@@ -16,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {

@@ -8,7 +8,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
