@@ -95,17 +95,7 @@ void PdfPageView::pagesMeasured()
         return rects;
     };
     const QList<QRectF> shown = inSight();
-    // The page being read stays where it is, whatever the new sizes of the
-    // pages above it or a new fitting scale do to the layout. Kept aside: a
-    // scroll range cut short on the way moves the view and would remember that.
-    const ReadingPoint reading = m_readingPoint;
-    const double before = m_scale;
-    relayout();
-    if (m_scale != before) {
-        m_renderer->cancelAll();
-        emit scaleChanged(m_scale);
-    }
-    keepReadingPoint(reading);
+    relayoutKeepingReadingPoint();
     if (inSight() != shown)
         viewport()->update();
     updateCurrentPage();
@@ -415,6 +405,14 @@ void PdfPageView::updateCurrentPage()
 void PdfPageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    relayoutKeepingReadingPoint();
+    updateCurrentPage();
+}
+
+void PdfPageView::relayoutKeepingReadingPoint()
+{
+    // Kept aside first: a scroll range cut short on the way moves the view,
+    // which would remember where that left it.
     const ReadingPoint reading = m_readingPoint;
     const double before = m_scale;
     relayout();
@@ -422,10 +420,7 @@ void PdfPageView::resizeEvent(QResizeEvent *event)
         m_renderer->cancelAll();
         emit scaleChanged(m_scale);
     }
-    // A page fitted to a new width grows or shrinks, and every page above
-    // with it: the reader stays on their page.
     keepReadingPoint(reading);
-    updateCurrentPage();
 }
 
 void PdfPageView::rememberReadingPoint()

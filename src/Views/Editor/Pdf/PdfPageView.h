@@ -148,6 +148,10 @@ private:
     };
     void rememberReadingPoint();
     void keepReadingPoint(const ReadingPoint &point);
+    // Lays the pages out again (a new width, new sizes, a new fitting scale)
+    // with the page being read where it was: in a long PDF every page above
+    // it moves too.
+    void relayoutKeepingReadingPoint();
     // A page's top in content coordinates at the current scale.
     double pageTop(int pageIndex) const;
     void relayout();
