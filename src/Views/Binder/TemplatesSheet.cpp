@@ -1,5 +1,6 @@
 #include "TemplatesSheet.h"
 
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Platform/Widgets/PlainText.h"
 
 #include "Models/Templates/NoteTemplateStore.h"
@@ -152,9 +153,7 @@ TemplatesSheet::TemplatesSheet(UseTemplateAction onUseTemplate, CancelAction onC
     footer->setContentsMargins(12, 12, 12, 12);
     auto *tip = new QLabel(tr("Tip: swipe or use delete key to remove old templates."), this);
     tip->setFont(captionFont(tip->font()));
-    QPalette tipPalette = tip->palette();
-    tipPalette.setColor(QPalette::WindowText, secondaryColor(tipPalette, QPalette::Window));
-    tip->setPalette(tipPalette);
+    PaletteFollowing::keepTextColor(tip, [](const QPalette &sheet) { return secondaryColor(sheet, QPalette::Window); });
     footer->addWidget(tip);
     footer->addStretch(1);
     m_cancelButton = new QPushButton(tr("Cancel"), this);

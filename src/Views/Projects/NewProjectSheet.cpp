@@ -1,5 +1,8 @@
 #include "NewProjectSheet.h"
 
+#include "Platform/Widgets/PaletteFollowing.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Text/LabelText.h"
 
 #include <QHBoxLayout>
@@ -34,11 +37,11 @@ NewProjectSheet::NewProjectSheet(CreateAction onCreate, QWidget *parent)
     captionFont.setPixelSize(12);
     captionFont.setWeight(QFont::DemiBold);
     label->setFont(captionFont);
-    QPalette secondary = label->palette();
-    QColor labelColor = secondary.color(QPalette::WindowText);
-    labelColor.setAlphaF(0.55);
-    secondary.setColor(QPalette::WindowText, labelColor);
-    label->setPalette(secondary);
+    // The secondary style: the text faded over the sheet, still legible on it.
+    PaletteFollowing::keepTextColor(label, [](const QPalette &sheet) {
+        return ColorContrast::readableOn(ColorExtensions::withAlphaScaled(sheet.color(QPalette::WindowText), 0.55),
+                                         sheet.color(QPalette::Window));
+    });
     m_nameField = new QLineEdit(this);
     m_nameField->setPlaceholderText(tr("Untitled Project"));
     m_nameField->setAccessibleName(tr("Project Name"));

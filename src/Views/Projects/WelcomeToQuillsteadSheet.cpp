@@ -1,6 +1,7 @@
 #include "WelcomeToQuillsteadSheet.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Utilities/Painting/ColorContrast.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -18,13 +21,22 @@ struct WelcomePoint {
 };
 
 // The text at 55 % over the sheet, held to a legible contrast on it.
-QPalette secondaryPalette(QPalette palette)
+QColor secondaryColor(const QPalette &sheet)
 {
-    QColor color = palette.color(QPalette::WindowText);
+    QColor color = sheet.color(QPalette::WindowText);
     color.setAlphaF(0.55f);
-    const QColor sheet = palette.color(QPalette::Window);
-    palette.setColor(QPalette::WindowText, ColorContrast::readableOn(ColorContrast::composited(color, sheet), sheet));
-    return palette;
+    const QColor ground = sheet.color(QPalette::Window);
+    return ColorContrast::readableOn(ColorContrast::composited(color, ground), ground);
+}
+
+// A symbol drawn in a colour of the sheet's palette, drawn again when the
+// palette changes (a theme switch while the sheet is up).
+void showSymbol(QLabel *label, const QString &symbol, int side, std::function<QColor(const QPalette &)> colorFor)
+{
+    PaletteFollowing::follow(label, [label, symbol, side, colorFor = std::move(colorFor)] {
+        label->setPixmap(SystemSymbolIcons::tintedPixmap(symbol, QSize(side, side), label->devicePixelRatioF(),
+                                                         colorFor(label->palette())));
+    });
 }
 
 QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, bool secondary, QWidget *parent)
@@ -36,7 +48,7 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, bool
     label->setFont(font);
     label->setWordWrap(true);
     if (secondary)
-        label->setPalette(secondaryPalette(label->palette()));
+        PaletteFollowing::keepTextColor(label, &secondaryColor);
     return label;
 }
 
@@ -49,8 +61,7 @@ QWidget *pointRow(const WelcomePoint &point, QWidget *parent)
     auto *symbol = new QLabel(row);
     symbol->setFixedWidth(22);
     symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    symbol->setPixmap(SystemSymbolIcons::tintedPixmap(point.systemImage, QSize(16, 16), row->devicePixelRatioF(),
-                                                      secondaryPalette(row->palette()).color(QPalette::WindowText)));
+    showSymbol(symbol, point.systemImage, 16, &secondaryColor);
     layout->addWidget(symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -96,10 +107,10 @@ WelcomeToQuillsteadSheet::WelcomeToQuillsteadSheet(bool hasProjects, Action onCr
     auto *appIcon = new QLabel(this);
     appIcon->setFixedSize(48, 48);
     // Without an application icon, the symbol that stands in reads in the text colour.
-    appIcon->setPixmap(QApplication::windowIcon().isNull()
-                           ? SystemSymbolIcons::tintedPixmap(QStringLiteral("book"), QSize(48, 48), devicePixelRatioF(),
-                                                             palette().color(QPalette::WindowText))
-                           : QApplication::windowIcon().pixmap(48, 48));
+    if (QApplication::windowIcon().isNull())
+        showSymbol(appIcon, QStringLiteral("book"), 48, [](const QPalette &sheet) { return sheet.color(QPalette::WindowText); });
+    else
+        appIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     appIcon->setAccessibleName(QString());
     header->addWidget(appIcon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
