@@ -913,19 +913,20 @@ private slots:
                     return label->palette().color(label->foregroundRole());
             return QColor();
         };
-        QVERIFY(counterColour() != QColor(Qt::red));
+        const auto red = [](const QColor &colour) { return colour.red() > 2 * std::max(colour.green(), colour.blue()); };
+        QVERIFY(!red(counterColour()));
         // An edit forgets the matches and shows a red "0/0" before any new
         // search; no match beeps once and stays red.
         QTest::keyClicks(field, QStringLiteral("zzz"));
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
-        QCOMPARE(counterColour(), QColor(Qt::red));
+        QVERIFY(red(counterColour()));
         m_view->runSearch();
         QTRY_COMPARE(interaction.beeps, 1);
-        QCOMPARE(counterColour(), QColor(Qt::red));
+        QVERIFY(red(counterColour()));
         m_view->clearSearch();
         QVERIFY(field->text().isEmpty());
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
-        QVERIFY(counterColour() != QColor(Qt::red));
+        QVERIFY(!red(counterColour()));
     }
 
     void anEncryptedPdfRefusesChanges()

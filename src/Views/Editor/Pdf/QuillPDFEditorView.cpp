@@ -23,6 +23,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/PaletteFollowing.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <poppler-link.h>
 #include <poppler-qt6.h>
@@ -51,6 +53,8 @@ namespace {
 
 // The colour well's first colour, and the colour when it gives none.
 const QColor systemYellow(255, 204, 0);
+// The search counter without a match; deepened where it would not read.
+const QColor systemRed(255, 59, 48);
 
 QFont toolbarFont(QFont::Weight weight = QFont::Medium)
 {
@@ -220,6 +224,7 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Find Next"), &QuillPDFEditorView::nextSearchMatch);
     button(QStringLiteral("Clear"), &QuillPDFEditorView::clearSearch);
     m_searchStatusLabel = label(QStringLiteral("0/0"), QFont::Medium);
+    m_searchStatusLabel->setForegroundRole(QPalette::WindowText);
     m_searchStatusLabel->setAccessibleName(tr("Search Results"));
     m_searchStatusLabel->setAlignment(Qt::AlignCenter);
     m_searchStatusLabel->setMinimumWidth(std::max(42, m_searchStatusLabel->fontMetrics().horizontalAdvance(QStringLiteral("888/888+"))));
@@ -1143,9 +1148,10 @@ void QuillPDFEditorView::updateSearchStatus()
     m_searchStatusLabel->setText(text);
     // A typed query without matches is red, also after an edit of the field
     // that has not been searched yet; only a search still under way is not.
+    // Either colour is taken from the toolbar's look again when it changes.
     const bool failed = typed && m_searchMatches.isEmpty() && m_searchNextPage < 0;
-    QPalette palette = m_searchStatusLabel->palette();
-    palette.setColor(QPalette::WindowText, failed ? QColor(Qt::red) : this->palette().color(QPalette::PlaceholderText));
-    m_searchStatusLabel->setForegroundRole(QPalette::WindowText);
-    m_searchStatusLabel->setPalette(palette);
+    PaletteFollowing::keepTextColor(m_searchStatusLabel, [failed](const QPalette &tools) {
+        return failed ? ColorContrast::readableOn(systemRed, tools.color(QPalette::Window))
+                      : tools.color(QPalette::PlaceholderText);
+    });
 }
