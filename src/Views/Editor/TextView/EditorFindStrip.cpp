@@ -3,7 +3,7 @@
 #include "EditorTextBridge.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/Painting/ColorExtensions.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Platform/Widgets/SearchField.h"
 
 #include <QAction>
@@ -41,11 +41,14 @@ QToolButton *makeArrowButton(const QString &symbol, Qt::ArrowType arrow, const Q
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    const QIcon icon = SystemSymbolIcons::icon(symbol);
-    if (icon.isNull())
+    if (SystemSymbolIcons::icon(symbol).isNull()) {
         button->setArrowType(arrow);
-    else
-        button->setIcon(ColorExtensions::tintedForChromeIcon(icon.pixmap(16, 16), parent->palette().color(QPalette::ButtonText)));
+    } else {
+        // In the button's text colour of the moment: a theme switch tints it anew.
+        PaletteFollowing::follow(button, [button, symbol] {
+            button->setIcon(SystemSymbolIcons::tintedIcon(symbol, button->palette().color(QPalette::ButtonText)));
+        });
+    }
     button->setToolTip(title);
     button->setAccessibleName(title);
     return button;
@@ -77,10 +80,13 @@ EditorFindStrip::EditorFindStrip(QWidget *parent, Kind kind)
     m_doneButton = new QPushButton(tr("Done"), this);
     m_doneButton->setAccessibleName(tr("Close Find"));
     m_doneButton->setAutoDefault(false);
-    QPalette prominent = m_doneButton->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    m_doneButton->setPalette(prominent);
+    // In the accent of the moment.
+    PaletteFollowing::follow(m_doneButton, [button = m_doneButton] {
+        QPalette prominent = button->palette();
+        prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
+        prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+        button->setPalette(prominent);
+    });
     findRow->addWidget(m_findField, 1);
     findRow->addWidget(m_previousButton);
     findRow->addWidget(m_nextButton);
