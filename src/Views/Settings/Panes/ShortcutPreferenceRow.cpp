@@ -2,8 +2,10 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -59,10 +61,15 @@ ShortcutPreferenceRow::ShortcutPreferenceRow(ShortcutAction action, QWidget *par
     m_conflict = new QLabel(this);
     m_conflict->setTextFormat(Qt::PlainText);
     m_conflict->setFont(SemanticFont::font(SemanticFont::Role::caption2));
-    QPalette orange = m_conflict->palette();
-    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
-    m_conflict->setPalette(orange);
+    // Orange, deepened where it would not read on the pane or its group.
+    PaletteFollowing::keepTextColor(m_conflict, [](const QPalette &row) {
+        QColor orange(255, 149, 0);
+        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base})
+            orange = ColorContrast::readableOn(orange, row.color(ground));
+        return orange;
+    });
     m_conflict->hide();
+    PaletteFollowing::follow(this, [this] { styleBox(); });
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(ShortcutRecordingState::capturePreview, this,
@@ -178,13 +185,7 @@ void ShortcutPreferenceRow::persist(const ShortcutData &shortcut)
 void ShortcutPreferenceRow::refresh()
 {
     m_box->setText(displayText());
-    const QColor accent = palette().color(QPalette::Highlight);
-    QColor border = m_recording ? accent : palette().color(QPalette::WindowText);
-    border.setAlphaF(m_recording ? 0.9f : 0.12f);
-    m_box->setStyleSheet(QStringLiteral("#shortcutBox { padding: 6px 10px; border: %1px solid %2; border-radius: 8px; color: %3; }")
-                             .arg(m_recording ? 2 : 1)
-                             .arg(border.name(QColor::HexArgb))
-                             .arg(m_recording ? accent.name() : palette().color(QPalette::PlaceholderText).name()));
+    styleBox();
     m_button->setText(m_recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
     m_button->setAccessibleName(m_button->text() + QLatin1Char(' ') + ShortcutActions::title(m_action));
     if (m_conflictMessage)
@@ -194,6 +195,17 @@ void ShortcutPreferenceRow::refresh()
     m_conflict->adjustSize();
     m_conflict->move(0, height() - m_conflict->height());
     m_conflict->raise();
+}
+
+void ShortcutPreferenceRow::styleBox()
+{
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor border = m_recording ? accent : palette().color(QPalette::WindowText);
+    border.setAlphaF(m_recording ? 0.9f : 0.12f);
+    m_box->setStyleSheet(QStringLiteral("#shortcutBox { padding: 6px 10px; border: %1px solid %2; border-radius: 8px; color: %3; }")
+                             .arg(m_recording ? 2 : 1)
+                             .arg(border.name(QColor::HexArgb))
+                             .arg(m_recording ? accent.name() : palette().color(QPalette::PlaceholderText).name()));
 }
 
 void ShortcutPreferenceRow::resizeEvent(QResizeEvent *event)

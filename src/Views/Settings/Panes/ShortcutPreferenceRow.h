@@ -47,6 +47,8 @@ private:
     void setShortcut(const ShortcutData &shortcut);
     void persist(const ShortcutData &shortcut);
     void refresh();
+    // The box's border and text in the colours of the moment.
+    void styleBox();
 
     const ShortcutAction m_action;
     ShortcutData m_shortcut;
