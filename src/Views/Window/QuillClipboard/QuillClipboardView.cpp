@@ -473,10 +473,14 @@ void QuillClipboardView::applyAppearance()
 {
     const QScopedValueRollback<bool> applying(m_applyingAppearance, true);
     // The palette change this makes must not read as a change of the system's.
-    setPalette(WindowColorScheme::palette(effectiveColorScheme()));
-    // The window's chrome (its toolbar) takes the pad's look.
+    // In the application's look the pad takes no palette of its own, so it
+    // follows a theme switch; in the other look it holds that look's. The
+    // window's chrome (its toolbar) takes the pad's look.
+    const WindowColorScheme::Scheme scheme = effectiveColorScheme();
+    const QPalette look = scheme == WindowColorScheme::applicationScheme() ? QPalette() : WindowColorScheme::palette(scheme);
     if (window() != this)
-        window()->setPalette(palette());
+        window()->setPalette(look);
+    setPalette(look);
     QPalette text = m_textEditor->palette();
     text.setColor(QPalette::Text, textColor());
     m_textEditor->setPalette(text);
@@ -509,8 +513,9 @@ void QuillClipboardView::applyAppearance()
 void QuillClipboardView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // "System" follows the application's look live.
-    if (event->type() == QEvent::ApplicationPaletteChange && !m_applyingAppearance)
+    // "System" follows the application's look live; the other looks leave
+    // it, or come back to it, when the application's look changes.
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && !m_applyingAppearance)
         applyAppearance();
 }
 
