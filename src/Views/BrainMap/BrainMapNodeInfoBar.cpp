@@ -2,6 +2,7 @@
 
 #include "Platform/Widgets/PlainText.h"
 
+#include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 
 #include "State/Workspace/AppCommandEvents.h"
@@ -63,12 +64,7 @@ BrainMapNodeInfoBar::BrainMapNodeInfoBar(BrainMapViewModel *vm, QWidget *parent)
     tagLine->setSpacing(4);
     QLabel *tagCaption = plainLabel(11, QFont::Normal);
     tagCaption->setText(tr("Tag:"));
-    QPalette secondary = tagCaption->palette();
-    // Muted from the bar's palette: the new label does not have it yet.
-    QColor text = palette().color(QPalette::WindowText);
-    text.setAlphaF(0.6);
-    secondary.setColor(QPalette::WindowText, text);
-    tagCaption->setPalette(secondary);
+    keepBrainMapFadedText(tagCaption, 0.6);
     tagLine->addWidget(tagCaption);
     m_tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tagLine->addWidget(m_tag, 1);

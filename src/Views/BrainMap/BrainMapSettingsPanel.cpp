@@ -7,7 +7,6 @@
 #include "BrainMapTagGroupsSection.h"
 
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/Painting/ColorExtensions.h"
 #include "Platform/Widgets/FocusChain.h"
 
 #include <QCheckBox>
@@ -83,15 +82,13 @@ QCheckBox *addToggle(QVBoxLayout *column, const QString &label)
 
 QPushButton *addResetButton(QVBoxLayout *column, const QString &text)
 {
-    // Made in place, so its muted colour comes from the panel's palette.
     auto *button = new QPushButton(text, column->parentWidget());
     button->setAccessibleName(text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(captionFont(button));
-    const QColor secondary = ColorExtensions::withAlphaScaled(button->palette().color(QPalette::WindowText), 0.6);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
-                              .arg(secondary.name(QColor::HexArgb)));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    keepBrainMapFadedText(button, 0.6);
     column->addWidget(button, 0, Qt::AlignLeft);
     return button;
 }
@@ -131,7 +128,7 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     column->setSpacing(0);
 
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_vm->setShowSettings(false); });
-    column->addLayout(makeBrainMapPanelHeader(this, QStringLiteral("slider.horizontal.3"), tr("Graph Settings"), m_close));
+    column->addLayout(makeBrainMapPanelHeader(QStringLiteral("slider.horizontal.3"), tr("Graph Settings"), m_close));
     column->addWidget(divider(0.3, 0, this));
 
     m_scroll->setFrameShape(QFrame::NoFrame);

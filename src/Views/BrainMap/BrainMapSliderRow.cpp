@@ -1,5 +1,7 @@
 #include "BrainMapSliderRow.h"
 
+#include "BrainMapPanelHeader.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -26,16 +28,12 @@ BrainMapSliderRow::BrainMapSliderRow(const QString &title, double minimum, doubl
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    QColor secondary = palette().color(QPalette::WindowText);
-    secondary.setAlphaF(0.6);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(11);
     m_title->setFont(titleFont);
     m_title->setFixedWidth(64);
     m_title->setTextFormat(Qt::PlainText);
-    QPalette muted = m_title->palette();
-    muted.setColor(QPalette::WindowText, secondary);
-    m_title->setPalette(muted);
+    keepBrainMapFadedText(m_title, 0.6);
     row->addWidget(m_title);
 
     m_slider->setRange(0, steps);
@@ -48,7 +46,7 @@ BrainMapSliderRow::BrainMapSliderRow(const QString &title, double minimum, doubl
     m_value->setFont(valueFont);
     m_value->setFixedWidth(38);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_value->setPalette(muted);
+    keepBrainMapFadedText(m_value, 0.6);
     row->addWidget(m_value);
 
     // Only the user's moves write: refresh() sets the knob with signals held.

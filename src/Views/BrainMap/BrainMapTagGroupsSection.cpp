@@ -2,10 +2,12 @@
 
 #include "Platform/Widgets/PlainText.h"
 
+#include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 #include "BrainMapWindowView.h"
 
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/Painting/ColorExtensions.h"
@@ -127,7 +129,6 @@ public:
 
         m_renameButton = new BrainMapSymbolButton(QStringLiteral("pencil"), tr("Rename tag"), 16, 9, m_line);
         m_renameButton->setObjectName(QStringLiteral("renameButton"));
-        m_renameButton->setTint(ColorExtensions::withAlphaScaled(palette().color(QPalette::WindowText), 0.35));
         line->addWidget(m_renameButton);
         m_highlightButton = new BrainMapSymbolButton(QStringLiteral("circle"), tr("Highlight tag"), 16, 10, m_line);
         m_highlightButton->setObjectName(QStringLiteral("highlightButton"));
@@ -156,7 +157,8 @@ public:
         column->addWidget(m_actions);
 
         m_line->installEventFilter(this);
-        setHighlighted(false);
+        // The tones are the card's and the accent: taken again when the look changes.
+        PaletteFollowing::follow(this, [this] { tint(); });
     }
 
     const QString &name() const { return m_name; }
@@ -171,13 +173,9 @@ public:
     void setHighlighted(bool highlighted)
     {
         m_highlighted = highlighted;
-        const QColor primary = palette().color(QPalette::WindowText);
-        QPalette names = m_label->palette();
-        names.setColor(QPalette::WindowText, highlighted ? primary : ColorExtensions::withAlphaScaled(primary, 0.6));
-        m_label->setPalette(names);
         m_highlightButton->setSymbol(highlighted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
         m_highlightButton->setTip(highlighted ? tr("Remove highlight") : tr("Highlight tag"));
-        m_highlightButton->setTint(ColorExtensions::withAlphaScaled(palette().color(QPalette::Highlight), highlighted ? 1.0 : 0.22));
+        tint();
         m_line->update();
     }
 
@@ -216,6 +214,24 @@ protected:
     }
 
 private:
+    // The name in the secondary style unless highlighted; the rename symbol
+    // in the tertiary; the highlight symbol in the accent, faint unless
+    // highlighted. Each held to read on the card, or on the highlighted
+    // row's plate; the symbols, a few points across and thin, as text is.
+    void tint()
+    {
+        const QColor primary = palette().color(QPalette::WindowText);
+        const QColor plate = m_highlighted ? ColorExtensions::withAlphaScaled(m_nodeColor, 0.15) : QColor();
+        const auto shown = [&](const QColor &wanted, double opacity) {
+            return brainMapReadable(ColorExtensions::withAlphaScaled(wanted, opacity), palette(), plate);
+        };
+        QPalette names = m_label->palette();
+        names.setColor(QPalette::WindowText, m_highlighted ? primary : shown(primary, 0.6));
+        m_label->setPalette(names);
+        m_renameButton->setTint(shown(primary, 0.35));
+        m_highlightButton->setTint(shown(palette().color(QPalette::Highlight), m_highlighted ? 1.0 : 0.22));
+    }
+
     QString m_name;
     QColor m_nodeColor;
     QWidget *m_line;
@@ -246,9 +262,7 @@ BrainMapTagGroupsSection::BrainMapTagGroupsSection(BrainMapViewModel *vm, AppSta
     QFont hintFont = m_hint->font();
     hintFont.setPixelSize(10);
     m_hint->setFont(hintFont);
-    QPalette tertiary = m_hint->palette();
-    tertiary.setColor(QPalette::WindowText, ColorExtensions::withAlphaScaled(tertiary.color(QPalette::WindowText), 0.35));
-    m_hint->setPalette(tertiary);
+    keepBrainMapFadedText(m_hint, 0.35);
     m_column->addWidget(m_hint);
 
     // The rows change with a rebuild (which a recolouring or a rename

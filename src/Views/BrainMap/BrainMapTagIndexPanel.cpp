@@ -114,7 +114,7 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
 
     auto *close = new BrainMapSymbolButton(QStringLiteral("xmark.circle.fill"), tr("Close"), 18, 15, this);
     connect(close, &QAbstractButton::clicked, this, [this] { m_vm->setShowTagIndex(false); });
-    column->addLayout(makeBrainMapPanelHeader(this, QStringLiteral("tag.fill"), tr("Tags"), close));
+    column->addLayout(makeBrainMapPanelHeader(QStringLiteral("tag.fill"), tr("Tags"), close));
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -136,7 +136,7 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     emptyFont.setPixelSize(11);
     m_empty->setFont(emptyFont);
     m_empty->setContentsMargins(14, 8, 14, 0);
-    applyEmptyTextColor();
+    keepBrainMapFadedText(m_empty, 0.6);
     m_rows->addWidget(m_empty);
     m_rows->addStretch(1);
     m_scroll->setWidget(list);
@@ -150,22 +150,6 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     connect(vm, &BrainMapViewModel::edgesChanged, this, &BrainMapTagIndexPanel::rebuildRows);
     connect(vm, &BrainMapViewModel::highlightedTagChanged, this, &BrainMapTagIndexPanel::refreshActive);
     rebuildRows();
-}
-
-void BrainMapTagIndexPanel::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyEmptyTextColor();
-}
-
-// Secondary text from the panel's own palette: the window's dark card
-// palette reaches the panel only once it is placed there.
-void BrainMapTagIndexPanel::applyEmptyTextColor()
-{
-    QPalette emptyPalette = m_empty->palette();
-    emptyPalette.setColor(QPalette::WindowText, ColorExtensions::withAlphaScaled(palette().color(QPalette::WindowText), 0.6));
-    m_empty->setPalette(emptyPalette);
 }
 
 QSize BrainMapTagIndexPanel::sizeHint() const

@@ -27,11 +27,7 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void applyEmptyTextColor();
     void rebuildRows();
     void refreshActive();
 

@@ -1,8 +1,10 @@
 #include "BrainMapToolbarPanel.h"
 
+#include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QFrame>
@@ -27,7 +29,6 @@ QFrame *separator()
     return line;
 }
 
-// Made in place, so its muted colour comes from the panel's palette.
 QLabel *secondaryLabel(const QString &text, int pointSize, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -35,11 +36,7 @@ QLabel *secondaryLabel(const QString &text, int pointSize, QWidget *parent)
     QFont font = label->font();
     font.setPixelSize(pointSize);
     label->setFont(font);
-    QPalette palette = label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.6);
-    palette.setColor(QPalette::WindowText, secondary);
-    label->setPalette(palette);
+    keepBrainMapFadedText(label, 0.6);
     return label;
 }
 
@@ -100,7 +97,10 @@ BrainMapToolbarPanel::BrainMapToolbarPanel(BrainMapViewModel *vm, QWidget *paren
     linkFont.setPixelSize(11);
     linkFont.setWeight(QFont::Medium);
     m_clearHighlight->setFont(linkFont);
-    m_clearHighlight->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(highlight); }"));
+    m_clearHighlight->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    // The accent, lightened where it would not read on the card.
+    PaletteFollowing::keepTextColor(m_clearHighlight,
+                                    [](const QPalette &card) { return brainMapReadable(card.color(QPalette::Highlight), card); });
     connect(m_clearHighlight, &QPushButton::clicked, this, [this] { m_vm->setHighlight(std::nullopt); });
     title->addWidget(m_clearHighlight);
     row->addLayout(title);
