@@ -24,14 +24,18 @@ QLineEdit *makeSearchField(const QString &placeholder, QWidget *parent)
     auto *field = new QLineEdit(parent);
     SearchField::setUp(field, placeholder);
     field->setFixedHeight(28);
-    const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("magnifyingglass"));
-    if (!icon.isNull()) {
+    if (!SystemSymbolIcons::icon(QStringLiteral("magnifyingglass")).isNull()) {
         // Drawn as a button of the field: named, it puts the keyboard in the field.
-        QAction *glass = field->addAction(icon, QLineEdit::LeadingPosition);
+        QAction *glass = field->addAction(QIcon(), QLineEdit::LeadingPosition);
         glass->setText(QObject::tr("Go to %1").arg(placeholder));
         QObject::connect(glass, &QAction::triggered, field, [field] {
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();
+        });
+        // In the field's placeholder colour, which reads on it in every look.
+        PaletteFollowing::follow(field, [field, glass] {
+            glass->setIcon(SystemSymbolIcons::tintedIcon(QStringLiteral("magnifyingglass"),
+                                                         field->palette().color(QPalette::PlaceholderText)));
         });
     }
     return field;
