@@ -1,5 +1,6 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/RenderChecks.h"
+#include "support/PdfFixtures.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
@@ -18,6 +19,18 @@
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderSearchControl.h"
 #include "Views/Binder/BinderView.h"
+#include "Views/Binder/TemplatesSheet.h"
+#include "Views/BrainMap/BrainMapNodeInfoBar.h"
+#include "Views/BrainMap/BrainMapSettingsPanel.h"
+#include "Views/BrainMap/BrainMapSymbolButton.h"
+#include "Views/BrainMap/BrainMapTagIndexPanel.h"
+#include "Views/BrainMap/BrainMapToolbarPanel.h"
+#include "Views/BrainMap/BrainMapWindowView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Projects/NewProjectSheet.h"
+#include "Models/Templates/NoteTemplateStore.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Views/Projects/ProjectSearchResultsPanel.h"
 #include "Views/Window/Inspector/InspectorVersionHistorySection.h"
 #include "Views/Window/Inspector/VersionHistoryTimeline.h"
@@ -58,6 +71,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +81,7 @@
 #include <QTextEdit>
 #include <QStyleOptionButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -75,6 +90,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -149,6 +165,9 @@ const std::pair<const char *, Theme> allThemes[] = {{"first launch", Theme::firs
 // The windows and panes whose every region is measured.
 enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter, quickSettings };
 
+// Panels and sheets that stay open across a theme switch.
+enum class OpenSurface { brainMap, welcome, newProject, templates, pdfSearch, settings, findStrip, clipboardPad };
+
 // The desktop's palette for a test row, put back when the row ends.
 class DesktopPalette {
 public:
@@ -217,8 +236,14 @@ public:
             if (!wholeOnScreen(widget))
                 continue;
             if (auto *label = qobject_cast<QLabel *>(widget)) {
-                if (!label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                if (!label->text().trimmed().isEmpty() && label->pixmap().isNull()) {
                     check(u"label \"%1\""_qs.arg(label->text().left(40)), label, label->contentsRect(), ColorContrast::textMinimum);
+                } else if (const QPixmap pixmap = label->pixmap(); !pixmap.isNull()) {
+                    // A symbol shown as a picture, where the label places it.
+                    const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                            pixmap.deviceIndependentSize().toSize(), label->contentsRect());
+                    check(u"symbol \"%1\""_qs.arg(label->accessibleName()), label, drawn, ColorContrast::iconMinimum);
+                }
             } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
                 QStyleOptionButton option;
                 option.initFrom(box);
@@ -230,7 +255,9 @@ public:
                     check(u"tick box text \"%1\""_qs.arg(box->text()), box, text, ColorContrast::textMinimum);
             } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
                 // A field's clear button shows only once it holds text.
-                if (auto *field = qobject_cast<QLineEdit *>(button->parentWidget()); field && field->text().isEmpty())
+                if (auto *field = qobject_cast<QLineEdit *>(button->parentWidget()); field && field->text().isEmpty()
+                    && qobject_cast<QToolButton *>(button) && static_cast<QToolButton *>(button)->defaultAction()
+                    && static_cast<QToolButton *>(button)->defaultAction()->objectName() == u"_q_qlineeditclearaction"_qs)
                     continue;
                 const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
                 if (!button->icon().isNull()) {
@@ -244,8 +271,8 @@ public:
                     // colour fills the middle).
                     check(u"edge of colour well \"%1\""_qs.arg(what), button, QRect(-3, -3, button->width() + 6, 6),
                           ColorContrast::iconMinimum);
-                } else if (qobject_cast<InspectorControls::TileButton *>(button)) {
-                    // A tile without a title paints its symbol in its middle.
+                } else if (qobject_cast<InspectorControls::TileButton *>(button) || qobject_cast<BrainMapSymbolButton *>(button)) {
+                    // A tile without a title, or a symbol button, paints its symbol in its middle.
                     const QSize symbol = QSize(16, 16).boundedTo(button->size() - QSize(6, 6));
                     check(u"symbol of \"%1\""_qs.arg(what), button,
                           QRect(button->rect().center() - QPoint(symbol.width() / 2, symbol.height() / 2), symbol),
@@ -964,6 +991,223 @@ private slots:
         QTest::qWait(0);
         for (const qreal scale : {1.0, 2.0})
             failures += RegionChecks(window, scale).checkAll(panel, u"no results at %1x"_qs.arg(scale));
+        reportEach(failures);
+    }
+
+    void openSurfacesFollowALiveSwitch_data()
+    {
+        QTest::addColumn<OpenSurface>("surface");
+        QTest::addColumn<Theme>("opened");
+        QTest::addColumn<Theme>("shown");
+        const std::pair<const char *, OpenSurface> surfaces[] = {{"brain map", OpenSurface::brainMap},
+                                                                 {"welcome sheet", OpenSurface::welcome},
+                                                                 {"new project sheet", OpenSurface::newProject},
+                                                                 {"templates sheet", OpenSurface::templates},
+                                                                 {"pdf search", OpenSurface::pdfSearch},
+                                                                 {"settings", OpenSurface::settings},
+                                                                 {"find strip", OpenSurface::findStrip},
+                                                                 {"clipboard pad", OpenSurface::clipboardPad}};
+        for (const auto &[name, surface] : surfaces) {
+            QTest::addRow("%s, light", name) << surface << Theme::signatureLight << Theme::signatureLight;
+            QTest::addRow("%s, dark", name) << surface << Theme::workspaceDark << Theme::workspaceDark;
+            QTest::addRow("%s, light to dark", name) << surface << Theme::workspaceLight << Theme::workspaceDark;
+            QTest::addRow("%s, dark to light", name) << surface << Theme::workspaceDark << Theme::signatureLight;
+        }
+    }
+
+    // Panels, sheets and windows opened in one theme and left open across a
+    // switch to the other mode, and the same opened in a theme: every text at
+    // 4.5:1, every symbol and control at 3:1, at 100 % and 200 %, scrolled
+    // through where they scroll; a window of its own as dark or light as the
+    // theme. The brain map shows a highlighted tag and a chosen node, the PDF
+    // counter a match and then none, Settings every pane.
+    void openSurfacesFollowALiveSwitch()
+    {
+        QFETCH(OpenSurface, surface);
+        QFETCH(Theme, opened);
+        QFETCH(Theme, shown);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(opened);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        auto *root = window->findChild<RootContentView *>();
+        AppState *appState = app.environment().appState;
+        // What is measured: a part of a window by name, and what brings it
+        // into view first.
+        struct Part {
+            QWidget *widget;
+            QString what;
+            std::function<void()> show;
+        };
+        QList<Part> parts;
+        // Lines a view paints without labels: the view and the line's place in it.
+        QList<std::tuple<QWidget *, QRect, QString>> lines;
+        QLineEdit *pdfSearch = nullptr;
+
+        switch (surface) {
+        case OpenSurface::welcome:
+        case OpenSurface::newProject: {
+            QTRY_VERIFY(root->projectsBrowser() && root->projectsBrowser()->welcomeSheet());
+            WelcomeToQuillsteadSheet *welcome = root->projectsBrowser()->welcomeSheet();
+            QTRY_VERIFY(welcome->isVisible());
+            if (surface == OpenSurface::welcome) {
+                parts.append({welcome, u"welcome"_qs, {}});
+                break;
+            }
+            QTest::mouseClick(welcome->blankProjectButton(), Qt::LeftButton);
+            NewProjectSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = root->projectsBrowser()->createSheet()) && sheet->isVisible());
+            parts.append({sheet, u"new project"_qs, {}});
+            break;
+        }
+        case OpenSurface::brainMap: {
+            QVERIFY(openStarterProjectNote(app, window));
+            appState->updateNoteTags(appState->selectedNote()->id, {u"Draft"_qs, u"Harbour"_qs});
+            SceneWindow *brainWindow = app.windows().open(SceneIdentifiers::brainMap);
+            QVERIFY(brainWindow && QTest::qWaitForWindowExposed(brainWindow));
+            auto *brainMap = brainWindow->findChild<BrainMapWindowView *>();
+            BrainMapViewModel *vm = brainMap->viewModel();
+            QTRY_COMPARE(vm->tagSummary().size(), 2);
+            // Every panel out, a tag highlighted and a node chosen: the accent shows.
+            vm->setShowTagIndex(true);
+            vm->setShowSettings(true);
+            vm->setHighlight(u"Draft"_qs);
+            vm->setSelectedNodeID(vm->nodes().first().id);
+            brainMap->finishPanelTransitions();
+            parts.append({brainMap->toolbarPanel(), u"brain map toolbar"_qs, {}});
+            parts.append({brainMap->tagIndexPanel(), u"brain map tags"_qs, {}});
+            parts.append({brainMap->settingsPanel(), u"brain map settings"_qs, {}});
+            parts.append({brainMap->nodeInfoBar(), u"brain map node"_qs, {}});
+            break;
+        }
+        case OpenSurface::templates: {
+            QVERIFY(openStarterProjectNote(app, window));
+            QDir(NoteTemplateStore::templatesDirectoryURL()).removeRecursively();
+            QVERIFY(NoteTemplateStore::saveTemplate(u"Harbour log"_qs, *appState->selectedNote()));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::newNoteFromTemplate);
+            TemplatesSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = window->findChild<TemplatesSheet *>()) && sheet->isVisible());
+            auto *list = sheet->findChild<QListWidget *>();
+            QTRY_COMPARE(list->count(), 1);
+            parts.append({sheet, u"templates"_qs, {}});
+            // The row's name, then its note's title under it.
+            const QRect row = list->visualItemRect(list->item(0));
+            lines.append({list->viewport(), QRect(row.left() + 8, row.top() + 4, 160, row.height() / 2 - 4), u"template name"_qs});
+            lines.append({list->viewport(), QRect(row.left() + 8, row.center().y() + 2, 160, row.height() / 2 - 4),
+                          u"template title"_qs});
+            break;
+        }
+        case OpenSurface::pdfSearch: {
+            QVERIFY(openStarterProject(window));
+            const QString source = QDir(TestEnvironment::instance().documents()).filePath(u"harbour.pdf"_qs);
+            QVERIFY(PdfFixtures::writePdf(source, 3));
+            const Result<NoteRecord> imported = appState->importPDFFileIntoCurrentProject(source, std::nullopt);
+            QVERIFY(imported);
+            appState->openNote(imported->id);
+            auto *pane = root->workspace()->findChild<EditorPaneView *>();
+            QuillPDFEditorView *pdf = nullptr;
+            QTRY_VERIFY((pdf = qobject_cast<QuillPDFEditorView *>(pane->pdfView())) && pdf->document());
+            QTRY_VERIFY(!pdf->isRestoringPDF());
+            // Wide enough for the whole row of tools.
+            window->resize(QuillPDFEditorView::toolbarMinimumWidth + 700, 800);
+            // A match: the counter in the secondary colour.
+            pdfSearch = pdf->toolbar()->findChildren<QLineEdit *>().at(1);
+            QTest::keyClicks(pdfSearch, u"Page"_qs);
+            QTest::keyClick(pdfSearch, Qt::Key_Return);
+            QTRY_COMPARE(pdf->searchStatusText(), u"1/3"_qs);
+            parts.append({pdf->toolbar(), u"pdf tools"_qs, {}});
+            break;
+        }
+        case OpenSurface::settings: {
+            QVERIFY(openStarterProjectNote(app, window));
+            SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
+            QVERIFY(settings && QTest::qWaitForWindowExposed(settings));
+            auto *view = settings->findChild<SettingsView *>();
+            for (const SettingsPane pane : SettingsPanes::orderedCases()) {
+                // Each pane built before the switch.
+                view->selectPane(pane);
+                QTest::qWait(0);
+                parts.append({view->page(pane), SettingsPanes::rawValue(pane), [view, pane] { view->selectPane(pane); }});
+            }
+            break;
+        }
+        case OpenSurface::findStrip: {
+            QVERIFY(openStarterProjectNote(app, window));
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+            EditorFindStrip *strip = nullptr;
+            QTRY_VERIFY((strip = window->findChild<EditorFindStrip *>()) && strip->isVisible());
+            parts.append({strip, u"find strip"_qs, {}});
+            break;
+        }
+        case OpenSurface::clipboardPad: {
+            QVERIFY(openStarterProjectNote(app, window));
+            SceneWindow *pad = app.windows().open(SceneIdentifiers::quillClipboard);
+            QVERIFY(pad && QTest::qWaitForWindowExposed(pad));
+            parts.append({pad->findChild<QuillClipboardView *>(), u"clipboard pad"_qs, {}});
+            break;
+        }
+        }
+        if (opened != shown)
+            applyTheme(shown);
+        const bool dark = shown == Theme::workspaceDark;
+        QTRY_COMPARE(WindowColorScheme::applicationScheme(), dark ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light);
+
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        QStringList failures;
+        const auto checkPart = [&](QWidget *part, const QString &what) {
+            // Once the window draws the same twice running: its layouts and
+            // the rows rebuilt for the new look are in place.
+            QImage last;
+            QTRY_VERIFY([&] {
+                const QImage now = pictureAt(part->window(), 1);
+                return std::exchange(last, now) == now;
+            }());
+            const QString file = u"open-surface-"_qs + name + u"-"_qs + QString(what).replace(QRegularExpression(u"[^A-Za-z0-9]+"_qs), u"-"_qs);
+            renderToPng(part->window(), file);
+            // A window of its own takes the theme's mode (the brain map is
+            // dark in every theme; the main window's panes take the
+            // project's colours).
+            const QColor ground = measure(pictureAt(part->window(), 1), inWindow(part, part->rect())).ground;
+            if (part->window() != window && surface != OpenSurface::brainMap && (ColorContrast::relativeLuminance(ground) < 0.2) != dark)
+                failures.append(u"%1 is drawn on %2"_qs.arg(what, ground.name()));
+            for (const qreal scale : {1.0, 2.0})
+                failures += RegionChecks(part->window(), scale).checkAll(part, u"%1 at %2x"_qs.arg(what).arg(scale));
+        };
+        for (const Part &part : parts) {
+            if (part.show)
+                part.show();
+            // Where the part scrolls, each screenful of it.
+            QScrollArea *scroller = part.widget->findChild<QScrollArea *>();
+            for (QWidget *around = part.widget; around && !scroller; around = around->parentWidget())
+                scroller = qobject_cast<QScrollArea *>(around);
+            QScrollBar *bar = scroller ? scroller->verticalScrollBar() : nullptr;
+            if (bar)
+                bar->setValue(0);
+            for (int screenful = 0;; ++screenful) {
+                checkPart(part.widget, screenful == 0 ? part.what : u"%1 %2"_qs.arg(part.what).arg(screenful));
+                if (!bar || bar->value() >= bar->maximum())
+                    break;
+                bar->setValue(bar->value() + bar->pageStep());
+            }
+        }
+        for (const auto &[view, place, what] : lines) {
+            for (const qreal scale : {1.0, 2.0}) {
+                const Measured measured = RegionChecks(view->window(), scale).textAt(view, place);
+                if (measured.ratio < ColorContrast::textMinimum)
+                    failures.append(describe(u"%1 at %2x"_qs.arg(what).arg(scale), measured));
+            }
+        }
+        if (pdfSearch) {
+            // No match, in the theme now shown: the counter in red.
+            pdfSearch->selectAll();
+            QTest::keyClicks(pdfSearch, u"zzqqxx"_qs);
+            QTest::keyClick(pdfSearch, Qt::Key_Return);
+            QTRY_COMPARE(interaction.beeps, 1);
+            checkPart(pdfSearch->parentWidget(), u"pdf tools without a match"_qs);
+        }
         reportEach(failures);
     }
 
