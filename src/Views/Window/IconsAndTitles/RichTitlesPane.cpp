@@ -1,6 +1,7 @@
 #include "RichTitlesPane.h"
 
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Views/Binder/TitleEditor/BinderTitleEditorFormattingMode.h"
@@ -119,7 +120,8 @@ RichTitlesPane::RichTitlesPane(AppState *appState, QWidget *parent) : QWidget(pa
                         &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
                         &AppState::selectedProjectIDChanged})
         connect(appState, signal, this, &RichTitlesPane::refresh);
-    refresh();
+    // The field's text takes the pane's text colour, anew when the look changes.
+    PaletteFollowing::follow(this, [this] { refresh(); });
 }
 
 QPushButton *RichTitlesPane::addButton(const QString &title, const std::function<void()> &action)
