@@ -28,6 +28,8 @@
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/IconsAndTitles/RichTitlesPane.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Models/Templates/NoteTemplateStore.h"
 #include "State/BrainMap/BrainMapViewModel.h"
@@ -166,7 +168,7 @@ const std::pair<const char *, Theme> allThemes[] = {{"first launch", Theme::firs
 enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter, quickSettings };
 
 // Panels and sheets that stay open across a theme switch.
-enum class OpenSurface { brainMap, welcome, newProject, templates, pdfSearch, settings, findStrip, clipboardPad };
+enum class OpenSurface { brainMap, welcome, newProject, templates, pdfSearch, settings, findStrip, clipboardPad, richTitles };
 
 // The desktop's palette for a test row, put back when the row ends.
 class DesktopPalette {
@@ -1006,7 +1008,8 @@ private slots:
                                                                  {"pdf search", OpenSurface::pdfSearch},
                                                                  {"settings", OpenSurface::settings},
                                                                  {"find strip", OpenSurface::findStrip},
-                                                                 {"clipboard pad", OpenSurface::clipboardPad}};
+                                                                 {"clipboard pad", OpenSurface::clipboardPad},
+                                                                 {"rich titles", OpenSurface::richTitles}};
         for (const auto &[name, surface] : surfaces) {
             QTest::addRow("%s, light", name) << surface << Theme::signatureLight << Theme::signatureLight;
             QTest::addRow("%s, dark", name) << surface << Theme::workspaceDark << Theme::workspaceDark;
@@ -1140,6 +1143,24 @@ private slots:
             EditorFindStrip *strip = nullptr;
             QTRY_VERIFY((strip = window->findChild<EditorFindStrip *>()) && strip->isVisible());
             parts.append({strip, u"find strip"_qs, {}});
+            break;
+        }
+        case OpenSurface::richTitles: {
+            QVERIFY(openStarterProjectNote(app, window));
+            // The one the new project opened is gone first.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            SceneWindow *icons = app.windows().open(SceneIdentifiers::iconsAndTitles);
+            QVERIFY(icons && QTest::qWaitForWindowExposed(icons));
+            auto *view = icons->findChild<IconsAndTitlesView *>();
+            view->setTab(IconsTitlesTab::titles);
+            BinderTitleRichTextEditor *editor = nullptr;
+            QTRY_VERIFY((editor = view->titlesPane()->findChild<BinderTitleRichTextEditor *>()) && editor->isVisible());
+            parts.append({view, u"rich titles"_qs, {}});
+            // The selected note's title in the field.
+            QTextEdit *field = editor->textView();
+            QTRY_VERIFY(!field->toPlainText().isEmpty());
+            const QRect line = field->cursorRect(QTextCursor(field->document()));
+            lines.append({field->viewport(), QRect(line.left(), line.top(), 60, line.height()), u"rich title"_qs});
             break;
         }
         case OpenSurface::clipboardPad: {
