@@ -1011,8 +1011,11 @@ private slots:
                                                                  {"clipboard pad", OpenSurface::clipboardPad},
                                                                  {"rich titles", OpenSurface::richTitles}};
         for (const auto &[name, surface] : surfaces) {
-            QTest::addRow("%s, light", name) << surface << Theme::signatureLight << Theme::signatureLight;
-            QTest::addRow("%s, dark", name) << surface << Theme::workspaceDark << Theme::workspaceDark;
+            // Settings as it opens is measured by everyWindowReadsInEveryTheme.
+            if (surface != OpenSurface::settings) {
+                QTest::addRow("%s, light", name) << surface << Theme::signatureLight << Theme::signatureLight;
+                QTest::addRow("%s, dark", name) << surface << Theme::workspaceDark << Theme::workspaceDark;
+            }
             QTest::addRow("%s, light to dark", name) << surface << Theme::workspaceLight << Theme::workspaceDark;
             QTest::addRow("%s, dark to light", name) << surface << Theme::workspaceDark << Theme::signatureLight;
         }
