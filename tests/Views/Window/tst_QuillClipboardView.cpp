@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
@@ -14,6 +15,7 @@
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
+#include "Views/Window/ApplicationThemePalette.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
 #include "Views/QuickSettings/WindowLocalEditorQuickSettingsOverlay.h"
 
@@ -23,6 +25,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QToolBar>
 
@@ -450,6 +453,40 @@ private slots:
         setPad(QStringLiteral("The quick brown fox\njumps over the lazy dog."));
         QVERIFY(QFile::exists(renderToPng(m_window.get(), QStringLiteral("clipboard-pad-%1-%2")
                                                                .arg(mode.toLower(), glass ? "glass" : "solid"))));
+    }
+
+    void eachModeKeepsItsLookWhenTheApplicationsChanges_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("system") << Mode::system;
+        QTest::newRow("light") << Mode::light;
+        QTest::newRow("dark") << Mode::dark;
+    }
+
+    // The application turns dark and back while the pad is open: System
+    // follows it both ways, and so does the toolbar above the pad; Light and
+    // Dark stay as they are.
+    void eachModeKeepsItsLookWhenTheApplicationsChanges()
+    {
+        QFETCH(Mode, mode);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        // Built as a theme's palette is, every role set.
+        const auto look = [](bool dark) {
+            return ApplicationThemePalette::palette(dark ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light, {});
+        };
+        QApplication::setPalette(look(false));
+        m_view->appearanceSegment(mode)->click();
+        const auto darkLook = [](const QWidget *widget) {
+            return RenderChecks::luminance(widget->palette().color(QPalette::Window)) < 0.2;
+        };
+        for (const bool dark : {true, false}) {
+            QApplication::setPalette(look(dark));
+            const bool expected = mode == Mode::dark || (mode == Mode::system && dark);
+            QTRY_COMPARE(darkLook(m_view), expected);
+            QCOMPARE(darkLook(m_window.get()), expected);
+            QCOMPARE(m_view->textColor(), expected ? QColor(Qt::white) : QColor(Qt::black));
+        }
     }
 
     void unknownModeActsAsSystem()
