@@ -528,14 +528,14 @@ private slots:
     }
 
     // The exported text copies out as the note holds it, and every word is
-    // drawn: emoji the text's font lacks too, as pictures between the words
-    // around them.
+    // drawn: emoji the text's font lacks too, as pictures under their own
+    // words on the line.
     void exportedTextLayer_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("copied");
         QTest::newRow("emoji") << u"Tea \u2615 smile \U0001F642 rocket \U0001F680 end"_qs
-                               << QStringList{u"Tea \u2615 smile"_qs, u"rocket"_qs, u"end"_qs};
+                               << QStringList{u"Tea \u2615 smile \U0001F642 rocket \U0001F680 end"_qs};
         QTest::newRow("ligatures") << u"The office files fit fine"_qs << QStringList{u"The office files fit fine"_qs};
         QTest::newRow("arabic") << u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0646\u0635"_qs
                                 << QStringList{u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"_qs, u"\u0646\u0635"_qs};
@@ -550,27 +550,15 @@ private slots:
         const QString layer = pageText(*pdf, 0);
         for (const QString &words : copied)
             QVERIFY2(layer.contains(words), qPrintable(layer));
-        // Ink in each word's box, and between the boxes of a line, where the
-        // emoji stand.
+        // Ink in each word's box.
         const QImage image = pdf->page(0)->renderToImage(72, 72);
-        const auto inkIn = [&image](const QRectF &box) {
-            const QRect area = box.toAlignedRect() & image.rect();
+        for (const auto &box : pdf->page(0)->textList()) {
+            const QRect area = box->boundingBox().toAlignedRect() & image.rect();
             int dark = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
                     dark += qGray(image.pixel(x, y)) < 200;
-            return dark;
-        };
-        const auto boxes = pdf->page(0)->textList();
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            QVERIFY2(inkIn(boxes[i]->boundingBox()) > 0, qPrintable(boxes[i]->text()));
-            if (i + 1 < boxes.size() && text.contains(QChar(0xD83D))
-                && std::abs(boxes[i]->boundingBox().top() - boxes[i + 1]->boundingBox().top()) < 1) {
-                const QRectF gap(QPointF(boxes[i]->boundingBox().right() + 1, boxes[i]->boundingBox().top()),
-                                 QPointF(boxes[i + 1]->boundingBox().left() - 1, boxes[i]->boundingBox().bottom()));
-                if (boxes[i]->text() != u"Tea"_qs && boxes[i]->text() != u"\u2615"_qs && boxes[i]->text() != u"Layer"_qs)
-                    QVERIFY2(inkIn(gap) > 0, qPrintable(boxes[i]->text()));
-            }
+            QVERIFY2(dark > 0, qPrintable(box->text()));
         }
     }
 
@@ -801,19 +789,49 @@ private slots:
         }
     }
 
+
+    // Printing to a file fills each page of the paper down to its bottom
+    // margin a line at a time, paragraphs running on to the next page, and
+    // prints every line once: none lost or repeated where a page breaks.
     void printingPaginatesThePage()
     {
         m_defaults->setBool(u"settings.editor.footerEnabled"_qs, true);
         m_defaults->setString(u"settings.editor.footerText"_qs, u"End of note"_qs);
+        // Paragraphs of three to seven lines, so that few pages could end
+        // with a paragraph.
+        QStringList lines;
+        for (int i = 0; i < 40; ++i) {
+            lines.append(u"Paragraph %1 runs on for some lines of the column, to show where a page breaks."_qs.arg(i)
+                         + u" Its words wrap where the column ends and go on past it, line after line."_qs.repeated(i % 5 + 2));
+        }
+        const NoteRecord note = textNote(u"Printed"_qs, lines.join(u'\n'));
         const QString path = m_dir.filePath(u"printed.pdf"_qs);
-        ExportManager::printNoteToPDFFile(textNote(u"Printed"_qs, paragraphs(200)), path,
-                                          QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(path));
-        QVERIFY(pdf);
-        QVERIFY(pdf->numPages() > 1);
-        QCOMPARE(pdf->page(0)->pageSizeF().toSize(), QSize(612, 792));
-        QVERIFY(pageText(*pdf, 0).contains(u"Printed"_qs));
-        QVERIFY(pageText(*pdf, pdf->numPages() - 1).contains(u"End of note"_qs));
+        ExportManager::printNoteToPDFFile(note, path, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        const std::unique_ptr<Poppler::Document> printed = popplerDocument(readFile(path));
+        const std::unique_ptr<Poppler::Document> exported = popplerDocument(pdfOf(ExportManager::printablePage(note)));
+        QVERIFY(printed && exported);
+        QVERIFY(printed->numPages() > 2);
+        QCOMPARE(exported->numPages(), 1);
+        QStringList printedWords;
+        for (int i = 0; i < printed->numPages(); ++i) {
+            const std::unique_ptr<Poppler::Page> page = printed->page(i);
+            QCOMPARE(page->pageSizeF().toSize(), QSize(612, 792));
+            double lowest = 0;
+            double lineHeight = 0;
+            for (const auto &box : page->textList()) {
+                printedWords.append(box->text());
+                lowest = std::max(lowest, box->boundingBox().bottom());
+                lineHeight = std::max(lineHeight, box->boundingBox().height());
+            }
+            if (i + 1 < printed->numPages())
+                QVERIFY2(lowest > 792 - 72 - 1.5 * lineHeight, qPrintable(u"page %1 ends at %2"_qs.arg(i + 1).arg(lowest)));
+        }
+        QStringList exportedWords;
+        for (const auto &box : exported->page(0)->textList())
+            exportedWords.append(box->text());
+        QCOMPARE(printedWords, exportedWords);
+        QCOMPARE(printedWords.first(), u"Printed"_qs);
+        QCOMPARE(printedWords.mid(printedWords.size() - 3), (QStringList{u"End"_qs, u"of"_qs, u"note"_qs}));
     }
 };
 

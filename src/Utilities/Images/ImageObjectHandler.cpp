@@ -137,14 +137,17 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
         // a PDF gets it in its text layer without a second, blank emoji.
         QFont font = format.toCharFormat().font();
         font.setStyleStrategy(QFont::NoFontMerging);
-        // Within the picture, so that readers see the words beside it apart.
+        // On the line's baseline, where a picture in the text stands, and as
+        // wide as the picture: readers take it as part of the line, its
+        // words apart from those beside it and over what it draws.
         const double advance = QFontMetricsF(font, painter->device()).horizontalAdvance(text);
-        if (advance > rect.width() && font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * rect.width() / advance * 0.9);
         painter->save();
+        painter->translate(rect.left(), rect.bottom());
+        if (advance > 0 && rect.width() > 0)
+            painter->scale(rect.width() / advance, 1);
         painter->setFont(font);
         painter->setPen(Qt::transparent);
-        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(QPointF(0, 0), text);
         painter->restore();
         return;
     }

@@ -1,7 +1,9 @@
 #include "DrawnTextRecorder.h"
 
 #include <QPaintEngine>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <limits>
 
 class DrawnTextRecorder::Engine final : public QPaintEngine {
@@ -13,23 +15,66 @@ public:
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     Type type() const override { return User; }
+    // The clip is followed as the PDF writer follows it: each area in the
+    // transform it was set under, the transform first when both change.
     void updateState(const QPaintEngineState &state) override
     {
-        if (state.state() & DirtyPen)
+        const DirtyFlags dirty = state.state();
+        if (dirty & DirtyPen)
             m_hasPen = state.pen().style() != Qt::NoPen;
+        if (dirty & DirtyTransform)
+            m_transform = state.transform();
+        if (dirty & DirtyClipRegion)
+            clipTo(state.clipRegion().boundingRect(), state.clipRegion().isEmpty(), state.clipOperation());
+        if (dirty & DirtyClipPath)
+            clipTo(state.clipPath().boundingRect(), state.clipPath().isEmpty(), state.clipOperation());
+        if (dirty & DirtyClipEnabled)
+            m_clipEnabled = state.isClipEnabled();
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override
+    void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
-        if (m_hasPen)
-            pages.last().append({item.text(), bool(item.renderFlags() & QTextItem::RightToLeft)});
+        if (!m_hasPen || (m_clipEnabled && m_emptyClipSet) || drawsNoGlyph(item))
+            return;
+        const QRectF box = m_transform.mapRect(
+            QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        const bool hidden = m_clipEnabled
+            && (box.right() < m_clip.left() || box.left() > m_clip.right() || box.bottom() < m_clip.top()
+                || box.top() > m_clip.bottom());
+        pages.last().append({item.text(), bool(item.renderFlags() & QTextItem::RightToLeft), hidden});
     }
 
 private:
+    void clipTo(const QRectF &area, bool empty, Qt::ClipOperation operation)
+    {
+        if (operation == Qt::NoClip) {
+            m_clipEnabled = false;
+            m_emptyClipSet = false;
+            return;
+        }
+        const QRectF mapped = m_transform.mapRect(area);
+        const bool intersect = operation == Qt::IntersectClip && m_clipEnabled;
+        m_clip = intersect ? m_clip.intersected(mapped) : mapped;
+        m_emptyClipSet = (intersect && m_emptyClipSet) || empty;
+        m_clipEnabled = true;
+    }
+
+    // A soft hyphen shows only where a line breaks at it; elsewhere Qt
+    // leaves its glyph out, and a run of nothing else writes no text.
+    static bool drawsNoGlyph(const QTextItem &item)
+    {
+        const QString text = item.text();
+        return item.width() <= 0 && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QChar::SoftHyphen; });
+    }
+
+    QTransform m_transform;
+    QRectF m_clip;
     bool m_hasPen = true;
+    bool m_clipEnabled = false;
+    bool m_emptyClipSet = false;
 };
 
 DrawnTextRecorder::DrawnTextRecorder() : m_engine(std::make_unique<Engine>()) {}

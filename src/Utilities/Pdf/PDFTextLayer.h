@@ -6,19 +6,24 @@
 
 // Qt's PDF writer maps each drawn glyph back to text through the font's own
 // character map. Where several characters share a glyph it names the wrong
-// one (a Kangxi radical for the ideograph, an Arabic presentation form for
-// the letter, the "fi" ligature for its two letters); a glyph outside the
-// map (a Devanagari conjunct, any character beyond the first plane) names
-// nothing; and the glyphs go in the order they are drawn, so a vowel sign
-// drawn before its consonant copies out before it. Copying or searching the
-// PDF then gives other text than the note holds.
+// one (a CJK radical for the ideograph, an Arabic presentation form for the
+// letter, the "fi" ligature for its two letters); a glyph outside the map (a
+// Devanagari conjunct, a shadda with its kasra, any character beyond the
+// first plane) names nothing; and the glyphs go in the order they are drawn,
+// so a vowel sign drawn before its consonant copies out before it, and a
+// right-to-left word, its glyphs drawn from the right, falls apart into
+// letters and marks. Copying or searching the PDF then gives other text than
+// the note holds.
 namespace PDFTextLayer {
 
-// The PDF Qt wrote while `drawn` was painted: every such map entry named
-// by the characters it stands for, and each left-to-right run whose glyphs
-// still read otherwise marked with the run's own text. A page whose runs do
-// not line up with its text objects keeps only the map changes. Input that
-// cannot be read or rewritten comes back unchanged.
+// The PDF Qt wrote while `drawn` was painted, its text copying out as typed:
+// each glyph of the font maps named by the text it was drawn for where a
+// run shows that plainly, else by the character the map gave it in its
+// plain form; each left-to-right word whose glyphs still read otherwise, and
+// every right-to-left word, marked with the word's own text; and the text of
+// runs drawn wholly outside the clip taken out. A page whose runs do not line
+// up with its text objects keeps only the map changes. Input that cannot be
+// read or rewritten comes back unchanged.
 QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn);
 
 } // namespace PDFTextLayer

@@ -24,12 +24,10 @@ std::optional<QByteArray> QpdfMemoryDocument::written(Streams streams) const
 {
     if (qpdf_init_write_memory(m_data) & QPDF_ERRORS)
         return std::nullopt;
-    if (streams == Streams::compressed) {
-        qpdf_set_compress_streams(m_data, QPDF_TRUE);
-    } else {
-        qpdf_set_compress_streams(m_data, QPDF_FALSE);
-        qpdf_set_decode_level(m_data, qpdf_dl_none);
-    }
+    // Undoing and redoing the filters of every picture, font and page would
+    // cost more than the rest of the write.
+    qpdf_set_decode_level(m_data, qpdf_dl_none);
+    qpdf_set_compress_streams(m_data, streams == Streams::compressed ? QPDF_TRUE : QPDF_FALSE);
     if (qpdf_write(m_data) & QPDF_ERRORS)
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(m_data)), qsizetype(qpdf_get_buffer_length(m_data)));

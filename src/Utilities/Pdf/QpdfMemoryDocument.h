@@ -24,6 +24,7 @@ public:
     bool takeError() const;
 
     enum class Streams {
+        // Streams written anew compressed; the others copied as they stand.
         compressed,
         // Stream data copied as it stands, for changes to dictionaries only.
         asTheyStand,

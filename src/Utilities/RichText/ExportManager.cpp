@@ -28,6 +28,7 @@
 #include <QDate>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QPageSize>
@@ -39,6 +40,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextList>
 
 #include <algorithm>
 #include <cmath>
@@ -183,10 +185,12 @@ bool isEmojiCodePoint(char32_t c)
         || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x200D || c == 0x20E3;
 }
 
-// An emoji cluster drawn in the run's font (the colour emoji font, by
-// fallback) as a picture of its size on the page; absent when nothing shows.
-// A font that draws it in one colour draws it in the run's.
-std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, const QTextCharFormat &format)
+// A cluster drawn in the run's font (with its fallbacks: the colour emoji
+// font, or Qt's boxes where no font has it) as a picture of its size on the
+// page. A font that draws it in one colour draws it in the run's. Absent
+// when nothing shows, unless `blankTooKept`.
+std::shared_ptr<QuillNoteImageAttachment> clusterPicture(const QString &cluster, const QTextCharFormat &format,
+                                                         bool blankTooKept)
 {
     const QFont font = format.font();
     constexpr double scale = 4;
@@ -205,32 +209,78 @@ std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, c
         painter.setPen(format.foreground().color());
         painter.drawText(QPointF(0, metrics.ascent() * scale), cluster);
     }
-    const bool drawn = std::any_of(reinterpret_cast<const QRgb *>(image.constBits()),
-                                   reinterpret_cast<const QRgb *>(image.constBits()) + image.width() * image.height(),
-                                   [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    const bool drawn = blankTooKept
+        || std::any_of(reinterpret_cast<const QRgb *>(image.constBits()),
+                       reinterpret_cast<const QRgb *>(image.constBits()) + image.width() * image.height(),
+                       [](QRgb pixel) { return qAlpha(pixel) > 0; });
     const std::optional<QByteArray> png = drawn ? ImageDecoding::pngData(image) : std::nullopt;
     return png ? std::make_shared<QuillNoteImageAttachment>(*png, size) : nullptr;
 }
 
-// The colour emoji font's glyphs are bitmaps the PDF writer cannot embed:
-// they would come out blank. Emoji the text's own font lacks are drawn as
-// pictures of themselves instead.
-void drawEmojiAsPictures(QTextDocument &document)
+// Characters no installed font has: Qt draws boxes for them, as shapes the
+// text layer never sees. Whether some font has a character is asked once.
+class UndrawableCharacters {
+public:
+    bool contains(char32_t c, const QRawFont &ownFont, const QFont &font)
+    {
+        if (ownFont.supportsCharacter(c) || !isGraphic(c))
+            return false;
+        const auto known = m_drawable.constFind(c);
+        const bool drawable = known != m_drawable.constEnd() ? *known
+                                                             : *m_drawable.insert(c, QFontMetricsF(font).inFontUcs4(c));
+        return !drawable;
+    }
+
+    // What a font could draw: not white space, a control or format
+    // character, nor an object's place.
+    static bool isGraphic(char32_t c)
+    {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return false;
+        default: return c != QChar::ObjectReplacementCharacter;
+        }
+    }
+
+private:
+    QHash<char32_t, bool> m_drawable;
+};
+
+// Text the PDF writer cannot put in the text layer is drawn as pictures of
+// itself, the text written unseen over them (TextFormatProperties::DrawnGlyph):
+// emoji the text's own font lacks, since the colour emoji font's glyphs are
+// bitmaps the writer would leave blank; and characters no installed font has,
+// which it would draw as boxes outside the text layer, so that they copy out
+// as typed and the text layer of the runs around them stays in step.
+void drawAsPictures(QTextDocument &document)
 {
     struct Range {
         int start;
         int end;
         QTextCharFormat format;
+        bool undrawable; // no font has it: boxes, and the marks and joiners on them
         bool joined; // ends in a zero-width joiner: the next emoji belongs to it
         bool halfFlag; // one regional indicator: the next one makes the flag with it
     };
     QList<Range> ranges;
+    UndrawableCharacters undrawable;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QString text = fragment.text();
+            // The run's format with the font it is drawn in: a run that
+            // names none is in the document's.
+            QTextCharFormat runFormat = fragment.charFormat();
+            const QFont fragmentFont = runFormat.font().resolve(document.defaultFont());
+            runFormat.setFont(fragmentFont);
             // The font itself, without the fallbacks that would draw what it lacks.
-            const QRawFont font = QRawFont::fromFont(fragment.charFormat().font());
+            const QRawFont font = QRawFont::fromFont(fragmentFont);
             for (qsizetype i = 0; i < text.size();) {
                 const int at = fragment.position() + int(i);
                 char32_t c = text.at(i).unicode();
@@ -239,19 +289,31 @@ void drawEmojiAsPictures(QTextDocument &document)
                     ++i;
                 }
                 ++i;
+                const int end = fragment.position() + int(i);
+                const bool follows = !ranges.isEmpty() && ranges.last().end == at;
+                const QChar::Category category = QChar::category(c);
+                const bool onBoxes = follows && ranges.last().undrawable
+                    && (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                        || category == QChar::Mark_Enclosing || c == 0x200C || c == 0x200D);
+                if (onBoxes || undrawable.contains(c, font, fragmentFont)) {
+                    if (follows && ranges.last().undrawable)
+                        ranges.last().end = end;
+                    else
+                        ranges.append({at, end, runFormat, true, false, false});
+                    continue;
+                }
                 const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
-                const bool endsFlag = regional && !ranges.isEmpty() && ranges.last().end == at && ranges.last().halfFlag;
+                const bool endsFlag = regional && follows && ranges.last().halfFlag;
                 const bool joins =
                     endsFlag || c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
                 if (!isEmojiCodePoint(c) || (!joins && font.supportsCharacter(c)))
                     continue;
-                const int end = fragment.position() + int(i);
-                if (!ranges.isEmpty() && ranges.last().end == at && (joins || ranges.last().joined)) {
+                if (follows && !ranges.last().undrawable && (joins || ranges.last().joined)) {
                     ranges.last().end = end;
                     ranges.last().joined = c == 0x200D;
                     ranges.last().halfFlag = false;
                 } else if (!joins) {
-                    ranges.append({at, end, fragment.charFormat(), false, regional});
+                    ranges.append({at, end, runFormat, false, false, regional});
                 }
             }
         }
@@ -261,13 +323,73 @@ void drawEmojiAsPictures(QTextDocument &document)
         cursor.setPosition(range->start);
         cursor.setPosition(range->end, QTextCursor::KeepAnchor);
         const QString cluster = cursor.selectedText();
-        const std::shared_ptr<QuillNoteImageAttachment> picture = emojiPicture(cluster, range->format);
+        const std::shared_ptr<QuillNoteImageAttachment> picture = clusterPicture(cluster, range->format, range->undrawable);
         if (!picture)
             continue;
         QTextCharFormat format = TextAttachment::objectFormat(picture, range->format);
         format.setProperty(TextFormatProperties::DrawnGlyph, cluster);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     }
+}
+
+// Qt counts tab stops, and the distance between default ones, in pixels of
+// its default resolution scaled to the device the text is laid out for,
+// while indents and margins count as they stand: on the page's point device
+// a stop would land at 72/96 of its distance, not where the ruler shows it.
+// The factor that puts stops back, read off a stop laid out there.
+double tabStopScale()
+{
+    constexpr double stop = 720;
+    QTextDocument probe;
+    probe.setUndoRedoEnabled(false);
+    probe.documentLayout()->setPaintDevice(pointLayoutDevice());
+    probe.setDocumentMargin(0);
+    QTextBlockFormat format;
+    format.setTabPositions({QTextOption::Tab(stop, QTextOption::LeftTab)});
+    QTextCursor cursor(&probe);
+    cursor.setBlockFormat(format);
+    cursor.insertText(QStringLiteral("\tx"));
+    probe.setTextWidth(2 * stop);
+    probe.size();
+    const QTextLayout *layout = probe.begin().layout();
+    const double placed = layout && layout->lineCount() > 0 ? layout->lineAt(0).cursorToX(1) : 0;
+    return placed > 0 ? stop / placed : 1;
+}
+
+void scaleTabStops(QTextDocument &text, double scale)
+{
+    if (qFuzzyCompare(scale, 1.0))
+        return;
+    // One change for a layout to take, not one for each paragraph.
+    QTextCursor cursor(&text);
+    cursor.beginEditBlock();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        if (tabs.isEmpty())
+            continue;
+        for (QTextOption::Tab &tab : tabs)
+            tab.position *= scale;
+        format.setTabPositions(tabs);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
+// Text put in at a cursor merges its first paragraph into the cursor's,
+// which keeps its own format: the note's first paragraph would lose its
+// indent, tab stops, alignment and list. An empty paragraph put before it
+// merges instead.
+void insertKeepingFirstParagraph(QTextCursor &cursor, QTextDocument &text)
+{
+    QTextCursor start(&text);
+    start.insertBlock(start.blockFormat(), start.charFormat());
+    const QTextBlock lead = text.begin();
+    if (QTextList *list = lead.textList())
+        list->remove(lead);
+    QTextCursor(lead).setBlockFormat(QTextBlockFormat());
+    cursor.insertFragment(QTextDocumentFragment(&text));
 }
 
 // Paper never gets text it does not read on: a run's colour (kept where it
@@ -387,17 +509,24 @@ PrintablePage printablePage(const NoteRecord &note)
 
     page.document = std::make_unique<QTextDocument>();
     QTextDocument &document = *page.document;
+    document.setUndoRedoEnabled(false);
     document.documentLayout()->setPaintDevice(pointLayoutDevice());
     ImageObjectHandler::install(&document);
     ChartObjectHandler::install(&document);
     document.setDocumentMargin(0);
     document.setDefaultFont(systemFont(13));
+    const double tabScale = tabStopScale();
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(option.tabStopDistance() * tabScale);
+    document.setDefaultTextOption(option);
     if (page.background != QColor(Qt::white)) {
         // Printing pages the document itself, so the colour travels with it.
         QTextFrameFormat root = document.rootFrame()->frameFormat();
         root.setBackground(page.background);
         document.rootFrame()->setFrameFormat(root);
     }
+    // Laid out for the column as the text goes in, once.
+    document.setTextWidth(paper.width() - 2 * page.marginLeft);
 
     QTextCursor cursor(&document);
     if (const std::optional<QString> header = headerFooterText(note, true)) {
@@ -408,14 +537,17 @@ PrintablePage printablePage(const NoteRecord &note)
     titleFormat.setFont(systemFont(20, QFont::DemiBold));
     titleFormat.setForeground(page.textColor);
     cursor.insertText(note.titleForList(), titleFormat);
-    insertParagraphBreak(cursor);
+    // The second break is the empty paragraph the body is put in after.
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
 
     if (const std::unique_ptr<QTextDocument> body = richBody(note)) {
         ThemeDefaultTextColor::clear(*body);
         colourUncolouredRuns(*body, page.textColor);
         makeRunsReadable(*body, page.background);
-        cursor.insertFragment(QTextDocumentFragment(body.get()));
+        scaleTabStops(*body, tabScale);
+        insertKeepingFirstParagraph(cursor, *body);
     } else {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         QTextCharFormat bodyFormat;
         bodyFormat.setFont(systemFont(13));
         bodyFormat.setForeground(page.textColor);
@@ -427,9 +559,8 @@ PrintablePage printablePage(const NoteRecord &note)
         insertParagraphBreak(cursor);
         insertHeaderFooter(cursor, *footer, page.textColor);
     }
-    drawEmojiAsPictures(document);
+    drawAsPictures(document);
 
-    document.setTextWidth(paper.width() - 2 * page.marginLeft);
     const double used = document.documentLayout()->documentSize().height();
     page.size = QSizeF(paper.width(), std::max(paper.height(), used + 2 * page.marginTop));
     return page;
@@ -438,54 +569,58 @@ PrintablePage printablePage(const NoteRecord &note)
 namespace {
 
 // Where the laid-out text breaks into slices at most `height` tall: at the
-// top of the first paragraph that would cross a slice's end, since a
-// paragraph is drawn whole wherever it shows; within a paragraph taller
-// than a slice, at the top of the first line that would cross it. The
-// first slice starts at 0; the last ends at the text's height.
+// top of the first line that would cross a slice's end, or higher where
+// that top would cut through another line (the cells of a table row); a
+// line taller than a slice is cut through. The first slice starts at 0; the
+// last ends at the text's height.
 QList<double> sliceStarts(const QTextDocument &document, double height)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     const double total = layout->documentSize().height();
-    struct Span {
+    struct Line {
         double top;
         double bottom;
     };
-    std::vector<Span> blocks;
-    std::vector<Span> lines;
+    std::vector<Line> lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        blocks.push_back({rect.top(), rect.bottom()});
-        if (const QTextLayout *text = block.layout()) {
-            for (int i = 0; i < text->lineCount(); ++i) {
-                const QTextLine line = text->lineAt(i);
-                lines.push_back({rect.top() + line.y(), rect.top() + line.y() + line.height()});
-            }
+        const QTextLayout *text = block.layout();
+        if (!text || text->lineCount() == 0)
+            continue;
+        const double top = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines.push_back({top + line.y(), top + line.y() + line.height()});
         }
     }
-    const auto firstCrossing = [](const std::vector<Span> &spans, double start, double end) {
-        double cut = end;
-        for (const Span &span : spans) {
-            if (span.top > start && span.top < cut && span.bottom > end)
-                cut = span.top;
-        }
-        return cut;
-    };
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.top < b.top; });
     QList<double> starts{0};
     while (total - starts.last() > height) {
         const double start = starts.last();
-        const double end = start + height;
-        double cut = firstCrossing(blocks, start, end);
-        if (cut == end)
-            cut = firstCrossing(lines, start, end);
+        // The lines that start inside this slice.
+        const auto first = std::upper_bound(lines.cbegin(), lines.cend(), start,
+                                            [](double at, const Line &line) { return at < line.top; });
+        const auto last = std::lower_bound(first, lines.cend(), start + height,
+                                           [](const Line &line, double at) { return line.top < at; });
+        double cut = start + height;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (auto line = first; line != last; ++line) {
+                if (line->top < cut && line->bottom > cut) {
+                    cut = line->top;
+                    moved = true;
+                }
+            }
+        }
         starts.append(cut);
     }
     return starts;
 }
 
 // Paints the slice of the page's text from `top` to `bottom` with the
-// page's margins above and to the left, in points. A paragraph that only
-// touches the slice's edge belongs to the slice beside it: drawn clipped it
-// would still leave its text behind.
+// page's margins above and to the left, in points. A line that only touches
+// the slice's edge belongs to the slice beside it. (Qt draws the line above
+// the clip as well; the text layer takes out the text of runs drawn wholly
+// outside it.)
 void paintSlice(QPainter &painter, const PrintablePage &page, double top, double bottom)
 {
     constexpr double edge = 0.5;

@@ -2,6 +2,7 @@
 
 #include "support/RecordingUserInteraction.h"
 
+#include "App/CommandRegistry.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 #include "Models/Templates/NoteTemplateStore.h"
@@ -12,6 +13,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
@@ -21,10 +23,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -133,6 +139,87 @@ void storeTemplate(const QString &name, const QString &title, int day, const QSt
         qFatal("cannot write a template");
 }
 
+
+QString reversedText(const QString &text)
+{
+    QList<uint> codes = text.toUcs4();
+    std::reverse(codes.begin(), codes.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
+}
+
+// The characters the PDF's fonts name glyphs by that are look-alikes of
+// others: CJK radicals, compatibility ideographs, presentation forms.
+QStringList lookAlikeNames(const QString &path)
+{
+    QTemporaryDir dir;
+    const QString expanded = dir.filePath(u"expanded.pdf"_qs);
+    commandOutput(u"qpdf"_qs, {u"--qdf"_qs, u"--object-streams=disable"_qs, path, expanded});
+    const QString pdf = QString::fromLatin1(readFile(expanded));
+    static const QRegularExpression section(uR"(begin(bfchar|bfrange)(.*?)end\1)"_qs, QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hex(uR"(<([0-9A-Fa-f]+)>)"_qs);
+    QStringList names;
+    for (auto sections = section.globalMatch(pdf); sections.hasNext();) {
+        const QRegularExpressionMatch match = sections.next();
+        for (const QString &line : match.captured(2).split(u'\n')) {
+            QStringList tokens;
+            for (auto it = hex.globalMatch(line); it.hasNext();)
+                tokens.append(it.next().captured(1));
+            // A code and its text, or a range of codes and the first text.
+            const QString target = tokens.value(match.captured(1) == u"bfchar"_qs ? 1 : 2);
+            QString name;
+            for (qsizetype i = 0; i + 4 <= target.size(); i += 4)
+                name.append(QChar(char16_t(target.mid(i, 4).toUInt(nullptr, 16))));
+            for (const uint c : name.toUcs4()) {
+                if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFB00 && c <= 0xFDFF)
+                    || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F))
+                    names.append(name);
+            }
+        }
+    }
+    return names;
+}
+
+// Answers the save panel or the print panel while it lives: the file is
+// `path` (the print panel's choice printing to a file), and an alert is
+// kept in `ui` and closed. A panel it cannot answer is closed after a
+// while, and said to be.
+class PanelAnswers {
+public:
+    PanelAnswers(const QString &path, RecordingUserInteraction &ui)
+    {
+        m_deadline.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this, path, &ui] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (m_deadline.hasExpired(30000) && modal) {
+                ui.alerts.append({u"Not answered"_qs, QString::fromLatin1(modal->metaObject()->className())});
+                modal->close();
+                return;
+            }
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->setDirectory(QFileInfo(path).absolutePath());
+                files->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(QFileInfo(path).fileName());
+                QMetaObject::invokeMethod(files, "accept");
+            } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
+                auto *printers = print->findChild<QComboBox *>(u"printers"_qs);
+                printers->setCurrentIndex(printers->findText(u"PDF"_qs, Qt::MatchContains));
+                print->findChild<QLineEdit *>(u"filename"_qs)->setText(path);
+                for (QPushButton *button : print->findChildren<QPushButton *>()) {
+                    if (button->text() == u"&Print"_qs)
+                        button->click();
+                }
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                ui.alerts.append({box->text(), box->informativeText()});
+                box->close();
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_deadline;
+};
+
 } // namespace
 
 // An open project with one selected note, shown in a window whose workspace
@@ -175,15 +262,33 @@ struct OutputFixture {
         dispatcher->setNoteOutputActions(actions);
     }
 
-    // The selected note exported as PDF and printed to a PDF file, both named
-    // after `name` in `folder`: their paths.
+    // The selected note exported as PDF and printed to a PDF file through the
+    // File menu's commands, as the menu bar makes them, and the real save and
+    // print panels, both named after `name` in `folder`: their paths. An
+    // alert meanwhile is kept in `ui`, which is the interaction again after.
     QStringList exportAndPrintPDFs(RecordingUserInteraction &ui, const QTemporaryDir &folder, const QString &name)
     {
-        ui.saveAnswer = folder.filePath(name + u"-exported.pdf"_qs);
-        post(AppCommandEvents::exportCurrentNoteAsPDF);
-        printPath = folder.filePath(name + u"-printed.pdf"_qs);
-        post(AppCommandEvents::printCurrentNote);
-        return {*ui.saveAnswer, printPath};
+        CommandRegistry commands;
+        commands.addPostingCommands();
+        const std::unique_ptr<QAction> exportItem(commands.createAction(u"exportPDF"_qs, nullptr));
+        const std::unique_ptr<QAction> printItem(commands.createAction(u"printDocument"_qs, nullptr));
+        if (exportItem->text() != u"Export as PDF…"_qs || printItem->text() != u"Print…"_qs)
+            qFatal("the File menu's output commands are not these");
+        actions->setPrinterChooser({});
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const QString exported = folder.filePath(name + u"-exported.pdf"_qs);
+        const QString printed = folder.filePath(name + u"-printed.pdf"_qs);
+        {
+            PanelAnswers answers(exported, ui);
+            exportItem->trigger();
+        }
+        {
+            PanelAnswers answers(printed, ui);
+            printItem->trigger();
+        }
+        UserInteraction::setCurrent(&ui);
+        return {exported, printed};
     }
 };
 
@@ -241,24 +346,48 @@ private slots:
         QVERIFY(ui.alerts.isEmpty());
     }
 
-    // A note's PDF, exported or printed to a file, copies out as the note
-    // holds it in every script, emoji drawn as pictures included, and a
-    // picture keeps its pixels (up to 300 an inch where it is shown), PNG
-    // without loss.
+    // A note's PDF, exported through the save panel or printed to a file
+    // through the print panel, copies out as the note holds it in every
+    // script: marks on their letters, CJK as typed (every glyph named by the
+    // character typed, none by a radical or compatibility look-alike), and a
+    // script no installed font has as typed too, the lines around it intact;
+    // emoji drawn as pictures included. Tabbed text stands where the ruler's
+    // stop puts it, and a picture keeps its pixels (up to 300 an inch where it
+    // is shown), PNG without loss.
     void pdfsCopyOutAsTyped_data()
     {
         QTest::addColumn<QString>("text");
+        // The note's rich content as read from this RTF, when given.
+        QTest::addColumn<QByteArray>("rtf");
+        // "word kind points": the word's left, centre, decimal point or right
+        // edge that many points right of the text column's left edge.
+        QTest::addColumn<QStringList>("stops");
         QTest::addColumn<QSize>("pictureSize");
-        QTest::newRow("CJK, extension B") << u"日本語の文章 𠀋 𡈽 終わり"_qs << QSize();
-        QTest::newRow("Arabic") << u"اللغة العربية لا سلام"_qs << QSize();
-        QTest::newRow("Devanagari") << u"हिन्दी भाषा"_qs << QSize();
-        QTest::newRow("ligatures") << u"The office files fit fine, affluent flow"_qs << QSize();
-        QTest::newRow("flags") << u"Flags \U0001F1E9\U0001F1EA and \U0001F1EF\U0001F1F5 here"_qs << QSize();
-        QTest::newRow("fine lines") << u"Lines below"_qs << QSize(3000, 2000);
+        QTest::newRow("CJK, extension B") << u"日本語の文章 𠀋 𡈽 終わり"_qs << QByteArray() << QStringList() << QSize();
+        QTest::newRow("CJK look-alikes") << u"長期の見通し 見る 长期 见面 長い 黄色"_qs << QByteArray() << QStringList() << QSize();
+        QTest::newRow("Arabic") << u"اللغة العربية لا سلام"_qs << QByteArray() << QStringList() << QSize();
+        QTest::newRow("vocalised Arabic") << u"بَتْرُ المُعدِّد"_qs << QByteArray() << QStringList() << QSize();
+        QTest::newRow("Devanagari") << u"हिन्दी भाषा"_qs << QByteArray() << QStringList() << QSize();
+        // No font of the suite's draws Tamil: it is drawn as boxes.
+        QTest::newRow("script without a font")
+            << u"CJK: 長期 𠀋\nEmoji: \U0001F642 flag \U0001F1E9\U0001F1EA\nTamil: தமிழ் எழுத்து\nend"_qs << QByteArray()
+            << QStringList() << QSize();
+        QTest::newRow("ligatures") << u"The office files fit fine, affluent flow"_qs << QByteArray() << QStringList() << QSize();
+        QTest::newRow("flags") << u"Flags \U0001F1E9\U0001F1EA and \U0001F1EF\U0001F1F5 here"_qs << QByteArray() << QStringList()
+                               << QSize();
+        QTest::newRow("tab stops")
+            << u"Left\tTabbed\n\tCentred\n\t12.50\n\tRight"_qs
+            << QByteArray(R"({\rtf1\ansi{\fonttbl\f0 Helvetica;}\f0\fs26 \pard\tx1440 Left\tab Tabbed\par)"
+                          R"(\pard\tqc\tx2880 \tab Centred\par\pard\tqdec\tx2160 \tab 12.50\par\pard\tqr\tx4320 \tab Right\par})")
+            << QStringList{u"Tabbed left 72"_qs, u"Centred centre 144"_qs, u"12.50 decimal 108"_qs, u"Right right 216"_qs}
+            << QSize();
+        QTest::newRow("fine lines") << u"Lines below"_qs << QByteArray() << QStringList() << QSize(3000, 2000);
     }
     void pdfsCopyOutAsTyped()
     {
         QFETCH(QString, text);
+        QFETCH(QByteArray, rtf);
+        QFETCH(QStringList, stops);
         QFETCH(QSize, pictureSize);
         // Devanagari from Lohit (scripts/setup), known to this program only:
         // claiming English too, it would stand in for unknown families in
@@ -266,9 +395,11 @@ private slots:
         static const int lohit =
             QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"_qs);
         QVERIFY(lohit >= 0);
-        QTextDocument rich;
-        QTextCursor cursor(&rich);
-        cursor.insertText(text);
+        std::unique_ptr<QTextDocument> rich = rtf.isEmpty() ? std::make_unique<QTextDocument>() : RtfDocumentReader::read(rtf);
+        QVERIFY(rich);
+        QTextCursor cursor(rich.get());
+        if (rtf.isEmpty())
+            cursor.insertText(text);
         const QSizeF shown(450, 300);
         if (pictureSize.isValid()) {
             cursor.insertBlock();
@@ -276,20 +407,39 @@ private slots:
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
         }
         RecordingUserInteraction ui;
-        OutputFixture fixture(text, &rich);
-        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"text"_qs);
+        OutputFixture fixture(text, rich.get());
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        // Words as a reader lists them: a right-to-left line's from the left.
+        QStringList typedWords = text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+        if (text.isRightToLeft())
+            std::reverse(typedWords.begin(), typedWords.end());
         for (const QString &path : pdfs) {
             const QString layer = commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
             QCOMPARE(comparable(layer), comparable(fixture.plan.title + u" "_qs + text));
-            // Each word is a word of its own to select and search.
-            if (!text.isRightToLeft()) {
-                const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
-                QVERIFY(pdf);
-                QStringList words;
-                for (const auto &box : pdf->page(0)->textList())
-                    words.append(box->text());
-                QCOMPARE(words, QStringList{fixture.plan.title} + text.split(u' '));
+            QCOMPARE(lookAlikeNames(path), QStringList());
+            // Each word is a word of its own to select and search; a
+            // right-to-left one holds its letters in the order they show.
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
+            QVERIFY(pdf);
+            QStringList words;
+            for (const auto &box : pdf->page(0)->textList())
+                words.append(box->text().isRightToLeft() ? reversedText(box->text()) : box->text());
+            QCOMPARE(words, QStringList{fixture.plan.title} + typedWords);
+            for (const QString &stop : stops) {
+                const QStringList parts = stop.split(u' ');
+                double at = -1;
+                for (const auto &box : pdf->page(0)->textList()) {
+                    if (box->text() != parts.at(0))
+                        continue;
+                    const QRectF area = box->boundingBox();
+                    at = parts.at(1) == u"left"_qs     ? area.left()
+                         : parts.at(1) == u"centre"_qs ? area.center().x()
+                         : parts.at(1) == u"right"_qs  ? area.right()
+                                                       : box->charBoundingBox(int(box->text().indexOf(u'.'))).left();
+                }
+                const double wanted = 72 + parts.at(2).toDouble();
+                QVERIFY2(std::abs(at - wanted) < 1, qPrintable(u"%1 at %2, not %3"_qs.arg(stop).arg(at).arg(wanted)));
             }
             if (!pictureSize.isValid())
                 continue;
