@@ -1,20 +1,28 @@
 // The PDF export of the 100-page rich note (one tall page) against
 // QTextDocument::print of the same text to a QPdfWriter set up for US Letter
-// pages. Run with QT_QPA_PLATFORM=offscreen.
+// pages, and printing the note to a PDF file on US Letter paper against
+// exporting it to a file. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "RichNoteFixture.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Process/LargePages.h"
 #include "Utilities/RichText/ExportManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+#include <cmath>
 
 namespace {
 
@@ -75,14 +83,58 @@ void BM_PrintToLetterPages(benchmark::State &state)
     state.counters["letterPagesApprox"] = pages;
 }
 
+QTemporaryDir &outputFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+int pageCount(const QString &path)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    return document ? document->numPages() : 0;
+}
+
+// Export as PDF once the panel has answered: the note's PDF written to the file.
+void BM_ExportPDFToFile(benchmark::State &state)
+{
+    const NoteRecord &note = richNote();
+    const QString path = outputFolder().filePath(QStringLiteral("exported.pdf"));
+    for (auto _ : state) {
+        const QByteArray pdf = ExportManager::exportedPDFData(note, std::nullopt).value();
+        if (!AtomicFile::writeChosenByUser(path, pdf))
+            state.SkipWithError("the export could not be written");
+    }
+    state.counters["pages"] = pageCount(path);
+}
+
+// Print with the panel set to a PDF file on US Letter paper, once the panel
+// has answered: the same note's pages written to the file.
+void BM_PrintToPDFFile(benchmark::State &state)
+{
+    const NoteRecord &note = richNote();
+    const QString path = outputFolder().filePath(QStringLiteral("printed.pdf"));
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    for (auto _ : state)
+        ExportManager::printNoteToPDFFile(note, path, letter);
+    state.counters["pages"] = pageCount(path);
+    // The fewest pages the text fits on between the margins.
+    const ExportManager::PrintablePage page = ExportManager::printablePage(note);
+    state.counters["fewestPages"] = std::ceil((page.size.height() - 2 * page.marginTop) / (792 - 2 * page.marginTop));
+}
+
 BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_ExportDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_PrintToLetterPages)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_ExportPDFToFile)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_PrintToPDFFile)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The heap as the app sets it up.
+    LargePages::useForHeap();
     QApplication app(argc, argv);
     QTemporaryDir home;
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));

@@ -377,6 +377,29 @@ void scaleTabStops(QTextDocument &text, double scale)
     cursor.endEditBlock();
 }
 
+// Qt keeps a paragraph's shaped glyphs only when asked: else the PDF's
+// pages and its text layer's pass would shape every paragraph again as they
+// draw it, and a paragraph a page break cuts once more for each page. They
+// take about 40 bytes a character: past a long note's first two million
+// characters, paragraphs are shaped as they are drawn. Asked of each
+// paragraph as it comes, before it is laid out.
+void keepShapedGlyphs(QTextDocument &document)
+{
+    QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                     [&document, kept = qsizetype(0)](int from, int, int added) mutable {
+        constexpr qsizetype mostKept = 2'000'000;
+        for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= from + added;
+             block = block.next()) {
+            if (kept >= mostKept)
+                return;
+            if (block.layout()->cacheEnabled())
+                continue;
+            block.layout()->setCacheEnabled(true);
+            kept += block.length();
+        }
+    });
+}
+
 // Text put in at a cursor merges its first paragraph into the cursor's,
 // which keeps its own format: the note's first paragraph would lose its
 // indent, tab stops, alignment and list. An empty paragraph put before it
@@ -527,6 +550,7 @@ PrintablePage printablePage(const NoteRecord &note)
     }
     // Laid out for the column as the text goes in, once.
     document.setTextWidth(paper.width() - 2 * page.marginLeft);
+    keepShapedGlyphs(document);
 
     QTextCursor cursor(&document);
     if (const std::optional<QString> header = headerFooterText(note, true)) {
