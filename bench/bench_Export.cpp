@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -22,7 +23,10 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -95,39 +99,58 @@ int pageCount(const QString &path)
     return document ? document->numPages() : 0;
 }
 
-// Export as PDF once the panel has answered: the note's PDF written to the file.
-void BM_ExportPDFToFile(benchmark::State &state)
+// Export as PDF and Print to a PDF file on US Letter paper of the same
+// note, once their panels have answered, taken in turns within each
+// iteration so that a loaded machine slows both alike. Counters: each one's
+// mean time, the median of print's time over export's, each file's pages,
+// and the fewest pages the text fits on between the paper's margins.
+void BM_PrintAgainstExport(benchmark::State &state)
 {
     const NoteRecord &note = richNote();
-    const QString path = outputFolder().filePath(QStringLiteral("exported.pdf"));
-    for (auto _ : state) {
-        const QByteArray pdf = ExportManager::exportedPDFData(note, std::nullopt).value();
-        if (!AtomicFile::writeChosenByUser(path, pdf))
-            state.SkipWithError("the export could not be written");
-    }
-    state.counters["pages"] = pageCount(path);
-}
-
-// Print with the panel set to a PDF file on US Letter paper, once the panel
-// has answered: the same note's pages written to the file.
-void BM_PrintToPDFFile(benchmark::State &state)
-{
-    const NoteRecord &note = richNote();
-    const QString path = outputFolder().filePath(QStringLiteral("printed.pdf"));
+    const QString exportedPath = outputFolder().filePath(QStringLiteral("exported.pdf"));
+    const QString printedPath = outputFolder().filePath(QStringLiteral("printed.pdf"));
     const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
-    for (auto _ : state)
-        ExportManager::printNoteToPDFFile(note, path, letter);
-    state.counters["pages"] = pageCount(path);
-    // The fewest pages the text fits on between the margins.
+    double exportMs = 0;
+    double printMs = 0;
+    std::vector<double> ratios;
+    const auto timed = [](const std::function<void()> &work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    const auto exportNote = [&] {
+        if (!AtomicFile::writeChosenByUser(exportedPath, ExportManager::exportedPDFData(note, std::nullopt).value()))
+            state.SkipWithError("the export could not be written");
+    };
+    const auto printNote = [&] { ExportManager::printNoteToPDFFile(note, printedPath, letter); };
+    bool printFirst = false;
+    for (auto _ : state) {
+        // Each goes first in every other iteration.
+        double printing = printFirst ? timed(printNote) : 0;
+        const double exporting = timed(exportNote);
+        if (!printFirst)
+            printing = timed(printNote);
+        printFirst = !printFirst;
+        exportMs += exporting;
+        printMs += printing;
+        ratios.push_back(printing / exporting);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto iterations = double(state.iterations());
+    state.counters["export_ms"] = exportMs / iterations;
+    state.counters["print_ms"] = printMs / iterations;
+    state.counters["print_over_export"] = ratios.empty() ? 0 : ratios.at(ratios.size() / 2);
+    state.counters["exportPages"] = pageCount(exportedPath);
+    state.counters["printPages"] = pageCount(printedPath);
     const ExportManager::PrintablePage page = ExportManager::printablePage(note);
-    state.counters["fewestPages"] = std::ceil((page.size.height() - 2 * page.marginTop) / (792 - 2 * page.marginTop));
+    state.counters["fewestLetterPages"] = std::ceil((page.size.height() - 2 * page.marginTop) / (792 - 2 * page.marginTop));
 }
 
 BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_ExportDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_PrintToLetterPages)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_ExportPDFToFile)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_PrintToPDFFile)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_PrintAgainstExport)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 } // namespace
 
