@@ -1,6 +1,7 @@
 #include "ImageObjectHandler.h"
 
 #include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Pdf/DrawnTextRecorder.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 
@@ -71,6 +72,9 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
         return;
     painter->save();
     painter->setOpacity(painter->opacity() * opacity);
+    // A PDF export puts a photo's own file in place of the image Qt writes
+    // for it, where that shows the same.
+    const DrawnTextRecorder::PictureFile file(painter, image.imageData());
     // On screen the picture is scaled once to the pixels it covers and then
     // only copied; a painter that scales or turns (print, export) scales the
     // decoded picture itself. Nothing is ever allocated at an absurd rendered

@@ -1,9 +1,13 @@
 #include "DrawnTextRecorder.h"
 
+#include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 class DrawnTextRecorder::Engine final : public QPaintEngine {
@@ -11,6 +15,8 @@ public:
     Engine() : QPaintEngine(AllFeatures) {}
 
     DrawnTextPages pages{{}};
+    DrawnPicturePages pictures{{}};
+    QByteArray namedFile;
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
@@ -31,8 +37,19 @@ public:
         if (dirty & DirtyClipEnabled)
             m_clipEnabled = state.isClipEnabled();
     }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    // The writer places each image it is handed that shows something; a
+    // tiled one it makes a pattern of, placed by none.
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
+    {
+        if (!target.isEmpty() && !source.isEmpty() && !pixmap.isNull())
+            recordPicture();
+    }
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+    {
+        if (!target.isEmpty() && !source.isEmpty() && !image.isNull())
+            recordPicture();
+    }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
@@ -48,6 +65,8 @@ public:
     }
 
 private:
+    void recordPicture() { pictures.last().append({std::exchange(namedFile, QByteArray())}); }
+
     void clipTo(const QRectF &area, bool empty, Qt::ClipOperation operation)
     {
         if (operation == Qt::NoClip) {
@@ -81,14 +100,33 @@ DrawnTextRecorder::DrawnTextRecorder() : m_engine(std::make_unique<Engine>()) {}
 
 DrawnTextRecorder::~DrawnTextRecorder() = default;
 
+DrawnTextRecorder::PictureFile::PictureFile(QPainter *painter, const QByteArray &file)
+    : m_recorder(painter ? dynamic_cast<DrawnTextRecorder *>(painter->device()) : nullptr)
+{
+    if (m_recorder)
+        m_recorder->m_engine->namedFile = file;
+}
+
+DrawnTextRecorder::PictureFile::~PictureFile()
+{
+    if (m_recorder)
+        m_recorder->m_engine->namedFile.clear();
+}
+
 void DrawnTextRecorder::startPage()
 {
     m_engine->pages.append(QList<DrawnTextRun>());
+    m_engine->pictures.append(QList<DrawnPicture>());
 }
 
 const DrawnTextPages &DrawnTextRecorder::pages() const
 {
     return m_engine->pages;
+}
+
+const DrawnPicturePages &DrawnTextRecorder::pictures() const
+{
+    return m_engine->pictures;
 }
 
 QPaintEngine *DrawnTextRecorder::paintEngine() const

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -408,22 +407,20 @@ struct PageText {
     const QList<DrawnTextRun> *runs = nullptr;
 };
 
-class Document final : public QpdfMemoryDocument {
+class TextLayer {
 public:
-    using QpdfMemoryDocument::QpdfMemoryDocument;
+    explicit TextLayer(QpdfMemoryDocument &document) : m_document(document), m_data(document.data()) {}
 
     // Names the glyphs and marks the words of every page; false when
     // nothing changed.
     bool putRight(const DrawnTextPages &drawn)
     {
-        if (!isRead())
-            return false;
         QList<PageText> pages;
         const int count = qpdf_get_num_pages(m_data);
         for (int i = 0; i < count; ++i) {
             const qpdf_oh page = qpdf_get_page_n(m_data, size_t(i));
             const qpdf_oh contents = qpdf_oh_get_key(m_data, page, "/Contents");
-            std::optional<QByteArray> content = streamData(contents);
+            std::optional<QByteArray> content = m_document.streamData(contents);
             if (!content)
                 continue;
             const qpdf_oh fonts = qpdf_oh_get_key(m_data, qpdf_oh_get_key(m_data, page, "/Resources"), "/Font");
@@ -473,7 +470,7 @@ private:
         if (const auto known = m_fontOfObject.constFind(id); known != m_fontOfObject.constEnd())
             return *known;
         const qpdf_oh map = qpdf_oh_get_key(m_data, font, "/ToUnicode");
-        const std::optional<QByteArray> cmap = streamData(map);
+        const std::optional<QByteArray> cmap = m_document.streamData(map);
         int index = -1;
         if (cmap) {
             index = int(m_fonts.size());
@@ -654,25 +651,8 @@ private:
         return lines;
     }
 
-    // A stream's data with its filters undone; absent when it is no stream
-    // or they cannot be.
-    std::optional<QByteArray> streamData(qpdf_oh stream) const
-    {
-        if (!qpdf_oh_is_stream(m_data, stream))
-            return std::nullopt;
-        unsigned char *buffer = nullptr;
-        size_t length = 0;
-        QPDF_BOOL filtered = QPDF_FALSE;
-        const bool failed = qpdf_oh_get_stream_data(m_data, stream, qpdf_dl_generalized, &filtered, &buffer, &length) & QPDF_ERRORS;
-        const QByteArray data(reinterpret_cast<const char *>(buffer), qsizetype(length));
-        std::free(buffer);
-        if (failed || !filtered) {
-            takeError();
-            return std::nullopt;
-        }
-        return data;
-    }
-
+    QpdfMemoryDocument &m_document;
+    qpdf_data m_data;
     QList<FontNames> m_fonts;
     QList<qpdf_oh> m_maps;
     QHash<int, int> m_fontOfObject;
@@ -680,13 +660,9 @@ private:
 
 } // namespace
 
-QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn)
+bool putPlainText(QpdfMemoryDocument &document, const DrawnTextPages &drawn)
 {
-    Document document(pdf);
-    if (!document.putRight(drawn))
-        return pdf;
-    const std::optional<QByteArray> result = document.written(QpdfMemoryDocument::Streams::compressed);
-    return result && !result->isEmpty() ? *result : pdf;
+    return document.isRead() && TextLayer(document).putRight(drawn);
 }
 
 } // namespace PDFTextLayer

@@ -2,7 +2,7 @@
 
 #include "DrawnTextRecorder.h"
 
-#include <QByteArray>
+class QpdfMemoryDocument;
 
 // Qt's PDF writer maps each drawn glyph back to text through the font's own
 // character map. Where several characters share a glyph it names the wrong
@@ -16,14 +16,14 @@
 // the note holds.
 namespace PDFTextLayer {
 
-// The PDF Qt wrote while `drawn` was painted, its text copying out as typed:
+// Makes the PDF Qt wrote while `drawn` was painted copy its text out as typed:
 // each glyph of the font maps named by the text it was drawn for where a
 // run shows that plainly, else by the character the map gave it in its
 // plain form; each left-to-right word whose glyphs still read otherwise, and
 // every right-to-left word, marked with the word's own text; and the text of
 // runs drawn wholly outside the clip taken out. A page whose runs do not line
-// up with its text objects keeps only the map changes. Input that cannot be
-// read or rewritten comes back unchanged.
-QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn);
+// up with its text objects keeps only the map changes. False when nothing
+// changed, or a change failed.
+bool putPlainText(QpdfMemoryDocument &document, const DrawnTextPages &drawn);
 
 } // namespace PDFTextLayer

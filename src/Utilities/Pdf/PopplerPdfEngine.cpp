@@ -1,8 +1,10 @@
 #include "AnnotatedPDFDocument.h"
 #include "PDFAssetPaths.h"
 #include "PDFAssetStore.h"
+#include "PDFJpegPassThrough.h"
 #include "PDFTextLayer.h"
 #include "PdfEngine.h"
+#include "QpdfMemoryDocument.h"
 
 #include "Platform/BoundedFileRead.h"
 
@@ -43,9 +45,16 @@ public:
         return PDFAssetStore::dataRepresentation(*document);
     }
 
-    QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn) const override
+    QByteArray finishedPDF(const QByteArray &pdf, const DrawnTextRecorder &drawn) const override
     {
-        return PDFTextLayer::withPlainText(pdf, drawn);
+        QpdfMemoryDocument document(pdf);
+        const bool filed = PDFJpegPassThrough::putOwnFiles(document, drawn.pictures());
+        const bool named = PDFTextLayer::putPlainText(document, drawn.pages());
+        // A change that failed leaves the file as Qt wrote it.
+        if ((!filed && !named) || document.takeError())
+            return pdf;
+        const std::optional<QByteArray> result = document.written(QpdfMemoryDocument::Streams::compressed);
+        return result && !result->isEmpty() ? *result : pdf;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "QpdfMemoryDocument.h"
 
+#include <cstdlib>
+
 QpdfMemoryDocument::QpdfMemoryDocument(const QByteArray &bytes)
     : m_data(qpdf_init())
 {
@@ -18,6 +20,23 @@ QpdfMemoryDocument::~QpdfMemoryDocument()
 bool QpdfMemoryDocument::takeError() const
 {
     return qpdf_has_error(m_data) && qpdf_get_error(m_data);
+}
+
+std::optional<QByteArray> QpdfMemoryDocument::streamData(qpdf_oh stream) const
+{
+    if (!qpdf_oh_is_stream(m_data, stream))
+        return std::nullopt;
+    unsigned char *buffer = nullptr;
+    size_t length = 0;
+    QPDF_BOOL filtered = QPDF_FALSE;
+    const bool failed = qpdf_oh_get_stream_data(m_data, stream, qpdf_dl_generalized, &filtered, &buffer, &length) & QPDF_ERRORS;
+    const QByteArray data(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    std::free(buffer);
+    if (failed || !filtered) {
+        takeError();
+        return std::nullopt;
+    }
+    return data;
 }
 
 std::optional<QByteArray> QpdfMemoryDocument::written(Streams streams) const

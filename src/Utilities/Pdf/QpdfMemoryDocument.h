@@ -22,6 +22,9 @@ public:
     bool isRead() const { return m_read; }
     // Clears the error it reports.
     bool takeError() const;
+    // A stream's data with its filters undone; absent when it is no stream
+    // or they cannot be.
+    std::optional<QByteArray> streamData(qpdf_oh stream) const;
 
     enum class Streams {
         // Streams written anew compressed; the others copied as they stand.

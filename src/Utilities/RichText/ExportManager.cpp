@@ -699,13 +699,14 @@ Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &star
             writer.newPage();
         });
     }
-    // The same pages again, to learn what text each run of glyphs stands for.
+    // The same pages again, to learn what text each run of glyphs stands
+    // for and which file each picture shows.
     DrawnTextRecorder recorder;
     {
         QPainter painter(&recorder);
         paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); });
     }
-    return engine->withPlainText(buffer.data(), recorder.pages());
+    return engine->finishedPDF(buffer.data(), recorder);
 }
 
 } // namespace
