@@ -1,6 +1,9 @@
 #include "TestImages.h"
 
 #include <QBuffer>
+#include <QImageWriter>
+
+#include <algorithm>
 
 namespace TestImages {
 
@@ -13,6 +16,71 @@ QByteArray encoded(QSize size, const QColor &color, const char *format, QImage::
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray photoJPEG(QSize size, bool progressive, QImage::Format pixels)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 grain = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            grain = grain * 1103515245 + 12345;
+            const int noise = int((grain >> 16) % 9) - 4;
+            image.setPixel(x, y, qRgb(std::clamp(x * 255 / size.width() + noise, 0, 255),
+                                      std::clamp(y * 255 / size.height() + noise, 0, 255), std::clamp(160 + noise, 0, 255)));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image.convertToFormat(pixels));
+    return jpeg;
+}
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    // SOI, then the JFIF segment, whose length follows its marker.
+    const qsizetype afterJfif = 4 + ((uchar(jpeg.at(4)) << 8) | uchar(jpeg.at(5)));
+    QByteArray exif("\xFF\xE1\x00\x22"
+                    "Exif\0\0"
+                    "MM\0*\0\0\0\x08"            // big-endian, the first directory at 8
+                    "\0\x01"                     // of one entry:
+                    "\x01\x12\0\x03\0\0\0\x01"   // the orientation, one SHORT,
+                    "\0\0\0\0"                   // its value (set below)
+                    "\0\0\0\0",                  // and no next directory
+                    36);
+    exif[29] = char(orientation);
+    return jpeg.left(afterJfif) + exif + jpeg.mid(afterJfif);
+}
+
+QByteArray adobeCmykJPEG()
+{
+    // One block a component, each flat: its DC coefficient alone, against a
+    // quantisation of 1. DC codes: size 0 is "0", 10 is "10", 11 is "110";
+    // the only AC code is the end of block, "0". A sample of 255 (no ink) is
+    // +1016, 10 bits; one of 0 (full ink) is -1024, 11 bits, sent as 1023.
+    const QByteArray noInk = "10" "1111111000" "0";
+    const QByteArray fullInk = "110" "01111111111" "0";
+    const QByteArray bits = noInk + fullInk + fullInk + noInk; // C M Y K: red
+    QByteArray scan;
+    for (qsizetype i = 0; i < bits.size(); i += 8) {
+        const uchar byte = uchar(bits.mid(i, 8).leftJustified(8, '1').toUInt(nullptr, 2));
+        scan.append(char(byte));
+        if (byte == 0xFF)
+            scan.append('\0');
+    }
+    QByteArray file("\xFF\xD8", 2);
+    file += QByteArray("\xFF\xEE\x00\x0E" "Adobe" "\x00\x64\x00\x00\x00\x00\x00", 16);
+    file += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    file += QByteArray("\xFF\xC0\x00\x14\x08\x00\x08\x00\x08\x04"
+                       "\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 22);
+    file += QByteArray("\xFF\xC4\x00\x16\x00" "\x01\x01\x01\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00\x0A\x0B", 24);
+    file += QByteArray("\xFF\xC4\x00\x14\x10" "\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00", 22);
+    file += QByteArray("\xFF\xDA\x00\x0E\x04\x01\x00\x02\x00\x03\x00\x04\x00\x00\x3F\x00", 16);
+    return file + scan + QByteArray("\xFF\xD9", 2);
 }
 
 } // namespace TestImages

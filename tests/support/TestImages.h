@@ -11,4 +11,13 @@ namespace TestImages {
 QByteArray encoded(QSize size, const QColor &color, const char *format = "PNG",
                    QImage::Format pixels = QImage::Format_RGB32);
 
+// A photo-like JPEG (JFIF, quality 85): smooth shading with fine grain,
+// which JPEG keeps small; grey for Format_Grayscale8.
+QByteArray photoJPEG(QSize size, bool progressive = false, QImage::Format pixels = QImage::Format_RGB32);
+// The JPEG with an EXIF block after its JFIF marker giving `orientation`.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+// An 8 x 8 CMYK JPEG stored as Adobe applications store it, every sample
+// inverted (Adobe marker, no colour transform): red, as Qt's reader shows it.
+QByteArray adobeCmykJPEG();
+
 } // namespace TestImages

@@ -1,6 +1,7 @@
 #include "State/AppStateTestSupport.h"
 
 #include "support/RecordingUserInteraction.h"
+#include "support/TestImages.h"
 
 #include "App/CommandRegistry.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -13,6 +14,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
@@ -94,24 +96,24 @@ QByteArray finelyLinedPNG(const QSize &size)
     return png;
 }
 
-// A photo-like JPEG: smooth shading with fine grain, which JPEG keeps small.
-QByteArray photoJPEG(const QSize &size)
+// Whether two pictures look the same at a glance: their shading and colours
+// at 48 x 48 differ by a few levels at most, whatever the sizes.
+bool looksAlike(const QImage &a, const QImage &b)
 {
-    QImage image(size, QImage::Format_RGB32);
-    quint32 grain = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            grain = grain * 1103515245 + 12345;
-            const int noise = int((grain >> 16) % 9) - 4;
-            image.setPixel(x, y, qRgb(std::clamp(x * 255 / size.width() + noise, 0, 255),
-                                      std::clamp(y * 255 / size.height() + noise, 0, 255), std::clamp(160 + noise, 0, 255)));
+    const auto small = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_RGB32).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage x = small(a);
+    const QImage y = small(b);
+    qint64 difference = 0;
+    for (int row = 0; row < 48; ++row) {
+        for (int column = 0; column < 48; ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return jpeg;
+    return difference <= 4 * 3 * 48 * 48;
 }
 
 QStringList listedNames(const QListWidget *list)
@@ -454,18 +456,59 @@ private slots:
         }
     }
 
+    void importedPhotoReachesThePDFAsJPEG_data()
+    {
+        QTest::addColumn<QByteArray>("photo");
+        QTest::addColumn<QSizeF>("shown");
+        // Whether the PDF carries the file itself, else an image Qt encoded.
+        QTest::addColumn<bool>("ownFile");
+        QTest::addColumn<QSize>("embedded");
+        QTest::addColumn<QString>("colours");
+        // The pages of the printed PDF that place the photo.
+        QTest::addColumn<int>("printedPlacements");
+        using namespace TestImages;
+        const QByteArray photo = photoJPEG(QSize(1200, 800));
+        QTest::newRow("baseline") << photo << QSizeF(300, 200) << true << QSize(1200, 800) << u"rgb"_qs << 1;
+        QTest::newRow("progressive") << photoJPEG(QSize(1200, 800), true) << QSizeF(300, 200) << true << QSize(1200, 800)
+                                     << u"rgb"_qs << 1;
+        QTest::newRow("grey") << photoJPEG(QSize(1200, 800), false, QImage::Format_Grayscale8) << QSizeF(300, 200) << true
+                              << QSize(1200, 800) << u"gray"_qs << 1;
+        // Cut by the page break, drawn on both printed pages: one image.
+        QTest::newRow("taller than a printed page") << photoJPEG(QSize(400, 1200)) << QSizeF(150, 900) << true
+                                                    << QSize(400, 1200) << u"rgb"_qs << 2;
+        // Qt's reader turns it upside down; a PDF reader would not.
+        QTest::newRow("turned by EXIF") << withExifOrientation(photo, 3) << QSizeF(300, 200) << false << QSize(1200, 800)
+                                        << u"rgb"_qs << 1;
+        // A PDF reader would show its inverted samples as they stand: black.
+        QTest::newRow("Adobe CMYK") << adobeCmykJPEG() << QSizeF(100, 100) << false << QSize(8, 8) << u"rgb"_qs << 1;
+        // Kept at 300 per inch of the 298 x 198 points it is drawn in.
+        QTest::newRow("past 300 ppi") << photoJPEG(QSize(2400, 1600)) << QSizeF(300, 200) << false << QSize(1237, 825)
+                                      << u"rgb"_qs << 1;
+    }
+
     // A photo in an imported RTF keeps its own bytes into the store and back,
-    // and the exported and the printed PDF carry it as a JPEG.
+    // and the exported and the printed PDF carry it as a JPEG: its own file
+    // where that shows as the note does at the pixels the PDF keeps, else
+    // one Qt encoded of what the note shows. The picture before it, the text
+    // around it and its link are as they were.
     void importedPhotoReachesThePDFAsJPEG()
     {
+        QFETCH(QByteArray, photo);
+        QFETCH(QSizeF, shown);
+        QFETCH(bool, ownFile);
+        QFETCH(QSize, embedded);
+        QFETCH(QString, colours);
+        QFETCH(int, printedPlacements);
         RecordingUserInteraction ui;
         OutputFixture fixture;
-        const QByteArray photo = photoJPEG(QSize(1200, 800));
         const QString rtfPath = m_dir.filePath(u"Trip.rtf"_qs);
         QFile rtf(rtfPath);
         QVERIFY(rtf.open(QIODevice::WriteOnly));
-        rtf.write("{\\rtf1\\ansi Before the photo{\\pict\\jpegblip\\picwgoal6000\\pichgoal4000\n" + photo.toHex()
-                  + "\n}after it.\\par}");
+        // A 30 x 30 sign as a PNG in a paragraph of its own, then the photo.
+        rtf.write("{\\rtf1\\ansi A sign{\\pict\\pngblip\\picwgoal600\\pichgoal600\n" + finelyLinedPNG(QSize(30, 30)).toHex()
+                  + "\n}\\par Before the photo{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(shown.width() * 20))
+                  + "\\pichgoal" + QByteArray::number(qRound(shown.height() * 20)) + "\n" + photo.toHex()
+                  + "\n}after it, {\\field{\\*\\fldinst HYPERLINK \"https://example.com/trip\"}{\\fldrslt the trip}}.\\par}");
         rtf.close();
         const Result<NoteRecord> imported = fixture.appState.importFinderFileIntoCurrentProject(rtfPath);
         QVERIFY2(imported, qPrintable(imported.errorMessage()));
@@ -478,8 +521,9 @@ private slots:
                 const std::unique_ptr<QTextDocument> text = AttachmentManager::attributedString(note.richContentPayload);
                 for (QTextBlock block = text ? text->begin() : QTextBlock(); block.isValid(); block = block.next()) {
                     for (auto it = block.begin(); !it.atEnd(); ++it) {
-                        if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(
-                                TextAttachment::fromFormat(it.fragment().charFormat())))
+                        auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(
+                            TextAttachment::fromFormat(it.fragment().charFormat()));
+                        if (image && image->imageData().startsWith("\xFF\xD8"))
                             return image->imageData();
                     }
                 }
@@ -489,14 +533,50 @@ private slots:
         QTRY_COMPARE(storedPicture(), photo);
 
         fixture.appState.selectNote(imported->id);
-        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"trip"_qs);
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        const QImage noteShows = *ImageDecoding::decode(photo);
         for (const QString &path : pdfs) {
-            // page num type width height color comp bpc enc …
-            const QStringList rows = commandOutput(u"pdfimages"_qs, {u"-list"_qs, path}).split(u'\n').mid(2);
-            const QStringList columns = rows.value(0).simplified().split(u' ');
-            QCOMPARE(columns.value(3), u"1200"_qs);
-            QCOMPARE(columns.value(8), u"jpeg"_qs);
+            const QTemporaryDir images;
+            commandOutput(u"pdfimages"_qs, {u"-j"_qs, path, images.filePath(u"file"_qs)});
+            commandOutput(u"pdfimages"_qs, {u"-png"_qs, path, images.filePath(u"look"_qs)});
+            // page num type width height color comp bpc enc …, a row for each placement.
+            const QStringList rows = commandOutput(u"pdfimages"_qs, {u"-list"_qs, path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+            int placements = 0;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const QStringList columns = rows.at(i).simplified().split(u' ');
+                const QImage look(images.filePath(u"look-%1.png"_qs.arg(i, 3, 10, QLatin1Char('0'))));
+                QVERIFY2(!look.isNull(), qPrintable(rows.at(i)));
+                if (columns.value(3) == u"30"_qs) {
+                    QCOMPARE(columns.value(8), u"image"_qs);
+                    continue;
+                }
+                ++placements;
+                QVERIFY2(std::abs(columns.value(3).toInt() - embedded.width()) <= 1
+                             && std::abs(columns.value(4).toInt() - embedded.height()) <= 1,
+                         qPrintable(rows.at(i)));
+                QCOMPARE(columns.value(5), colours);
+                QCOMPARE(columns.value(8), u"jpeg"_qs);
+                const QByteArray file = readFile(images.filePath(u"file-%1.jpg"_qs.arg(i, 3, 10, QLatin1Char('0'))));
+                QVERIFY(!file.isEmpty());
+                QCOMPARE(file == photo, ownFile);
+                QVERIFY2(looksAlike(look, noteShows), qPrintable(rows.at(i)));
+            }
+            QCOMPARE(placements, path.endsWith(u"printed.pdf"_qs) ? printedPlacements : 1);
+
+            const QString text = comparable(commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs}));
+            for (const QString &words : {u"A sign"_qs, u"Before the photo"_qs, u"after it,"_qs, u"the trip."_qs})
+                QVERIFY2(text.contains(words), qPrintable(text));
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
+            QVERIFY(pdf);
+            QSet<QString> links;
+            for (int page = 0; page < pdf->numPages(); ++page) {
+                for (const auto &link : pdf->page(page)->links()) {
+                    if (link->linkType() == Poppler::Link::Browse)
+                        links.insert(static_cast<const Poppler::LinkBrowse *>(link.get())->url());
+                }
+            }
+            QCOMPARE(links, QSet<QString>{u"https://example.com/trip"_qs});
         }
     }
 
