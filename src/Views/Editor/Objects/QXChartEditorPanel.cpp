@@ -4,6 +4,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -229,10 +230,9 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     data->addWidget(add, 0, Qt::AlignLeft);
     stack->addLayout(data, 1);
 
-    m_errorLabel = new QLabel;
-    QPalette red = m_errorLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(220, 38, 38));
-    m_errorLabel->setPalette(red);
+    m_errorLabel = captionLabel(QString(), false);
+    m_errorLabel->setForegroundRole(QPalette::WindowText);
+    SignalColors::keepText(m_errorLabel, SignalColors::red());
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
