@@ -519,7 +519,7 @@ QWidget *TagsSettingsPane::settingsTagRow(const TagRecord &tag)
     connect(rename, &QToolButton::clicked, this, [this, name] { openRename(name); });
     main->addWidget(rename);
     QToolButton *remove = symbolButton(QStringLiteral("trash"), QStringLiteral("Delete tag from all notes"));
-    remove->setIcon(SettingsRows::trashIcon());
+    SettingsRows::showTrash(remove);
     connect(remove, &QToolButton::clicked, this, [this, name] { requestDelete(name); });
     main->addWidget(remove);
     layout->addLayout(main);
