@@ -8,7 +8,6 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Formatting/EditorFontCatalog.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
-#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Window/LegibleControlStyle.h"
 #include "Views/Window/SignalColors.h"
 
@@ -380,11 +379,7 @@ void showTrash(QAbstractButton *button)
 {
     QColor red = SignalColors::red();
     red.setAlphaF(0.75f);
-    // On the window, and on the strongest of the grey cards laid over it.
-    SignalColors::keepSymbol(button, QStringLiteral("trash"), red, [](const QPalette &palette) {
-        const QColor window = palette.color(QPalette::Window);
-        return QList<QColor>{window, ColorContrast::composited(QColor(128, 128, 128, 82), window)};
-    });
+    SignalColors::keepSymbol(button, QStringLiteral("trash"), red, SignalColors::windowAndCards);
 }
 
 void resetEditorColors()

@@ -34,6 +34,8 @@ using Grounds = std::function<QList<QColor>(const QPalette &surroundings)>;
 QList<QColor> window(const QPalette &palette);
 // A button's face as the style shades it, and the window around the button.
 QList<QColor> control(const QPalette &palette);
+// The window, and the strongest of the faint grey cards and glass laid over it.
+QList<QColor> windowAndCards(const QPalette &palette);
 
 // Keeps `widget`'s texts in `signal`, read at 4.5:1 on `grounds`.
 void keepText(QWidget *widget, const QColor &signal, const Grounds &grounds = window);

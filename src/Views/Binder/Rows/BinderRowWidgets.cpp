@@ -65,10 +65,11 @@ QToolButton *symbolButton(const QString &symbol, const QColor &color, const QStr
     return button;
 }
 
-// A fixed colour, in the shade that reads on the list.
+// A fixed colour, in the shade that reads on the list: on its palette's
+// surfaces and on the pane's glass over them.
 QColor onList(const QColor &color, const QPalette &listPalette)
 {
-    return SignalColors::readableOn(color, {listPalette.color(QPalette::Window), listPalette.color(QPalette::Base)});
+    return SignalColors::readableOn(color, SignalColors::windowAndCards(listPalette) << listPalette.color(QPalette::Base));
 }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color)

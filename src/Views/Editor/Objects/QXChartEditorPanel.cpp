@@ -4,6 +4,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Views/Window/SignalColors.h"
 
 #include <QButtonGroup>
@@ -77,9 +78,19 @@ QIcon swatchIcon(const QXChartRGBAColor &color, const QSize &size)
     return QIcon(pixmap);
 }
 
+// A symbol in the button's text colour, tinted anew on a theme switch: the
+// icon theme draws it for one mode only.
+void showSymbol(QAbstractButton *button, const QString &symbol)
+{
+    PaletteFollowing::follow(button, [button, symbol] {
+        button->setIcon(SystemSymbolIcons::tintedIcon(symbol, button->palette().color(QPalette::ButtonText)));
+    });
+}
+
 QPushButton *colorWell(const QXChartRGBAColor &color, int width, const QString &name)
 {
     auto *well = new QPushButton;
+    well->setObjectName(QStringLiteral("colorWell"));
     well->setFixedWidth(width);
     well->setIconSize(QSize(width - 12, 16));
     well->setIcon(swatchIcon(color, well->iconSize()));
@@ -223,7 +234,8 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     m_rowsLayout->setSpacing(6);
     scroll->setWidget(m_rowsHost);
     data->addWidget(scroll, 1);
-    auto *add = new QPushButton(SystemSymbolIcons::icon(QStringLiteral("plus")), tr("Add Row"));
+    auto *add = new QPushButton(tr("Add Row"));
+    showSymbol(add, QStringLiteral("plus"));
     add->setAutoDefault(false);
     add->setAccessibleName(tr("Add Row"));
     connect(add, &QPushButton::clicked, this, &QXChartEditorView::addRow);
@@ -303,7 +315,7 @@ void QXChartEditorView::buildRows()
         });
         layout->addWidget(well);
         auto *remove = new QToolButton;
-        remove->setIcon(SystemSymbolIcons::icon(QStringLiteral("minus.circle")));
+        showSymbol(remove, QStringLiteral("minus.circle"));
         remove->setAutoRaise(true);
         remove->setFixedWidth(28);
         remove->setToolTip(tr("Remove row"));
