@@ -3,6 +3,7 @@
 #include "support/PdfFixtures.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
@@ -26,6 +27,7 @@
 #include "Views/BrainMap/BrainMapTagIndexPanel.h"
 #include "Views/BrainMap/BrainMapToolbarPanel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
+#include "Views/Editor/Objects/QXChartEditorPanel.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
@@ -51,6 +53,8 @@
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"
+#include "Views/Window/Inspector/Formatting/InspectorShapeTab.h"
+#include "Views/Window/Inspector/Formatting/InspectorTextPage.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
@@ -168,7 +172,31 @@ const std::pair<const char *, Theme> allThemes[] = {{"first launch", Theme::firs
 enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter, quickSettings };
 
 // Panels and sheets that stay open across a theme switch.
-enum class OpenSurface { brainMap, welcome, newProject, templates, pdfSearch, settings, findStrip, clipboardPad, richTitles };
+enum class OpenSurface {
+    brainMap,
+    welcome,
+    newProject,
+    templates,
+    pdfSearch,
+    settings,
+    findStrip,
+    clipboardPad,
+    richTitles,
+    objectInspector,
+    chartEditor,
+    binderTrash
+};
+
+// The widget of `name` under `root`, a button or a label.
+template <typename Widget>
+Widget *named(QWidget *root, const QString &name)
+{
+    for (Widget *widget : root->findChildren<Widget *>()) {
+        if (widget->accessibleName() == name)
+            return widget;
+    }
+    return nullptr;
+}
 
 // The desktop's palette for a test row, put back when the row ends.
 class DesktopPalette {
@@ -262,6 +290,9 @@ public:
                     && static_cast<QToolButton *>(button)->defaultAction()->objectName() == u"_q_qlineeditclearaction"_qs)
                     continue;
                 const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+                // A well's swatch shows the user's colour, which reads as it may.
+                if (button->objectName() == u"colorWell"_qs)
+                    continue;
                 if (!button->icon().isNull()) {
                     const QSize icon = button->iconSize().boundedTo(QSize(16, 16)).boundedTo(button->size());
                     check(u"symbol of \"%1\""_qs.arg(what), button, QRect(button->rect().center() - QPoint(icon.width() / 2, icon.height() / 2), icon),
@@ -1009,7 +1040,10 @@ private slots:
                                                                  {"settings", OpenSurface::settings},
                                                                  {"find strip", OpenSurface::findStrip},
                                                                  {"clipboard pad", OpenSurface::clipboardPad},
-                                                                 {"rich titles", OpenSurface::richTitles}};
+                                                                 {"rich titles", OpenSurface::richTitles},
+                                                                 {"object inspector", OpenSurface::objectInspector},
+                                                                 {"chart editor", OpenSurface::chartEditor},
+                                                                 {"binder trash", OpenSurface::binderTrash}};
         for (const auto &[name, surface] : surfaces) {
             // Settings as it opens is measured by everyWindowReadsInEveryTheme.
             if (surface != OpenSurface::settings) {
@@ -1026,7 +1060,10 @@ private slots:
     // 4.5:1, every symbol and control at 3:1, at 100 % and 200 %, scrolled
     // through where they scroll; a window of its own as dark or light as the
     // theme. The brain map shows a highlighted tag and a chosen node, the PDF
-    // counter a match and then none, Settings every pane.
+    // counter a match and then none, Settings every pane, the inspector a
+    // picture's card and a shape's tab, the chart editor a value refused, the
+    // binder its open Trash. What is drawn in red ("Remove Image", the shape's
+    // "Delete", the chart's error, "Empty Trash…") stays red.
     void openSurfacesFollowALiveSwitch()
     {
         QFETCH(OpenSurface, surface);
@@ -1049,6 +1086,9 @@ private slots:
         QList<Part> parts;
         // Lines a view paints without labels: the view and the line's place in it.
         QList<std::tuple<QWidget *, QRect, QString>> lines;
+        // Texts in red, found anew (rows are rebuilt in a new look), and what
+        // brings each into view.
+        QList<std::tuple<std::function<QWidget *()>, std::function<void()>, QString>> reds;
         QLineEdit *pdfSearch = nullptr;
 
         switch (surface) {
@@ -1127,6 +1167,8 @@ private slots:
         }
         case OpenSurface::settings: {
             QVERIFY(openStarterProjectNote(app, window));
+            // A tag in the library: its row's red delete symbol.
+            appState->updateNoteTags(appState->selectedNote()->id, {u"Draft"_qs});
             SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
             QVERIFY(settings && QTest::qWaitForWindowExposed(settings));
             auto *view = settings->findChild<SettingsView *>();
@@ -1171,6 +1213,62 @@ private slots:
             SceneWindow *pad = app.windows().open(SceneIdentifiers::quillClipboard);
             QVERIFY(pad && QTest::qWaitForWindowExposed(pad));
             parts.append({pad->findChild<QuillClipboardView *>(), u"clipboard pad"_qs, {}});
+            break;
+        }
+        case OpenSurface::objectInspector: {
+            QVERIFY(openStarterProjectNote(app, window));
+            UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
+            QuillsteadTextView *text = root->workspace()->findChild<EditorPaneView *>()->editor()->textView();
+            QTRY_COMPARE(text->editorMode(), u"Rich Text"_qs);
+            // A picture with the caret after it, and a shape chosen.
+            text->moveCursor(QTextCursor::End);
+            text->insertImageAttachment(TestImages::encoded(QSize(40, 30), Qt::darkCyan));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::insertShape, nullptr,
+                                                     {{AppCommandEvents::UserInfoKey::targetNoteID, appState->selectedNote()->id},
+                                                      {AppCommandEvents::UserInfoKey::shapeType, u"rectangle"_qs}});
+            auto *inspector = root->workspace()->findChild<InspectorView *>();
+            const auto tab = [inspector](InspectorPrimaryTab shown) { return [inspector, shown] { inspector->setPrimaryTab(shown); }; };
+            QAbstractButton *removeImage = nullptr;
+            QAbstractButton *deleteShape = nullptr;
+            QTRY_VERIFY((removeImage = named<QAbstractButton>(inspector->textPage(), u"Remove Image"_qs)));
+            QTRY_VERIFY((deleteShape = named<QAbstractButton>(inspector->shapeTab(), u"Delete"_qs)));
+            parts.append({inspector, u"image inspector"_qs, tab(InspectorPrimaryTab::text)});
+            parts.append({inspector, u"shape inspector"_qs, tab(InspectorPrimaryTab::shape)});
+            reds.append({[removeImage] { return removeImage; }, tab(InspectorPrimaryTab::text), u"\"Remove Image\""_qs});
+            reds.append({[deleteShape] { return deleteShape; }, tab(InspectorPrimaryTab::shape), u"shape \"Delete\""_qs});
+            break;
+        }
+        case OpenSurface::binderTrash: {
+            QVERIFY(openStarterProjectNote(app, window));
+            appState->createNote(u"Old harbour notes"_qs, std::nullopt);
+            appState->moveNoteToTrash(appState->selectedNote()->id);
+            auto *binder = root->workspace()->findChild<BinderView *>();
+            binder->setTrashExpanded(true);
+            QAbstractButton *emptyTrash = nullptr;
+            QTRY_VERIFY((emptyTrash = named<QAbstractButton>(binder, u"Empty Trash…"_qs)) && emptyTrash->isVisible());
+            QVERIFY(named<QAbstractButton>(binder, u"Put Back Old harbour notes"_qs));
+            parts.append({binder, u"binder trash"_qs, {}});
+            reds.append({[binder] { return named<QAbstractButton>(binder, u"Empty Trash…"_qs); }, {}, u"\"Empty Trash…\""_qs});
+            break;
+        }
+        case OpenSurface::chartEditor: {
+            QVERIFY(openStarterProjectNote(app, window));
+            auto *editor = new QXChartEditorDialog(QXChartKind::bar, std::nullopt, window);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+            QLineEdit *value = named<QLineEdit>(editor, u"Value 2"_qs);
+            value->selectAll();
+            QTest::keyClicks(value, u"abc"_qs);
+            QPushButton *insert = nullptr;
+            for (QPushButton *button : editor->findChildren<QPushButton *>()) {
+                if (button->text() == u"Insert"_qs)
+                    insert = button;
+            }
+            QTest::mouseClick(insert, Qt::LeftButton);
+            QLabel *error = nullptr;
+            QTRY_VERIFY((error = named<QLabel>(editor, u"Row 2 needs a numeric value."_qs)) && error->isVisible());
+            parts.append({editor, u"chart editor"_qs, {}});
+            reds.append({[error] { return error; }, {}, u"chart error"_qs});
             break;
         }
         }
@@ -1223,6 +1321,22 @@ private slots:
                 if (measured.ratio < ColorContrast::textMinimum)
                     failures.append(describe(u"%1 at %2x"_qs.arg(what).arg(scale), measured));
             }
+        }
+        for (const auto &[find, show, what] : reds) {
+            if (show)
+                show();
+            QWidget *widget = find();
+            QVERIFY2(widget, qPrintable(what));
+            for (QWidget *around = widget; around; around = around->parentWidget()) {
+                if (auto *scroller = qobject_cast<QScrollArea *>(around))
+                    scroller->ensureWidgetVisible(widget);
+            }
+            QTest::qWait(0);
+            const Measured measured = RegionChecks(widget->window()).textAt(widget, widget->rect().adjusted(2, 2, -2, -2));
+            // Deepened or lightened to read, it is still a red.
+            const int hue = measured.ink.hsvHue();
+            if (measured.ratio < ColorContrast::textMinimum || !(hue <= 15 || hue >= 345) || measured.ink.hsvSaturation() < 80)
+                failures.append(describe(what + u" in red"_qs, measured));
         }
         if (pdfSearch) {
             // No match, in the theme now shown: the counter in red.

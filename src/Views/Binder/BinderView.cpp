@@ -256,7 +256,7 @@ QWidget *BinderView::makeRowWidget(const BinderListRow &row)
                 state->restoreNoteFromTrash(id);
         });
     case Kind::emptyTrash:
-        return BinderRowWidgets::emptyTrashButton([this] { emptyTrash(); });
+        return BinderRowWidgets::emptyTrashButton(m_listView->palette(), [this] { emptyTrash(); });
     default:
         return nullptr;
     }

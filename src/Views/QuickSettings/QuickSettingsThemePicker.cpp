@@ -6,6 +6,7 @@
 #include "Platform/SemanticFont.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Views/Window/Inspector/InspectorCards.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -17,8 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QColor checkmarkGreen = QColor::fromRgbF(0.204f, 0.780f, 0.349f);
 
 // One saved theme: two colour dots, the name on one line, and a checkmark
 // while it is the active theme. The whole row is clickable.
@@ -74,7 +73,9 @@ protected:
             bold.setPixelSize(9);
             bold.setBold(true);
             painter.setFont(bold);
-            painter.setPen(QPen(checkmarkGreen, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QColor green = SignalColors::readableOn(SignalColors::green(), SignalColors::window(palette()),
+                                                          ColorContrast::iconMinimum);
+            painter.setPen(QPen(green, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const QRectF mark(content.right() - 9, centreY - 4, 9, 8);
             QPainterPath tick;
             tick.moveTo(mark.left(), mark.center().y());

@@ -4,25 +4,21 @@
 #include "SettingsColorWell.h"
 
 #include "Utilities/Text/LabelText.h"
-#include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Formatting/EditorFontCatalog.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
-#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Window/LegibleControlStyle.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -374,68 +370,16 @@ QFrame *card(const QString &name, const QString &title, double opacity, int radi
     return frame;
 }
 
-namespace {
-
-// Keeps a button's title red, re-read for each palette the button is given.
-class DestructiveTitle final : public QObject {
-public:
-    explicit DestructiveTitle(QAbstractButton *button) : QObject(button), m_button(button)
-    {
-        button->installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_button && event->type() == QEvent::PaletteChange)
-            apply();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void apply()
-    {
-        QPalette palette = m_button->palette();
-        // The style shades the button's face up to a good deal lighter or
-        // darker than its palette colour.
-        const QColor face = palette.color(QPalette::Button);
-        QColor red(Qt::red);
-        for (const QColor &ground : {face, face.lighter(150), face.darker(115), palette.color(QPalette::Window)})
-            red = ColorContrast::readableOn(red, ground);
-        if (palette.color(QPalette::ButtonText) == red)
-            return;
-        palette.setColor(QPalette::ButtonText, red);
-        m_button->setPalette(palette);
-    }
-
-    QAbstractButton *m_button;
-};
-
-} // namespace
-
 void makeDestructive(QAbstractButton *button)
 {
-    new DestructiveTitle(button);
+    SignalColors::keepText(button, SignalColors::red(), SignalColors::control);
 }
 
-QIcon trashIcon()
+void showTrash(QAbstractButton *button)
 {
-    const QIcon symbol = SystemSymbolIcons::icon(QStringLiteral("trash"));
-    QIcon tinted;
-    for (int side : {16, 32}) {
-        QPixmap pixmap = symbol.pixmap(side, side);
-        if (pixmap.isNull())
-            continue;
-        QPainter painter(&pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        QColor red(Qt::red);
-        red.setAlphaF(0.75f);
-        painter.fillRect(pixmap.rect(), red);
-        painter.end();
-        tinted.addPixmap(pixmap);
-    }
-    return tinted;
+    QColor red = SignalColors::red();
+    red.setAlphaF(0.75f);
+    SignalColors::keepSymbol(button, QStringLiteral("trash"), red, SignalColors::windowAndCards);
 }
 
 void resetEditorColors()

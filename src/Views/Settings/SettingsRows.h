@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,8 +77,9 @@ QFrame *card(const QString &name, const QString &title, double opacity, int radi
 // that reads on the button in the palette of the moment.
 void makeDestructive(QAbstractButton *button);
 
-// The red trash symbol of the settings lists' delete buttons.
-QIcon trashIcon();
+// The button shows the red trash symbol of the settings lists' delete
+// buttons, in the shade of red that reads on the pane of the moment.
+void showTrash(QAbstractButton *button);
 
 // Writes the editor colour keys' defaults, sixteen writes in a fixed order.
 void resetEditorColors();

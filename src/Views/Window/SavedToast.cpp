@@ -1,5 +1,7 @@
 #include "SavedToast.h"
 
+#include "SignalColors.h"
+
 #include "Platform/SystemSymbolIcons.h"
 
 #include <QFontMetrics>
@@ -59,7 +61,9 @@ void SavedToast::paintEvent(QPaintEvent *)
     if (!check.isNull()) {
         QPainter tint(&check);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(check.rect(), QColor::fromRgbF(0.2f, 0.78f, 0.35f, 0.9f));
+        QColor green = SignalColors::green();
+        green.setAlphaF(0.9f);
+        tint.fillRect(check.rect(), SignalColors::readableOn(green, {palette().color(QPalette::Window)}, ColorContrast::iconMinimum));
     }
     painter.drawPixmap(symbol, check, check.rect());
     painter.setFont(captionFont());

@@ -10,6 +10,8 @@
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsRows.h"
+#include "Views/Window/WindowColorScheme.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -280,19 +282,33 @@ private slots:
         QCOMPARE(defaults.stringValue("settings.appearance.editor.highlightStrength"), std::optional(QStringLiteral("Standard")));
     }
 
-    void trashIconIsRed()
+    // The delete symbol is red, in a shade that reads at 3:1 on a light pane
+    // and on a dark one, taken anew when the pane's palette changes.
+    void trashSymbolReadsRedOnEitherPane()
     {
-        const QIcon icon = SettingsRows::trashIcon();
-        if (icon.isNull())
+        QWidget pane;
+        auto *button = new QToolButton(&pane);
+        SettingsRows::showTrash(button);
+        if (button->icon().isNull())
             QSKIP("no icon theme offscreen");
-        const QImage image = icon.pixmap(16, 16).toImage();
-        bool red = false;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                red = red || (c.alpha() > 0 && c.red() > 200 && c.green() < 40 && c.blue() < 40);
+        for (const auto scheme : {WindowColorScheme::Scheme::light, WindowColorScheme::Scheme::dark}) {
+            pane.setPalette(WindowColorScheme::palette(scheme));
+            const QColor window = pane.palette().color(QPalette::Window);
+            const QImage image = button->icon().pixmap(16, 16).toImage();
+            QColor strongest(0, 0, 0, 0);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = image.pixelColor(x, y);
+                }
             }
-        QVERIFY(red);
+            const QColor drawn = ColorContrast::composited(strongest, window);
+            // Lightened on a dark pane, it stays a red.
+            const int hue = drawn.hsvHue();
+            QVERIFY2((hue <= 15 || hue >= 345) && drawn.hsvSaturation() > 80, qPrintable(drawn.name()));
+            QVERIFY2(ColorContrast::ratio(drawn, window) >= ColorContrast::iconMinimum,
+                     qPrintable(drawn.name() + u" on "_qs + window.name()));
+        }
     }
 
     void workspacePaneDefaultsAndLaunchPicker()

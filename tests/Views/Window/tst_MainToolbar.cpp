@@ -12,6 +12,7 @@
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
@@ -266,7 +267,17 @@ private slots:
         QVERIFY(sawTint);
 
         fixture.item(dictation)->trigger();
-        QCOMPARE(fixture.configurator->appliedTint(dictation), QuillsteadToolbarConfigurator::activeToolbarIconColor());
+        // The green of an item that is on reads on the toolbar, light or dark, after a switch too.
+        const auto readsGreen = [&fixture] {
+            const QColor green = fixture.configurator->appliedTint(dictation);
+            const QColor toolbar = fixture.toolbar()->palette().color(QPalette::Window);
+            return green.hsvHue() >= 100 && green.hsvHue() <= 160
+                   && ColorContrast::ratio(green, toolbar) >= ColorContrast::iconMinimum;
+        };
+        for (const auto scheme : {WindowColorScheme::Scheme::light, WindowColorScheme::Scheme::dark}) {
+            fixture.toolbar()->setPalette(WindowColorScheme::palette(scheme));
+            QTRY_VERIFY(readsGreen());
+        }
         QCOMPARE(fixture.configurator->appliedTint(newNote), tint);
         fixture.item(dictation)->trigger();
         QCOMPARE(fixture.configurator->appliedTint(dictation), tint);

@@ -6,6 +6,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/ColorExtensions.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +63,13 @@ QToolButton *symbolButton(const QString &symbol, const QColor &color, const QStr
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; }"));
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
+}
+
+// A fixed colour, in the shade that reads on the list: on its palette's
+// surfaces and on the pane's glass over them.
+QColor onList(const QColor &color, const QPalette &listPalette)
+{
+    return SignalColors::readableOn(color, SignalColors::windowAndCards(listPalette) << listPalette.color(QPalette::Base));
 }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color)
@@ -176,20 +184,21 @@ QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std:
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);
     QToolButton *putBack = plainButton(QObject::tr("Put Back"), SemanticFont::font(SemanticFont::Role::caption, QFont::DemiBold),
-                                       BinderAppearance::binderTint(), std::move(onPutBack));
+                                       onList(BinderAppearance::binderTint(), listPalette), std::move(onPutBack));
     putBack->setAccessibleName(QObject::tr("Put Back %1").arg(row.title));
     layout->addWidget(putBack);
     return widget;
 }
 
-QWidget *emptyTrashButton(std::function<void()> onEmpty)
+QWidget *emptyTrashButton(const QPalette &listPalette, std::function<void()> onEmpty)
 {
     auto *row = new BinderRowWidget(QObject::tr("Empty Trash…"));
     auto *layout = rowLayout(row, 0);
     layout->setContentsMargins(sideInset, 4, sideInset, 0);
-    const QColor red = QColor::fromRgbF(1.0f, 0.23f, 0.19f, 0.9f);
+    QColor red = SignalColors::red();
+    red.setAlphaF(0.9f);
     layout->addWidget(plainButton(QObject::tr("Empty Trash…"), SemanticFont::font(SemanticFont::Role::caption, QFont::DemiBold),
-                                  red, std::move(onEmpty)));
+                                  onList(red, listPalette), std::move(onEmpty)));
     layout->addStretch(1);
     return row;
 }

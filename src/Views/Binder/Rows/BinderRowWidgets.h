@@ -40,6 +40,6 @@ QWidget *trashHeader(const BinderListRow &row, const QPalette &listPalette, std:
 // A trashed note with its "Put Back" button.
 QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onPutBack);
 // "Empty Trash…".
-QWidget *emptyTrashButton(std::function<void()> onEmpty);
+QWidget *emptyTrashButton(const QPalette &listPalette, std::function<void()> onEmpty);
 
 } // namespace BinderRowWidgets

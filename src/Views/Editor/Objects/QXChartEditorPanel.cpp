@@ -4,6 +4,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/PaletteFollowing.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -76,9 +78,19 @@ QIcon swatchIcon(const QXChartRGBAColor &color, const QSize &size)
     return QIcon(pixmap);
 }
 
+// A symbol in the button's text colour, tinted anew on a theme switch: the
+// icon theme draws it for one mode only.
+void showSymbol(QAbstractButton *button, const QString &symbol)
+{
+    PaletteFollowing::follow(button, [button, symbol] {
+        button->setIcon(SystemSymbolIcons::tintedIcon(symbol, button->palette().color(QPalette::ButtonText)));
+    });
+}
+
 QPushButton *colorWell(const QXChartRGBAColor &color, int width, const QString &name)
 {
     auto *well = new QPushButton;
+    well->setObjectName(QStringLiteral("colorWell"));
     well->setFixedWidth(width);
     well->setIconSize(QSize(width - 12, 16));
     well->setIcon(swatchIcon(color, well->iconSize()));
@@ -222,17 +234,17 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     m_rowsLayout->setSpacing(6);
     scroll->setWidget(m_rowsHost);
     data->addWidget(scroll, 1);
-    auto *add = new QPushButton(SystemSymbolIcons::icon(QStringLiteral("plus")), tr("Add Row"));
+    auto *add = new QPushButton(tr("Add Row"));
+    showSymbol(add, QStringLiteral("plus"));
     add->setAutoDefault(false);
     add->setAccessibleName(tr("Add Row"));
     connect(add, &QPushButton::clicked, this, &QXChartEditorView::addRow);
     data->addWidget(add, 0, Qt::AlignLeft);
     stack->addLayout(data, 1);
 
-    m_errorLabel = new QLabel;
-    QPalette red = m_errorLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(220, 38, 38));
-    m_errorLabel->setPalette(red);
+    m_errorLabel = captionLabel(QString(), false);
+    m_errorLabel->setForegroundRole(QPalette::WindowText);
+    SignalColors::keepText(m_errorLabel, SignalColors::red());
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
@@ -303,7 +315,7 @@ void QXChartEditorView::buildRows()
         });
         layout->addWidget(well);
         auto *remove = new QToolButton;
-        remove->setIcon(SystemSymbolIcons::icon(QStringLiteral("minus.circle")));
+        showSymbol(remove, QStringLiteral("minus.circle"));
         remove->setAutoRaise(true);
         remove->setFixedWidth(28);
         remove->setToolTip(tr("Remove row"));

@@ -24,7 +24,7 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/PaletteFollowing.h"
-#include "Utilities/Painting/ColorContrast.h"
+#include "Views/Window/SignalColors.h"
 
 #include <poppler-link.h>
 #include <poppler-qt6.h>
@@ -53,8 +53,6 @@ namespace {
 
 // The colour well's first colour, and the colour when it gives none.
 const QColor systemYellow(255, 204, 0);
-// The search counter without a match; deepened where it would not read.
-const QColor systemRed(255, 59, 48);
 
 QFont toolbarFont(QFont::Weight weight = QFont::Medium)
 {
@@ -1151,7 +1149,7 @@ void QuillPDFEditorView::updateSearchStatus()
     // Either colour is taken from the toolbar's look again when it changes.
     const bool failed = typed && m_searchMatches.isEmpty() && m_searchNextPage < 0;
     PaletteFollowing::keepTextColor(m_searchStatusLabel, [failed](const QPalette &tools) {
-        return failed ? ColorContrast::readableOn(systemRed, tools.color(QPalette::Window))
+        return failed ? SignalColors::readableOn(SignalColors::red(), SignalColors::window(tools))
                       : tools.color(QPalette::PlaceholderText);
     });
 }

@@ -181,7 +181,7 @@ QWidget *BulletLibrarySettingsSection::bulletRow(const CustomBullet &bullet)
     layout->addLayout(text, 1);
 
     auto *trash = new QToolButton(row);
-    trash->setIcon(SettingsRows::trashIcon());
+    SettingsRows::showTrash(trash);
     trash->setAutoRaise(true);
     trash->setToolTip(QStringLiteral("Remove custom bullet"));
     trash->setAccessibleName(trash->toolTip());

@@ -9,7 +9,9 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +27,7 @@ QString preference(const QString &key) { return UserDefaults::standard().stringV
 
 QColor colorOf(IntegratedAppsSettingsView::PermissionColor color)
 {
-    return color == IntegratedAppsSettingsView::PermissionColor::green ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x95, 0x00);
+    return color == IntegratedAppsSettingsView::PermissionColor::green ? SignalColors::green() : SignalColors::orange();
 }
 
 QLabel *plainLabel(const QString &text, SemanticFont::Role role, QWidget *parent, QFont::Weight weight = QFont::Normal)
@@ -36,13 +38,6 @@ QLabel *plainLabel(const QString &text, SemanticFont::Role role, QWidget *parent
     label->setWordWrap(true);
     label->setFont(SemanticFont::font(role, weight));
     return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 void setSecondary(QLabel *label)
@@ -103,7 +98,7 @@ IntegratedAppsSettingsView::IntegratedAppsSettingsView(GoogleDriveAccount *servi
     m_configurationWarning = plainLabel(
         QStringLiteral("OAuth client ID not configured. See docs/google-drive-oauth-setup.md."), SemanticFont::Role::caption, this);
     m_configurationWarning->setObjectName(QStringLiteral("configurationWarning"));
-    setTextColor(m_configurationWarning, colorOf(PermissionColor::orange));
+    SignalColors::keepText(m_configurationWarning, colorOf(PermissionColor::orange));
     headerText->addWidget(m_configurationWarning);
     header->addLayout(headerText, 1);
     m_connectionButton = new QPushButton(this);
@@ -123,6 +118,8 @@ IntegratedAppsSettingsView::IntegratedAppsSettingsView(GoogleDriveAccount *servi
     permission->setSpacing(8);
     m_permissionIcon = new QLabel(this);
     m_permissionIcon->setFixedWidth(14);
+    // In its title's colour, drawn again whenever that changes.
+    PaletteFollowing::follow(m_permissionIcon, [this] { drawPermissionSymbol(); });
     permission->addWidget(m_permissionIcon, 0, Qt::AlignTop);
     auto *permissionText = new QVBoxLayout;
     permissionText->setSpacing(2);
@@ -237,12 +234,20 @@ void IntegratedAppsSettingsView::showPermission(const ExportPermission &permissi
     const QColor tint = colorOf(permission.color);
     const QString symbol = permission.color == PermissionColor::green ? QStringLiteral("checkmark.circle.fill")
                                                                       : QStringLiteral("exclamationmark.triangle.fill");
-    m_permissionIcon->setPixmap(SystemSymbolIcons::icon(symbol).pixmap(14, 14));
+    m_permissionSymbol = symbol;
+    SignalColors::keepText(m_permissionIcon, tint);
+    drawPermissionSymbol();
     m_permissionIcon->setAccessibleName(permission.title);
     m_permissionTitle->setText(QStringLiteral("Export permission: ") + permission.title);
-    setTextColor(m_permissionTitle, tint);
+    SignalColors::keepText(m_permissionTitle, tint);
     m_permissionDetail->setText(permission.detail);
     m_refreshPermission->setVisible(permission.showsRefreshButton);
+}
+
+void IntegratedAppsSettingsView::drawPermissionSymbol()
+{
+    m_permissionIcon->setPixmap(SystemSymbolIcons::tintedPixmap(m_permissionSymbol, QSize(14, 14), devicePixelRatioF(),
+                                                                m_permissionIcon->palette().color(QPalette::WindowText)));
 }
 
 void IntegratedAppsSettingsView::clearHistory()

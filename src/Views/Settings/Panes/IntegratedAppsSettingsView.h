@@ -47,6 +47,7 @@ protected:
 
 private:
     void showPermission(const ExportPermission &permission);
+    void drawPermissionSymbol();
     void clearHistory();
 
     QPointer<GoogleDriveAccount> m_service;
@@ -54,6 +55,7 @@ private:
     QLabel *m_configurationWarning = nullptr;
     QPushButton *m_connectionButton = nullptr;
     QLabel *m_permissionIcon = nullptr;
+    QString m_permissionSymbol;
     QLabel *m_permissionTitle = nullptr;
     QLabel *m_permissionDetail = nullptr;
     QPushButton *m_refreshPermission = nullptr;

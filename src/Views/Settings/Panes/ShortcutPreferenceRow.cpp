@@ -5,7 +5,7 @@
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
-#include "Utilities/Painting/ColorContrast.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -61,12 +61,9 @@ ShortcutPreferenceRow::ShortcutPreferenceRow(ShortcutAction action, QWidget *par
     m_conflict = new QLabel(this);
     m_conflict->setTextFormat(Qt::PlainText);
     m_conflict->setFont(SemanticFont::font(SemanticFont::Role::caption2));
-    // Orange, deepened where it would not read on the pane or its group.
-    PaletteFollowing::keepTextColor(m_conflict, [](const QPalette &row) {
-        QColor orange(255, 149, 0);
-        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base})
-            orange = ColorContrast::readableOn(orange, row.color(ground));
-        return orange;
+    // Read on the pane and on its group.
+    SignalColors::keepText(m_conflict, SignalColors::orange(), [](const QPalette &row) {
+        return QList<QColor>{row.color(QPalette::Window), row.color(QPalette::Base)};
     });
     m_conflict->hide();
     PaletteFollowing::follow(this, [this] { styleBox(); });

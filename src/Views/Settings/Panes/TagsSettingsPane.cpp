@@ -10,6 +10,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/TagColorPalette.h"
@@ -61,13 +62,23 @@ QLabel *dot(const QColor &color)
     return label;
 }
 
-QToolButton *symbolButton(const QString &symbol, const QString &help)
+QToolButton *plainButton(const QString &help)
 {
     auto *button = new QToolButton;
-    button->setIcon(SystemSymbolIcons::icon(symbol));
     button->setAutoRaise(true);
     button->setToolTip(help);
     button->setAccessibleName(help);
+    return button;
+}
+
+// The symbol in the button's `ink` of the moment: the icon theme draws it for
+// one mode only, and a theme switch tints it anew.
+QToolButton *symbolButton(const QString &symbol, const QString &help, QPalette::ColorRole ink = QPalette::PlaceholderText)
+{
+    QToolButton *button = plainButton(help);
+    PaletteFollowing::follow(button, [button, symbol, ink] {
+        button->setIcon(SystemSymbolIcons::tintedIcon(symbol, button->palette().color(ink)));
+    });
     return button;
 }
 
@@ -518,8 +529,8 @@ QWidget *TagsSettingsPane::settingsTagRow(const TagRecord &tag)
     QToolButton *rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("Rename tag globally"));
     connect(rename, &QToolButton::clicked, this, [this, name] { openRename(name); });
     main->addWidget(rename);
-    QToolButton *remove = symbolButton(QStringLiteral("trash"), QStringLiteral("Delete tag from all notes"));
-    remove->setIcon(SettingsRows::trashIcon());
+    QToolButton *remove = plainButton(QStringLiteral("Delete tag from all notes"));
+    SettingsRows::showTrash(remove);
     connect(remove, &QToolButton::clicked, this, [this, name] { requestDelete(name); });
     main->addWidget(remove);
     layout->addLayout(main);
@@ -639,7 +650,7 @@ QWidget *TagsSettingsPane::aliasEditor(const TagRecord &tag, const QStringList &
             line->setContentsMargins(8, 4, 8, 4);
             line->setSpacing(5);
             line->addWidget(plainLabel(alias, SemanticFont::Role::caption, false, chip));
-            QToolButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("Remove ") + alias);
+            QToolButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("Remove ") + alias, QPalette::WindowText);
             remove->setIconSize(QSize(8, 8));
             connect(remove, &QToolButton::clicked, this, [this, alias, name] { m_appState.removeAlias(alias, name); });
             line->addWidget(remove);

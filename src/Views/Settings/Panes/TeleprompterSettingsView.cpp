@@ -297,7 +297,7 @@ TeleprompterSettingsView::Row TeleprompterSettingsView::libraryRow(const Telepro
 
     row.remove = new QToolButton(row.widget);
     row.remove->setAutoRaise(true);
-    row.remove->setIcon(SettingsRows::trashIcon());
+    SettingsRows::showTrash(row.remove);
     row.remove->setToolTip(tr("Remove from teleprompter library"));
     row.remove->setAccessibleName(tr("Remove from teleprompter library"));
     connect(row.remove, &QToolButton::clicked, this, [this, id] { requestRemoval(id); });

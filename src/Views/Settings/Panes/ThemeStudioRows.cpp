@@ -9,6 +9,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Utilities/Painting/ColorContrast.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int rowNameWidth = 280;
 constexpr int messageNameLength = 80;
-
-// Fixed green of the active marker.
-const QColor markerGreen = QColor::fromRgbF(0.20f, 0.78f, 0.35f);
 
 QColor withAlpha(QColor color, float alpha)
 {
@@ -111,7 +109,7 @@ QWidget *ThemeStudioSectionContent::themeRow(const AppearanceThemeBundle &bundle
         if (active) {
             auto *marker = new ThemeCapsule(row);
             marker->setObjectName(QStringLiteral("activeMarker"));
-            marker->setFill(withAlpha(markerGreen, 0.18f));
+            marker->setFill(withAlpha(SignalColors::green(), 0.18f));
             auto *markerLayout = new QHBoxLayout(marker);
             markerLayout->setContentsMargins(6, 2, 6, 2);
             auto *markerText = new QLabel(mode, marker);
@@ -120,12 +118,11 @@ QWidget *ThemeStudioSectionContent::themeRow(const AppearanceThemeBundle &bundle
             markerFont.setPointSizeF(markerFont.pointSizeF() - 2);
             markerFont.setBold(true);
             markerText->setFont(markerFont);
-            // The fixed green, in the shade that reads on its capsule over the card.
-            QPalette green = markerText->palette();
-            const QColor card = ColorContrast::composited(QColor(128, 128, 128, 82), green.color(QPalette::Window));
-            green.setColor(QPalette::WindowText,
-                           ColorContrast::readableOn(markerGreen, ColorContrast::composited(withAlpha(markerGreen, 0.18f), card)));
-            markerText->setPalette(green);
+            // Read on its capsule over the card.
+            SignalColors::keepText(markerText, SignalColors::green(), [](const QPalette &palette) {
+                const QColor card = ColorContrast::composited(QColor(128, 128, 128, 82), palette.color(QPalette::Window));
+                return QList<QColor>{ColorContrast::composited(withAlpha(SignalColors::green(), 0.18f), card)};
+            });
             markerLayout->addWidget(markerText);
             nameLine->addWidget(marker);
         }

@@ -3,6 +3,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "Utilities/Painting/ColorContrast.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -80,9 +81,7 @@ QLabel *label(const QString &text, SemanticFont::Role role, Tone tone, QFont::We
     return result;
 }
 
-// The darkest (or lightest) surface a tone is drawn on: the pane under a
-// card's fill, with room for the pane's own tint.
-static QColor cardSurface(const QPalette &palette)
+QColor cardSurface(const QPalette &palette)
 {
     const QColor pane = palette.color(QPalette::Window);
     const QColor overlay = paneOverlay(palette, 0.1);
@@ -114,6 +113,12 @@ QColor toneColor(const QPalette &palette, Tone tone)
     }
     }
     return color;
+}
+
+void makeDestructive(QAbstractButton *button)
+{
+    SignalColors::keepText(button, SignalColors::red(),
+                           [](const QPalette &pane) { return SignalColors::control(pane) << cardSurface(pane); });
 }
 
 void setTone(QWidget *widget, Tone tone)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QToolButton>
 
+class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -47,6 +48,12 @@ InspectorSectionCard *emptyStateCard(const QString &title, const QString &text, 
 // Plain text only: names, titles and contents show literally.
 QLabel *label(const QString &text, SemanticFont::Role role, Tone tone = Tone::primary,
               QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// The darkest (or lightest) surface a tone is drawn on: the pane under a
+// card's fill, with room for the pane's own tint.
+QColor cardSurface(const QPalette &palette);
+// The button's title in the platform's red, in the shade that reads on the
+// card and on the button's face, kept as the pane's palette changes.
+void makeDestructive(QAbstractButton *button);
 // The widget's texts in the tone of the palette around it, kept as that palette changes.
 void setTone(QWidget *widget, Tone tone);
 QColor toneColor(const QPalette &palette, Tone tone);

@@ -16,6 +16,7 @@
 #include "Utilities/Painting/ChromeIconTint.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -514,7 +515,9 @@ void QuillsteadToolbarConfigurator::syncToolbarItemAppearance()
             continue;
         const bool active = (*id == MainToolbarItemID::dictation && m_target->isDictationActive())
                             || (*id == MainToolbarItemID::teleprompter && teleprompterActive);
-        const QColor tint = active ? activeToolbarIconColor() : chrome;
+        const QColor tint = active ? SignalColors::readableOn(activeToolbarIconColor(), SignalColors::window(m_toolbar->palette()),
+                                                              ColorContrast::iconMinimum)
+                                   : chrome;
         if (item->property(tintProperty).value<QColor>() != tint || item->icon().isNull()) {
             item->setIcon(itemIcon(definition->systemImage, tint));
             item->setProperty(tintProperty, tint);
@@ -599,6 +602,9 @@ bool QuillsteadToolbarConfigurator::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::Resize && watched == m_toolbar)
         || ((type == QEvent::Move || type == QEvent::Show) && m_editorBubble && watched == m_editorBubble->parentWidget()))
         scheduleCentring();
+    // The green of an item that is on is read on the toolbar of the moment.
+    if (type == QEvent::PaletteChange && watched == m_toolbar)
+        scheduleSync();
     if (contextMenuRequested(watched, event))
         return true;
     return QObject::eventFilter(watched, event);

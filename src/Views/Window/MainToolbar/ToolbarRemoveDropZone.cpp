@@ -4,6 +4,7 @@
 #include "ToolbarItemIcon.h"
 
 #include "Platform/SemanticFont.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetrics>
@@ -50,7 +51,7 @@ void ToolbarRemoveDropZone::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor red(255, 59, 48);
+    const QColor red = SignalColors::red();
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
@@ -62,7 +63,9 @@ void ToolbarRemoveDropZone::paintEvent(QPaintEvent *)
     stroke.setAlphaF(m_isActive ? 0.45f : 0.18f);
     painter.strokePath(capsule, QPen(stroke, 1));
 
-    const QColor content = m_isActive ? red : secondary;
+    // The red reads on its own tint over the toolbar.
+    const QColor content = m_isActive ? SignalColors::readableOn(red, {ColorContrast::composited(fill, palette().color(QPalette::Window))})
+                                      : secondary;
     const QPixmap trash = ToolbarItemIcon::symbolPixmap(QStringLiteral("trash"), symbolSide, content, devicePixelRatioF());
     const double top = (height() - symbolSide) / 2.0;
     if (!trash.isNull())

@@ -72,9 +72,7 @@ InspectorImageCards::InspectorImageCards(const AppState *appState, QObject *pare
     remove->setAccessibleName(remove->text());
     remove->setAutoRaise(true);
     remove->setObjectName(QStringLiteral("destructive"));
-    QPalette destructive = remove->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xFF, 0x3B, 0x30));
-    remove->setPalette(destructive);
+    InspectorCards::makeDestructive(remove);
     for (QWidget *block : {static_cast<QWidget *>(m_width), static_cast<QWidget *>(m_height),
                            static_cast<QWidget *>(m_aspect), original, buttons, static_cast<QWidget *>(remove)})
         m_styleCard->addBlock(block);

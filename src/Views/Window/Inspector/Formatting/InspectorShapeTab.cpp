@@ -233,11 +233,8 @@ InspectorShapeTab::InspectorShapeTab(const AppState *appState, InspectorViewStat
             QPushButton *button = borderedButton(entry.first);
             const QString command = entry.second;
             connect(button, &QPushButton::clicked, this, [this, command] { postShapeInspectorAction(command); });
-            if (command == Commands::deleteShapes) {
-                QPalette destructive = button->palette();
-                destructive.setColor(QPalette::ButtonText, QColor(0xFF, 0x3B, 0x30));
-                button->setPalette(destructive);
-            }
+            if (command == Commands::deleteShapes)
+                InspectorCards::makeDestructive(button);
             rowLayout->addWidget(button);
             m_buttons.append(button);
         }
