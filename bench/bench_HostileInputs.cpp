@@ -729,10 +729,13 @@ void Paste_RichNoteRtf(benchmark::State &state)
     Paste(state, text, EditorPaneSettings::richTextMode, AfterPaste::Nothing, rtf);
 }
 
-// A file imported as the pane's file chooser imports it: read, filed as a new
-// note and selected, so the pane shows it; until the window answers and the
-// note's end is laid out. Each run's note is deleted afterwards.
-void ImportIntoPane(benchmark::State &state, const QString &name, const QByteArray &bytes, const QString &mode)
+// A file imported and shown: read, filed as a new note and selected, so the
+// pane shows it; until the window answers and the note's end is laid out.
+// At once, as a Drive import does, or as the pane's file chooser does, read
+// and converted beside the main thread. Each run's note is deleted afterwards.
+enum class ImportPath { AtOnce, AsChosen };
+void ImportIntoPane(benchmark::State &state, const QString &name, const QByteArray &bytes, const QString &mode,
+                    ImportPath how = ImportPath::AtOnce)
 {
     const EditorMode editorMode(mode);
     const QString path = root() + QLatin1Char('/') + name;
@@ -740,12 +743,22 @@ void ImportIntoPane(benchmark::State &state, const QString &name, const QByteArr
     state.counters["bytes"] = bytes.size();
     PaneFixture fixture;
     LoopWatch watch;
+    std::optional<NoteRecord> note;
+    QObject::connect(&fixture.appState, &AppState::fileImportFinished,
+                     [&note](const AppState::FileImportOutcome &outcome) { note = outcome.lastImported; });
     for (auto _ : state) {
+        note.reset();
         watch.start();
-        const Result<NoteRecord> note = fixture.appState.importFinderFileIntoCurrentProject(path);
-        if (!note)
-            qFatal("%s", qPrintable(note.errorMessage()));
-        watch.runUntil(state, [&] { return endLaidOut(fixture.document(), note->body.size() - 1); });
+        if (how == ImportPath::AsChosen) {
+            if (const Status started = fixture.appState.importFilesIntoCurrentProject({path}); !started)
+                qFatal("%s", qPrintable(started.errorMessage()));
+        } else {
+            const Result<NoteRecord> imported = fixture.appState.importFinderFileIntoCurrentProject(path);
+            if (!imported)
+                qFatal("%s", qPrintable(imported.errorMessage()));
+            note = *imported;
+        }
+        watch.runUntil(state, [&] { return note && endLaidOut(fixture.document(), note->body.size() - 1); });
         fixture.appState.selectNote(fixture.shortNote.id);
         fixture.appState.moveNoteToTrash(note->id);
         QCoreApplication::processEvents();
@@ -774,6 +787,11 @@ void ImportIntoPane_RtfBookmarks(benchmark::State &state)
 {
     ImportIntoPane(state, QStringLiteral("bookmarks.rtf"), bookmarkedRtf(1'000'000, state.range(0)).first,
                    EditorPaneSettings::richTextMode);
+}
+void ImportChosen_RtfBookmarks(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("bookmarks.rtf"), bookmarkedRtf(1'000'000, state.range(0)).first,
+                   EditorPaneSettings::richTextMode, ImportPath::AsChosen);
 }
 void ImportIntoPane_RtfOneParagraph(benchmark::State &state)
 {
@@ -885,6 +903,7 @@ BENCHMARK(ImportIntoPane_Html)->Unit(benchmark::kMillisecond)->UseManualTime()->
 BENCHMARK(ImportIntoPane_Rtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(Paste_RichNoteRtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
 BENCHMARK(ImportIntoPane_RtfBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
+BENCHMARK(ImportChosen_RtfBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
 BENCHMARK(ImportIntoPane_RtfOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);

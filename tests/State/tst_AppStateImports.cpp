@@ -16,10 +16,12 @@
 #include "Platform/BoundedFileRead.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 using namespace AppStateTest;
 using Payload = AppState::ImportedNotePayload;
@@ -604,6 +606,9 @@ private slots:
         const QByteArray notAPicture = "{\\rtf1\\ansi x{\\pict\\pngblip 00112233445566778899}y\\par}";
         paths.insert(40, writeFile(dir, u"odd picture.rtf"_qs, notAPicture));
         paths.insert(41, writeFile(dir, u"odd picture 2.rtf"_qs, notAPicture));
+        // A picture kept: its note is finished on the main thread.
+        const QByteArray photo = imageBytes(QSize(30, 20), "JPG");
+        paths.insert(42, writeFile(dir, u"photo note.rtf"_qs, "{\\rtf1\\ansi p{\\pict\\jpegblip " + photo.toHex() + "}q\\par}"));
         const qsizetype before = state.notes().size();
         ImportRecord record(state);
         QVERIFY(state.importFilesIntoCurrentProject(paths));
@@ -612,8 +617,8 @@ private slots:
 
         const AppState::FileImportOutcome &outcome = *record.outcome;
         QCOMPARE(outcome.end, AppState::FileImportOutcome::End::finished);
-        QCOMPARE(outcome.total, 305);
-        QCOMPARE(outcome.importedCount, 302);
+        QCOMPARE(outcome.total, 306);
+        QCOMPARE(outcome.importedCount, 303);
         QCOMPARE(outcome.picturesLeftOut, (PictureIntake::LeftOut{2, 0}));
         QCOMPARE(outcome.failures.size(), 3);
         QCOMPARE(outcome.failures.at(0).fileName, u"photo.png"_qs);
@@ -621,18 +626,23 @@ private slots:
         QCOMPARE(outcome.failures.at(1).reason, u"The file is not RTF that Quillstead can read."_qs);
         QCOMPARE(outcome.failures.at(2).fileName, u"gone.md"_qs);
         QCOMPARE(outcome.failures.at(2).reason, u"The file couldn't be read."_qs);
-        QCOMPARE(record.progress.last(), 305);
+        QCOMPARE(record.progress.last(), 306);
         QVERIFY(std::is_sorted(record.progress.cbegin(), record.progress.cend()));
         QVERIFY2(record.noteCounts.size() > 2, "the notes came in one piece");
         QVERIFY(std::is_sorted(record.noteCounts.cbegin(), record.noteCounts.cend()));
 
         QList<QUuid> root = state.noteOrderByFolder().value(opened->project.id);
-        QCOMPARE(root.size(), 303);
-        QCOMPARE(state.notes().size(), before + 302);
+        QCOMPARE(root.size(), 304);
+        QCOMPARE(state.notes().size(), before + 303);
         // After the first 39 files, as chosen (photo.png before them is refused).
         QCOMPARE(findNote(state, root.at(1 + 39))->title, u"odd picture"_qs);
         QCOMPARE(findNote(state, root.at(1 + 40))->title, u"odd picture 2"_qs);
-        root.remove(1 + 39, 2);
+        const NoteRecord *photoNote = findNote(state, root.at(1 + 41));
+        QCOMPARE(photoNote->title, u"photo note"_qs);
+        const auto images = payloadImages(photoNote->richContentPayload);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first()->imageData(), photo);
+        root.remove(1 + 39, 3);
         for (int i = 0; i < 300; ++i) {
             const NoteRecord *made = findNote(state, root.at(1 + i));
             QVERIFY(made);
@@ -646,6 +656,52 @@ private slots:
         QCOMPARE(opened->rootOrderOnDisk(), state.noteOrderByFolder().value(opened->project.id));
         QCOMPARE(*opened->noteOnDisk(root.at(26)), *findNote(state, root.at(26)));
         QCOMPARE(opened->onDisk().notes.size(), state.notes().size());
+    }
+
+    // A long RTF with a bookmark every ten characters is read and converted
+    // beside the main thread: the window answers all along, and every
+    // bookmark reaches the note.
+    void aLongRichFileIsConvertedBesideTheWindow()
+    {
+        auto opened = openProjectWith({}, {});
+        AppState &state = *opened->state;
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        constexpr int bookmarks = 20'000;
+        for (int i = 0; i < bookmarks; ++i) {
+            const QByteArray name = "_Ref" + QByteArray::number(i);
+            rtf += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}words " + QByteArray::number(i % 10);
+            if (i % 7 == 6)
+                rtf += "\\par\n";
+        }
+        rtf += "}";
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"Bookmarks.rtf"_qs, rtf);
+        ImportRecord record(state);
+        QElapsedTimer sinceTurn;
+        qint64 longestGap = 0;
+        QTimer turns;
+        turns.setInterval(5);
+        connect(&turns, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTurn.restart()); });
+        QElapsedTimer all;
+        all.start();
+        sinceTurn.start();
+        turns.start();
+        QVERIFY(state.importFilesIntoCurrentProject({path}));
+        QTRY_VERIFY_WITH_TIMEOUT(record.outcome, 120000);
+        turns.stop();
+        const qint64 total = all.elapsed();
+        QCOMPARE(record.outcome->importedCount, 1);
+        // Converted on the main thread, one gap took all of it.
+        QVERIFY2(longestGap * 4 < total, qPrintable(u"%1 of %2 ms"_qs.arg(longestGap).arg(total)));
+        const std::unique_ptr<QTextDocument> stored = AttachmentManager::attributedString(record.outcome->lastImported->richContentPayload);
+        QVERIFY(stored);
+        QSet<QString> names;
+        for (QTextBlock block = stored->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                for (const QString &name : it.fragment().charFormat().anchorNames())
+                    names.insert(name);
+        QCOMPARE(names.size(), bookmarks);
+        QVERIFY(record.outcome->lastImported->bodyRTF->contains("\\bkmkstart _Ref19999}"));
     }
 
     void fileImportStops_data()

@@ -321,9 +321,9 @@ public:
         bool operator==(const ImportedNotePayload &) const = default;
     };
     // Files larger than these are refused unread. Each bounds how long
-    // reading and converting the file holds the window, about a second at
-    // most: RTF, Markdown and HTML are converted on the main thread, plain
-    // text is only decoded.
+    // reading and converting the file takes, about a second at most, which
+    // holds the window where it is done on the main thread (one file's
+    // import; many files are converted beside it).
     static constexpr qint64 maxImportFileBytes = 4 * 1024 * 1024;
     // RTF is held to maxImportFileBytes by what it holds, not by its
     // encoding: a picture's hex doubles it, and word processors add an
@@ -406,16 +406,21 @@ public:
     // clipboard, a paragraph too long to lay out at once comes broken into
     // several (ParagraphLength).
     static Result<ImportedNotePayload> importPayload(const QString &filePath);
-    // The same in two steps. The file is read on any thread: a text file
-    // gives its whole payload there, a rich one its bytes, which
-    // importPayload() converts on the main thread.
+    // The same in steps. The file is read on any thread: a text file gives
+    // its whole payload there, a rich one its bytes. convertImportFile(), on
+    // the same thread, makes a rich file's payload there too, or, for a text
+    // holding pictures, its document, which importPayload() finishes on the
+    // main thread as it converts any bytes left.
     struct ImportFileRead {
         QString title;
         std::optional<ImportedNotePayload> payload;
         bool isRtf = false;
         QByteArray richBytes;
+        // Read from richBytes and given to the main thread.
+        std::shared_ptr<QTextDocument> richDocument;
     };
     static Result<ImportFileRead> readImportFile(const QString &filePath);
+    static void convertImportFile(Result<ImportFileRead> &read);
     static Result<ImportedNotePayload> importPayload(const ImportFileRead &file);
     // The first source that works: RTF, HTML, a string (even an empty one),
     // then PNG, else TIFF or another image. Image bytes that do not decode end

@@ -15,6 +15,7 @@
 #include "Utilities/Text/ParagraphLength.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -84,6 +85,34 @@ AppState::ImportedNotePayload richPayload(const QString &title, const QString &b
                                           const QTextDocument &read)
 {
     return {title, body, QuillsteadRTF::data(text), AttachmentManager::archivePayload(text), PictureIntake::leftOut(read)};
+}
+
+// A rich file's text as a note takes it.
+Result<std::unique_ptr<QTextDocument>> importedDocument(const AppState::ImportFileRead &file)
+{
+    std::unique_ptr<QTextDocument> document;
+    if (file.isRtf) {
+        RtfReadSize size;
+        document = RtfDocumentReader::read(file.richBytes, AppState::maxImportFileBytes, &size);
+        if (size.overLimit)
+            return tooLarge(AppState::maxImportFileBytes);
+        if (!document)
+            return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
+    } else {
+        auto html = std::make_unique<SafeHtmlDocument>();
+        if (!html->setBoundedHtml(QString::fromUtf8(file.richBytes)))
+            return tooLarge(AppState::maxHtmlImportFileBytes);
+        html->adoptInlineImages();
+        document = std::move(html);
+    }
+    ListMarkerRecognizer::convertNativeLists(document.get());
+    ParagraphLength::breakLongParagraphs(*document);
+    return document;
+}
+
+AppState::ImportedNotePayload filePayload(const QString &title, const QTextDocument &document)
+{
+    return richPayload(title, plainString(document), document, document);
 }
 
 bool isCellBlank(QChar c)
@@ -275,28 +304,35 @@ Result<AppState::ImportFileRead> AppState::readImportFile(const QString &filePat
     return read;
 }
 
+void AppState::convertImportFile(Result<ImportFileRead> &read)
+{
+    if (!read || read->payload || read->richDocument)
+        return;
+    Result<std::unique_ptr<QTextDocument>> document = importedDocument(*read);
+    if (!document) {
+        read = document.error();
+        return;
+    }
+    if (AttachmentManager::holdsAttachments(**document)) {
+        // Its pictures are readied on the main thread.
+        (*document)->moveToThread(QCoreApplication::instance()->thread());
+        read->richDocument = std::move(document).value();
+        return;
+    }
+    read->payload = filePayload(read->title, **document);
+    read->richBytes.clear();
+}
+
 Result<AppState::ImportedNotePayload> AppState::importPayload(const ImportFileRead &file)
 {
     if (file.payload)
         return *file.payload;
-    std::unique_ptr<QTextDocument> document;
-    if (file.isRtf) {
-        RtfReadSize size;
-        document = RtfDocumentReader::read(file.richBytes, maxImportFileBytes, &size);
-        if (size.overLimit)
-            return tooLarge(maxImportFileBytes);
-        if (!document)
-            return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
-    } else {
-        auto html = std::make_unique<SafeHtmlDocument>();
-        if (!html->setBoundedHtml(QString::fromUtf8(file.richBytes)))
-            return tooLarge(maxHtmlImportFileBytes);
-        html->adoptInlineImages();
-        document = std::move(html);
-    }
-    ListMarkerRecognizer::convertNativeLists(document.get());
-    ParagraphLength::breakLongParagraphs(*document);
-    return richPayload(file.title, plainString(*document), *document, *document);
+    if (file.richDocument)
+        return filePayload(file.title, *file.richDocument);
+    const Result<std::unique_ptr<QTextDocument>> document = importedDocument(file);
+    if (!document)
+        return document.error();
+    return filePayload(file.title, **document);
 }
 
 Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &filePath)

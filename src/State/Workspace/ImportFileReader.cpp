@@ -15,8 +15,12 @@ qint64 heldBytes(const Result<AppState::ImportFileRead> &file)
 {
     if (!file)
         return 0;
-    const qint64 text = file->payload ? qint64(file->payload->body.size()) * qint64(sizeof(QChar)) : 0;
-    return text + file->richBytes.size();
+    qint64 bytes = file->richBytes.size();
+    if (const std::optional<AppState::ImportedNotePayload> &payload = file->payload) {
+        bytes += qint64(payload->body.size()) * qint64(sizeof(QChar));
+        bytes += payload->bodyRTF.value_or(QByteArray()).size() + payload->richContentPayload.value_or(QByteArray()).size();
+    }
+    return bytes;
 }
 
 } // namespace
@@ -75,6 +79,7 @@ void ImportFileReader::readAhead()
         const QString path = m_paths.at(m_next);
         lock.unlock();
         Result<AppState::ImportFileRead> file = AppState::readImportFile(path);
+        AppState::convertImportFile(file);
         lock.relock();
         ++m_next;
         const bool announce = m_read.empty();

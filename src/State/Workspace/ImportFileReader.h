@@ -10,7 +10,8 @@
 #include <deque>
 
 // Reads the files of one import in their order on a thread of its own
-// (AppState::readImportFile), staying a bounded number of files and bytes
+// (AppState::readImportFile) and converts them there as far as it can
+// (AppState::convertImportFile), staying a bounded number of files and bytes
 // ahead of the main thread, which takes what is read. Made, fed and read on
 // the main thread.
 class ImportFileReader final : public QObject {

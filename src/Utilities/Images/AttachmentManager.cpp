@@ -144,10 +144,21 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text)
         return RichNoteContentPayload{1, TextDocumentArchive::encode(*copy)}.toJson();
     }
     // A long note is copied only to be read; without charts it is read as it is.
-    assertMainThread();
-    for (const AttachmentRun &run : runs)
-        prepareImage(run.attachment);
+    for (const AttachmentRun &run : runs) {
+        if (run.attachment) {
+            assertMainThread();
+            prepareImage(run.attachment);
+        }
+    }
     return RichNoteContentPayload{1, TextDocumentArchive::encode(text)}.toJson();
+}
+
+bool holdsAttachments(const QTextDocument &text)
+{
+    const QList<QTextFormat> formats = text.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+        return format.hasProperty(TextFormatProperties::ChartBlockData) || TextAttachment::fromFormat(format);
+    });
 }
 
 namespace {

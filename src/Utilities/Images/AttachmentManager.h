@@ -22,8 +22,12 @@ class PartialDecode;
 // The only code that writes and reads rich-content payloads. Both
 // directions normalise the image and chart attachments in the text; every
 // failure is an absent result, and callers then fall back to the note's RTF
-// body, then its plain text. Main thread only, but for decodedArchive().
+// body, then its plain text. Main thread only, but for decodedArchive(),
+// holdsAttachments() and archivePayload() of a text that holds none.
 namespace AttachmentManager {
+
+// Whether any format of `text` holds a picture or a chart.
+bool holdsAttachments(const QTextDocument &text);
 
 // The payload of a copy of `text`. Characters and formats of `text` stay as
 // they are, but attachment objects it shares with the copy are prepared in
