@@ -13,6 +13,8 @@
 #include <memory>
 
 namespace {
+// Declared before the defaults, so it is removed after they wrote their file into it.
+std::unique_ptr<QTemporaryDir> s_root;
 QString s_rootPath;
 // The standard defaults the tests write to; replaced by each reset.
 std::unique_ptr<UserDefaults> s_defaults;
@@ -20,9 +22,10 @@ std::unique_ptr<UserDefaults> s_defaults;
 
 void TestEnvironment::prepareProcess()
 {
-    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-test-XXXXXX"));
-    Q_ASSERT(root.isValid());
-    s_rootPath = root.path();
+    if (!s_root)
+        s_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillstead-test-XXXXXX"));
+    Q_ASSERT(s_root->isValid());
+    s_rootPath = s_root->path();
     const QByteArray home = QFile::encodeName(s_rootPath + QStringLiteral("/home"));
     QDir().mkpath(s_rootPath + QStringLiteral("/home/Documents"));
     QDir().mkpath(s_rootPath + QStringLiteral("/home/.config"));
