@@ -651,6 +651,45 @@ private slots:
             QCOMPARE(doubledMarkers(reading), QStringList());
         }
     }
+
+    // Links in Quillstead's RTF, to a bookmark and to the web, with a bold
+    // word inside one, stay links for pandoc (which ended a link at a \\plain
+    // inside its result) and, when it is installed, LibreOffice.
+    void otherReadersFollowQuillsteadLinks()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+            QSKIP("pandoc is not installed");
+        const QByteArray source = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 "
+                                  "{\\*\\bkmkstart intro}{\\*\\bkmkend intro}Harbour\\par "
+                                  "See {\\field{\\*\\fldinst{HYPERLINK \\\\l \"intro\"}}{\\fldrslt the {\\b first} part}} and "
+                                  "{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/\"}}{\\fldrslt the site}}.\\par}";
+        const std::unique_ptr<QTextDocument> document = throughApp(source, Path::Import);
+        QVERIFY(document);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(*document, std::nullopt);
+        QVERIFY(rtf);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"links.rtf"_qs, *rtf);
+        QProcess pandoc;
+        pandoc.start(QStandardPaths::findExecutable(QStringLiteral("pandoc")),
+                     {u"-f"_qs, u"rtf"_qs, u"-t"_qs, u"html"_qs, u"--wrap=none"_qs, path});
+        QVERIFY(pandoc.waitForFinished(60'000));
+        const QString html = QString::fromUtf8(pandoc.readAllStandardOutput());
+        // pandoc gives each differently formatted piece of a link its own.
+        for (const QString &piece : {u"<a href=\"#intro\">the </a>"_qs, u"<a href=\"#intro\">first</a>"_qs, u"<a href=\"#intro\"> part</a>"_qs})
+            QVERIFY2(html.contains(piece), qPrintable(html));
+        QVERIFY2(html.contains(u"<a href=\"https://example.org/\">the site</a>"_qs), qPrintable(html));
+
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            return;
+        QProcess office;
+        office.start(soffice, {u"-env:UserInstallation=file://"_qs + dir.filePath(u"profile"_qs), u"--headless"_qs,
+                               u"--norestore"_qs, u"--convert-to"_qs, u"html"_qs, u"--outdir"_qs, dir.filePath(u"html"_qs), path});
+        QVERIFY(office.waitForFinished(240'000));
+        const QString officeHtml = QString::fromUtf8(fileBytes(dir.filePath(u"html/links.html"_qs))).simplified();
+        QVERIFY2(officeHtml.contains(u"href=\"#intro\""_qs), qPrintable(officeHtml));
+        QVERIFY2(officeHtml.contains(u"<a href=\"https://example.org/\">the site</a>"_qs), qPrintable(officeHtml));
+    }
 };
 
 QUILLSTEAD_TEST_MAIN(RtfInteropTest)

@@ -902,10 +902,12 @@ private:
             const QString link = isLinkFormat(charFormat) ? charFormat.anchorHref() : QString();
             if (link != openLink) {
                 if (!openLink.isEmpty())
-                    out += "}}";
+                    out += "}}}";
                 if (!link.isEmpty()) {
                     // A place in the note is a bookmark, as word processors link to one.
                     const bool bookmark = link.startsWith(u'#');
+                    // The reset comes before the field: some readers end a link at a \plain in its result.
+                    out += '{' + plain;
                     out += bookmark ? "{\\field{\\*\\fldinst{HYPERLINK \\\\l \"" : "{\\field{\\*\\fldinst{HYPERLINK \"";
                     appendText(out, QString(link).remove(u'"').mid(bookmark ? 1 : 0));
                     out += "\"}}{\\fldrslt";
@@ -921,14 +923,18 @@ private:
                     out += '}';
                 }
             }
-            out += '{' + plain;
+            out += '{';
+            if (openLink.isEmpty())
+                out += plain;
             appendCharacterFormat(out, charFormat);
-            out += ' ';
+            // A space ends a control word; after the brace it would be text.
+            if (!out.endsWith('{'))
+                out += ' ';
             appendText(out, text);
             out += '}';
         }
         if (!openLink.isEmpty())
-            out += "}}";
+            out += "}}}";
     }
 
     static void appendLength(QByteArray &out, const char *word, double points)
