@@ -1,10 +1,11 @@
-"""A newcomer's week: a new note found by its first line, two files imported at
+"""A newcomer's week: a new note found by its first line, three files (text, RTF and HTML) imported at
 once, a table typed into, tags that keep their colours across a relaunch, the
 settings window read in a light theme, a scaled-up screen on which the panes
 make way, and the binder worked from the keyboard."""
+import base64
 import os
 
-from journey import Journey, contrast_ratio, read_xwd, wait_until
+from journey import Journey, contrast_ratio, read_xwd, wait_until, write_png
 
 SCALE = 1.6  # 1600 x 1000 pixels hold 1000 x 625 points: too few for the three panes
 CELL = '\ufdd0'  # where each table cell starts in the text the editor exposes
@@ -65,10 +66,18 @@ with Journey('newcomers-week') as j:
         j.find('list item', None, name_contains='Scene A body', within=results)
         j.key('Escape')
 
-    with j.step('two files chosen at once are both imported'):
+    with j.step('three files chosen at once are all imported'):
         folder = os.path.join(j.home, 'Drafts to import')
         os.makedirs(folder)
-        for name, text in (('First act.md', '# First act\nThe storm'), ('Second act.md', 'Calm after')):
+        picture = os.path.join(j.home, 'dot.png')
+        write_png(picture, 4, 4, [bytes([200, 40, 40] * 4)] * 4)
+        with open(picture, 'rb') as f:
+            png = base64.b64encode(f.read()).decode()
+        # Rich files are converted beside the window; one holding a picture is finished in it.
+        for name, text in (('First act.md', '# First act\nThe storm'),
+                           ('Second act.rtf', r'{\rtf1\ansi {\*\bkmkstart calm}{\*\bkmkend calm}Calm after\par '
+                                              r'{\field{\*\fldinst{HYPERLINK \\l "calm"}}{\fldrslt back}}\par}'),
+                           ('Third act.html', f'<p>Red dot <img src="data:image/png;base64,{png}"></p>')):
             with open(os.path.join(folder, name), 'w') as f:
                 f.write(text)
         j.press('push button', 'Open file in Binder pane')
@@ -84,10 +93,14 @@ with Journey('newcomers-week') as j:
         j.key('Return')
         j.focus(name)
         j.key('ctrl+a')
-        j.type('"First act.md" "Second act.md"')
+        j.type('"First act.md" "Second act.rtf" "Third act.html"')
         j.key('Return')
-        wait_until('both files in the store', lambda: j.query(
-            "SELECT count(*) FROM QuillNote WHERE title IN ('First act', 'Second act')")[0][0] == 2)
+        wait_until('the three files in the store', lambda: j.query(
+            "SELECT count(*) FROM QuillNote WHERE title IN ('First act', 'Second act', 'Third act')")[0][0] == 3)
+        rtf = j.query("SELECT bodyRTF FROM QuillNote WHERE title = 'Second act'")[0][0]
+        j.check(b'bkmkstart calm' in rtf and b'HYPERLINK' in rtf, f'the bookmark and its link are lost: {rtf!r}')
+        payload = j.query("SELECT richContentPayload FROM QuillNote WHERE title = 'Third act'")[0][0]
+        j.check(payload is not None and len(payload) > len(png), 'the picture is not in the note')
         j.press('push button', 'Back in Binder pane')
 
     with j.step('a table typed into keeps only what was typed'):
