@@ -1,3 +1,4 @@
+#include "support/HardLinkedCopy.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Store/PersistenceController.h"
@@ -6,7 +7,6 @@
 
 #include "Platform/JsonCodec.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -44,22 +44,6 @@ QString placeProject(const QString &root, const QString &folder, const QuillProj
     const QString path = root + '/' + folder;
     writeFile(path + '/' + manifestName, manifest.encoded());
     return path;
-}
-
-// A copy made as `cp -al` makes it: new folders, every file a hard link.
-bool copyWithHardLinks(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString source = entries.next();
-        const QString target = to + source.mid(from.size());
-        if (entries.fileInfo().isDir() ? !QDir().mkpath(target)
-                                       : ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-            return false;
-    }
-    return true;
 }
 
 QuillProjectRecord record(const QString &name, int hour, std::optional<QByteArray> titleRTF = std::nullopt)

@@ -7,6 +7,7 @@
 #include "Models/Store/PersistentStoreRecovery.h"
 #include "Models/Store/QuillsteadCoreDataModel.h"
 
+#include "support/HardLinkedCopy.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/StoreSchemaVersion.h"
 
@@ -581,16 +582,7 @@ void AppStateProjectsTest::copyMadeWithHardLinksTakesNoNotes()
         QVERIFY(store.save(NotebookSnapshot{{folder(u"Inbox"_qs)}, {first, second}, layout}));
     }
     const QString copy = project.rootURL + u" copy"_qs;
-    QVERIFY(QDir().mkpath(copy));
-    QDirIterator entries(project.rootURL, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString source = entries.next();
-        const QString target = copy + source.mid(project.rootURL.size());
-        if (entries.fileInfo().isDir())
-            QVERIFY(QDir().mkpath(target));
-        else
-            QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0);
-    }
+    QVERIFY(copyWithHardLinks(project.rootURL, copy));
     const QString copyManifest = ProjectLibraryController::manifestURL(copy);
     struct stat manifestBefore {};
     QCOMPARE(::stat(QFile::encodeName(copyManifest).constData(), &manifestBefore), 0);
