@@ -98,8 +98,27 @@ struct Workspace {
             return nullptr;
         return text;
     }
+    // newNote() under the dark theme.
+    QuillsteadTextView *newNoteInDarkTheme()
+    {
+        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID),
+                                                    AppearanceThemeMode::dark);
+        return newNote();
+    }
+    // A file named `name` holding `contents`, imported as a file the user picked.
+    Result<NoteRecord> importFile(const QString &name, const QByteArray &contents)
+    {
+        const QString path = incoming.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return Error{QStringLiteral("“%1” couldn't be written.").arg(name)};
+        file.close();
+        return appState->importFinderFileIntoCurrentProject(path);
+    }
     QAction *item(const QStringList &path) const { return menuItem(window->menuBar(), path); }
 
+    // Where importFile() writes; it outlives the app.
+    QTemporaryDir incoming;
     std::unique_ptr<QuillsteadApp> app;
     AppState *appState = nullptr;
     QPointer<SceneWindow> window;
@@ -370,24 +389,17 @@ private slots:
     // copy carries the same.
     void importedLinksTakeNoThemeColour()
     {
-        QTemporaryDir incoming;
         Workspace w(QStringLiteral("Rich Text"));
-        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID),
-                                                    AppearanceThemeMode::dark);
-        QuillsteadTextView *text = w.newNote();
+        QuillsteadTextView *text = w.newNoteInDarkTheme();
         QVERIFY(text);
         QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Link), QColor(0x00, 0xD4, 0xFF));
         const QString themeRtf = QStringLiteral("\\red0\\green212\\blue255");
         const QString pageRtf = QStringLiteral("\\red170\\green34\\blue0");
-        const QString path = incoming.filePath(QStringLiteral("Links.html"));
-        QFile page(path);
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<p>See <a href='https://example.org'>the site</a> and "
-                   "<a href='https://example.net' style='color:#AA2200'>the red one</a>.</p>");
-        page.close();
-
-        const Result<NoteRecord> imported = w.appState->importFinderFileIntoCurrentProject(path);
-        QVERIFY(imported);
+        const Result<NoteRecord> imported =
+            w.importFile(QStringLiteral("Links.html"),
+                         "<p>See <a href='https://example.org'>the site</a> and "
+                         "<a href='https://example.net' style='color:#AA2200'>the red one</a>.</p>");
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
         const QUuid id = imported->id;
         const NoteRecord stored = *w.appState->findNote(id);
         QVERIFY(stored.bodyRTF && stored.richContentPayload);
@@ -414,11 +426,8 @@ private slots:
     // note shown again and saved without an edit stores the same bytes.
     void insertionsStoreNoThemeColour()
     {
-        QTemporaryDir incoming;
         Workspace w(QStringLiteral("Rich Text"));
-        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID),
-                                                    AppearanceThemeMode::dark);
-        QuillsteadTextView *text = w.newNote();
+        QuillsteadTextView *text = w.newNoteInDarkTheme();
         QVERIFY(text);
         QTRY_VERIFY(QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
         QSet<QRgb> theme;
@@ -468,13 +477,8 @@ private slots:
         QCOMPARE(again.bodyRTF, saved.bodyRTF);
         QCOMPARE(again.richContentPayload, saved.richContentPayload);
 
-        const QString path = incoming.filePath(QStringLiteral("Pages.rtf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1\\ansi One\\page Two\\par}");
-        file.close();
-        const Result<NoteRecord> imported = w.appState->importFinderFileIntoCurrentProject(path);
-        QVERIFY(imported);
+        const Result<NoteRecord> imported = w.importFile(QStringLiteral("Pages.rtf"), "{\\rtf1\\ansi One\\page Two\\par}");
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
         QVERIFY(imported->bodyRTF && imported->bodyRTF->contains("\\page"));
         QCOMPARE(themeColoursIn(*imported), QStringList());
     }
