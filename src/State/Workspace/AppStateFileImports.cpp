@@ -48,8 +48,15 @@ void AppState::continueFileImport()
     FileImport &run = *m_fileImport;
     // What the import announces may end it: nothing of it is touched after.
     const QPointer<ImportFileReader> running = &run.reader;
-    for (ImportFileReader::Read &read : run.reader.take())
-        run.waiting.push_back(std::move(read));
+    // Taken once the reads taken before are made into notes: the reader then
+    // stays its bounded way ahead of the notes made, not of the turns.
+    const auto takeReads = [&run] {
+        if (!run.waiting.empty())
+            return;
+        for (ImportFileReader::Read &read : run.reader.take())
+            run.waiting.push_back(std::move(read));
+    };
+    takeReads();
     const bool everyFileMade = run.waiting.empty() && run.reader.isDone();
     if (!run.unfiled.isEmpty()
         && (everyFileMade || run.unfiled.size() >= maxNotesPerFiling
@@ -79,6 +86,8 @@ void AppState::continueFileImport()
             run.picturesLeftOut.add(payload->picturesLeftOut);
         }
     }
+    // Those read meanwhile were told of already: nothing else asks for their turn.
+    takeReads();
     const bool finished = run.waiting.empty() && run.reader.isDone() && run.unfiled.isEmpty();
     // Otherwise the reader's next files ask for the next turn.
     if (!finished && (!run.waiting.empty() || run.reader.isDone() || run.unfiled.size() >= maxNotesPerFiling))
