@@ -3,6 +3,7 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestImages.h"
+#include "support/TurnGaps.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
@@ -21,7 +22,6 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 
 using namespace AppStateTest;
 using Payload = AppState::ImportedNotePayload;
@@ -677,18 +677,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir, u"Bookmarks.rtf"_qs, rtf);
         ImportRecord record(state);
-        QElapsedTimer sinceTurn;
-        qint64 longestGap = 0;
-        QTimer turns;
-        turns.setInterval(5);
-        connect(&turns, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTurn.restart()); });
         QElapsedTimer all;
         all.start();
-        sinceTurn.start();
-        turns.start();
+        const TurnGaps turns(5);
         QVERIFY(state.importFilesIntoCurrentProject({path}));
         QTRY_VERIFY_WITH_TIMEOUT(record.outcome, 120000);
-        turns.stop();
+        const qint64 longestGap = turns.longest();
         const qint64 total = all.elapsed();
         QCOMPARE(record.outcome->importedCount, 1);
         // Converted on the main thread, one gap took all of it.

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 
-// Counts the turns of the event loop through a 10 ms timer and keeps the
-// longest wait between two of them: how long the window held.
+// Counts the turns of the event loop through a timer, of 10 ms unless told
+// (0 ticks at every turn), and keeps the longest wait between two of them:
+// how long the window held.
 class TurnGaps final : public QObject {
 public:
-    TurnGaps()
+    explicit TurnGaps(int intervalMilliseconds = 10)
     {
-        m_timer.setInterval(10);
+        m_timer.setInterval(intervalMilliseconds);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_longest = std::max(m_longest, m_since.restart());
             ++m_turns;

@@ -10,6 +10,7 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
+#include "support/TurnGaps.h"
 
 #include "Platform/FileLocations.h"
 #include "Utilities/Images/PictureIntake.h"
@@ -77,30 +78,6 @@ QStringList smallTextFiles(const QTemporaryDir &folder, int count)
     }
     return paths;
 }
-
-// The longest the event loop went without turning, from when it starts
-// counting: a zero timer fires at every turn.
-class TurnCounter {
-public:
-    TurnCounter()
-    {
-        m_ticker.setInterval(0);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            m_longestGap = std::max(m_longestGap, m_sinceTurn.restart());
-            ++m_turns;
-        });
-        m_sinceTurn.start();
-        m_ticker.start();
-    }
-    int turns() const { return m_turns; }
-    qint64 longestGapMilliseconds() const { return m_longestGap; }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_sinceTurn;
-    int m_turns = 0;
-    qint64 m_longestGap = 0;
-};
 
 struct Opened {
     QList<PaneNavigationEntry> entries;
@@ -480,7 +457,8 @@ private slots:
             chooseButton(*chooser)->click();
         }
         RecordingUserInteraction interaction;
-        TurnCounter counter;
+        // A zero timer ticks at every turn.
+        TurnGaps counter(0);
         QVERIFY(state().isImportingFiles());
 
         // Halfway, as a user would: on the sheet on screen, with the mouse.
@@ -509,8 +487,8 @@ private slots:
         // The notes made before the press are filed with it; nothing after.
         QVERIFY2(imported >= pressedAt && imported < fileCount, qPrintable(QString::number(imported)));
         qInfo("longest turn of the event loop %lld ms over %d turns; %lld notes imported",
-              counter.longestGapMilliseconds(), counter.turns(), qlonglong(imported));
-        QVERIFY2(counter.longestGapMilliseconds() < 250, qPrintable(QString::number(counter.longestGapMilliseconds())));
+              counter.longest(), counter.turns(), qlonglong(imported));
+        QVERIFY2(counter.longest() < 250, qPrintable(QString::number(counter.longest())));
         // At least one a batch filed: they come a turn apart.
         QVERIFY(counter.turns() >= imported / 64);
 
