@@ -50,9 +50,10 @@ public:
         return nullptr;
     }
 
-    void setRule(std::function<QColor(const QPalette &)> colorFor)
+    void setRule(std::function<QColor(const QPalette &)> colorFor, PaletteFollowing::Reading reading)
     {
         m_colorFor = std::move(colorFor);
+        m_reading = reading;
         apply();
     }
 
@@ -67,8 +68,10 @@ protected:
     }
 
 private:
-    QPalette surroundings() const
+    QPalette read() const
     {
+        if (m_reading == PaletteFollowing::Reading::own)
+            return m_widget->palette();
         for (QWidget *ancestor = m_widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
             if (!of(ancestor))
                 return ancestor->palette();
@@ -80,9 +83,9 @@ private:
     {
         if (!m_colorFor)
             return;
-        const QColor color = m_colorFor(surroundings());
+        const QColor color = m_colorFor(read());
         // An equal palette sends no change, so this settles at once.
-        QPalette palette;
+        QPalette palette = m_reading == PaletteFollowing::Reading::own ? m_widget->palette() : QPalette();
         palette.setColor(QPalette::WindowText, color);
         palette.setColor(QPalette::ButtonText, color);
         palette.setColor(QPalette::Text, color);
@@ -91,6 +94,7 @@ private:
 
     QWidget *m_widget;
     std::function<QColor(const QPalette &)> m_colorFor;
+    PaletteFollowing::Reading m_reading = PaletteFollowing::Reading::surroundings;
 };
 
 } // namespace
@@ -100,10 +104,11 @@ void PaletteFollowing::follow(QWidget *widget, std::function<void()> apply)
     new Follower(widget, std::move(apply));
 }
 
-void PaletteFollowing::keepTextColor(QWidget *widget, std::function<QColor(const QPalette &surroundings)> colorFor)
+void PaletteFollowing::keepTextColor(QWidget *widget, std::function<QColor(const QPalette &palette)> colorFor,
+                                     Reading reading)
 {
     TextColorKeeper *keeper = TextColorKeeper::of(widget);
     if (!keeper)
         keeper = new TextColorKeeper(widget);
-    keeper->setRule(std::move(colorFor));
+    keeper->setRule(std::move(colorFor), reading);
 }

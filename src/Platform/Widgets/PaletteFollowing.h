@@ -18,11 +18,22 @@ namespace PaletteFollowing {
 // answered again.
 void follow(QWidget *widget, std::function<void()> apply);
 
+// The palette a kept text colour is picked from.
+enum class Reading {
+    // That of the widget's nearest ancestor whose text is not kept this way,
+    // so faded tones never compound.
+    surroundings,
+    // The widget's own, for a colour that reads none of its text roles (a
+    // fixed colour held to the surfaces under it): under a style sheet the
+    // palettes of the widgets around it are not kept up to date, its own is.
+    own,
+};
+
 // Keeps `widget`'s text roles (window text, button text, text) in the colour
-// `colorFor` picks from the palette around it: that of its nearest ancestor
-// whose text is not kept this way, so faded tones never compound. Its other
-// roles go on following the ancestors. Called again for the same widget, the
-// new rule replaces the old one.
-void keepTextColor(QWidget *widget, std::function<QColor(const QPalette &surroundings)> colorFor);
+// `colorFor` picks from its palette, read as `reading` says. Its other roles
+// go on following the ancestors. Called again for the same widget, the new
+// rule replaces the old one.
+void keepTextColor(QWidget *widget, std::function<QColor(const QPalette &palette)> colorFor,
+                   Reading reading = Reading::surroundings);
 
 } // namespace PaletteFollowing

@@ -9,38 +9,6 @@
 
 namespace SignalColors {
 
-namespace {
-
-// The colour a widget's texts are kept in; set again, it replaces the last.
-// The grounds are read from the widget's own palette: under a style sheet
-// the palettes of the widgets around it are not kept up to date, its own
-// is. Only its text roles are set here, so nothing compounds.
-class TextRule final : public QObject {
-public:
-    TextRule(QWidget *widget, QColor signal, Grounds grounds)
-        : QObject(widget), signal(std::move(signal)), grounds(std::move(grounds)), m_widget(widget)
-    {
-    }
-
-    void apply()
-    {
-        QPalette palette = m_widget->palette();
-        const QColor color = readableOn(signal, grounds(palette));
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            palette.setColor(role, color);
-        // An equal palette sends no change, so this settles at once.
-        m_widget->setPalette(palette);
-    }
-
-    QColor signal;
-    Grounds grounds;
-
-private:
-    QWidget *m_widget;
-};
-
-} // namespace
-
 QColor red()
 {
     return QColor(255, 59, 48);
@@ -87,19 +55,10 @@ QList<QColor> windowAndCards(const QPalette &palette)
 
 void keepText(QWidget *widget, const QColor &signal, const Grounds &grounds)
 {
-    TextRule *rule = nullptr;
-    for (QObject *child : widget->children()) {
-        if ((rule = dynamic_cast<TextRule *>(child)))
-            break;
-    }
-    if (rule) {
-        rule->signal = signal;
-        rule->grounds = grounds;
-        rule->apply();
-        return;
-    }
-    rule = new TextRule(widget, signal, grounds);
-    PaletteFollowing::follow(widget, [rule] { rule->apply(); });
+    // The grounds are the widget's surfaces, none of its text roles.
+    PaletteFollowing::keepTextColor(
+        widget, [signal, grounds](const QPalette &own) { return readableOn(signal, grounds(own)); },
+        PaletteFollowing::Reading::own);
 }
 
 void keepSymbol(QAbstractButton *button, const QString &symbol, const QColor &signal, const Grounds &grounds)
