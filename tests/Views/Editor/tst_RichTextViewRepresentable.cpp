@@ -325,7 +325,7 @@ void fillRichNote(QTextCursor &cursor)
 }
 
 // The notes the editor shows, each built as the editor would store it.
-std::unique_ptr<QTextDocument> noteOfKind(const QString &kind, const QPalette &palette)
+std::unique_ptr<QTextDocument> noteOfKind(const QString &kind)
 {
     auto document = std::make_unique<QTextDocument>();
     QTextCursor cursor(document.get());
@@ -420,7 +420,7 @@ void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFi
 void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFilledIn()
 {
     QFETCH(QString, kind);
-    const std::unique_ptr<QTextDocument> source = noteOfKind(kind, m_window->palette());
+    const std::unique_ptr<QTextDocument> source = noteOfKind(kind);
     Inputs in = inputs();
     in.richContentPayload = AttachmentManager::archivePayload(*source);
     RichTextViewRepresentable *editor = make(in);
