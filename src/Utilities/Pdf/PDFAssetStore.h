@@ -90,11 +90,12 @@ std::optional<PDFDocumentSidecar> loadSidecar(const QString &assetID, const QStr
 QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL);
 // The PDF's list, read from the note's PDF (document()); any thread.
 QList<PDFAnnotationSummary> documentSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL);
-// Every annotation poppler lists, page by page in the page's order.
-QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document);
 // Every id an annotation answers to, its "QuillsteadID" and its stable id,
 // with the pages holding such an annotation, in order.
-QHash<QString, QList<int>> annotationPages(const AnnotatedPDFDocument &document);
+using AnnotationPages = QHash<QString, QList<int>>;
+// Every annotation poppler lists, page by page in the page's order; with
+// `pages`, those too, from the same reading of each page.
+QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document, AnnotationPages *pages = nullptr);
 // "#RRGGBB", each channel rounded from 0…1 and clamped; absent for an invalid colour.
 std::optional<QString> colorHex(const QColor &color);
 

@@ -55,8 +55,13 @@ QList<PDFAnnotationSummary> documentSummaries(const NoteRecord &note, const std:
     return pdf ? summaries(*pdf) : QList<PDFAnnotationSummary>();
 }
 
-QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document)
+QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document, AnnotationPages *pages)
 {
+    const auto addPage = [pages](const QString &id, int pageIndex) {
+        QList<int> &holding = (*pages)[id];
+        if (holding.isEmpty() || holding.constLast() != pageIndex)
+            holding.append(pageIndex);
+    };
     QList<PDFAnnotationSummary> list;
     for (int pageIndex = 0; pageIndex < document.pageCount(); ++pageIndex) {
         const std::unique_ptr<Poppler::Page> page = document.poppler().page(pageIndex);
@@ -65,7 +70,14 @@ QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document)
         for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
             PDFAnnotationSummary summary;
             const std::optional<QString> storedID = document.existingQuillsteadID(pageIndex, *annotation);
-            summary.id = storedID ? *storedID : stableAnnotationID(document, pageIndex, *annotation);
+            const QString stableID =
+                !storedID || pages ? stableAnnotationID(document, pageIndex, *annotation) : QString();
+            if (pages) {
+                if (storedID)
+                    addPage(*storedID, pageIndex);
+                addPage(stableID, pageIndex);
+            }
+            summary.id = storedID ? *storedID : stableID;
             summary.pageIndex = pageIndex;
             summary.type = annotationType(*annotation);
             if (const QString contents = annotation->contents(); !contents.isEmpty())
@@ -75,27 +87,6 @@ QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document)
         }
     }
     return list;
-}
-
-QHash<QString, QList<int>> annotationPages(const AnnotatedPDFDocument &document)
-{
-    QHash<QString, QList<int>> pages;
-    const auto add = [&pages](const QString &id, int pageIndex) {
-        QList<int> &holding = pages[id];
-        if (holding.isEmpty() || holding.constLast() != pageIndex)
-            holding.append(pageIndex);
-    };
-    for (int pageIndex = 0; pageIndex < document.pageCount(); ++pageIndex) {
-        const std::unique_ptr<Poppler::Page> page = document.poppler().page(pageIndex);
-        if (!page)
-            continue;
-        for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
-            if (const std::optional<QString> storedID = document.existingQuillsteadID(pageIndex, *annotation))
-                add(*storedID, pageIndex);
-            add(stableAnnotationID(document, pageIndex, *annotation), pageIndex);
-        }
-    }
-    return pages;
 }
 
 } // namespace PDFAssetStore

@@ -426,8 +426,7 @@ void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> r
             prepared.document = *read ? std::move(*read) : AnnotatedPDFDocument::fromData(bytes);
             if (prepared.document) {
                 prepared.document->prepare();
-                prepared.summaries = PDFAssetStore::summaries(*prepared.document);
-                prepared.annotationPages = PDFAssetStore::annotationPages(*prepared.document);
+                prepared.summaries = PDFAssetStore::summaries(*prepared.document, &prepared.annotationPages);
             }
             return prepared;
         },
