@@ -101,6 +101,8 @@ QString InspectorPDFAnnotationsSection::pdfKey(const NoteRecord &note, const std
 
 void InspectorPDFAnnotationsSection::readSummaries()
 {
+    // A reading still waiting was for a note shown before: this one supersedes it.
+    m_wanted.reset();
     const std::optional<QString> root = m_view->appState()->currentProjectRootURL();
     // The sidecar is a small file, read here; the PDF's own list is not.
     if (root && m_note->embeddedFileAssetID) {
