@@ -37,7 +37,6 @@ PaneReadOnlyPDFView::~PaneReadOnlyPDFView()
 
 void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
-    m_noteID = note.id;
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
         forgetTemporaryCopy();
     m_note = note;
@@ -122,13 +121,13 @@ void PaneReadOnlyPDFView::openInPreview()
     }
     if (!m_payload)
         return;
-    const std::optional<QString> copy = PDFAssetStore::temporaryURL(*m_payload, m_noteID);
+    const std::optional<QString> copy = PDFAssetStore::temporaryURL(*m_payload, m_note.id);
     if (!copy) {
         interaction.beep();
         return;
     }
     m_fallbackURL = copy;
-    m_temporaryCopyNoteID = m_noteID;
+    m_temporaryCopyNoteID = m_note.id;
     interaction.openUrl(QUrl::fromLocalFile(*copy));
 }
 

@@ -57,7 +57,6 @@ private:
     QString m_inlineFailureReason;
     std::optional<QByteArray> m_payload;
     std::optional<QString> m_fallbackURL;
-    QUuid m_noteID;
     // The note whose private copy of inline bytes this view wrote.
     std::optional<QUuid> m_temporaryCopyNoteID;
 };
