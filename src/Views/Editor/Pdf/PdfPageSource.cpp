@@ -114,6 +114,29 @@ std::shared_ptr<PdfPageSource> PdfPageSource::forBytes(const QByteArray &bytes)
     return source;
 }
 
+QString PdfPageSource::fileFailureReason() const
+{
+    return m_readFailure ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*m_readFailure))
+                         : tr("Its file is damaged or is not a PDF.");
+}
+
+void PdfPageSource::whenSettled(QObject *context, const std::function<void()> &onOpened,
+                                const std::function<void()> &onFailed)
+{
+    switch (m_state) {
+    case State::reading:
+        connect(this, &PdfPageSource::opened, context, onOpened);
+        connect(this, &PdfPageSource::failed, context, onFailed);
+        break;
+    case State::opened:
+        onOpened();
+        break;
+    case State::failed:
+        onFailed();
+        break;
+    }
+}
+
 QSizeF PdfPageSource::pageSize(int pageIndex) const
 {
     if (m_sizes.isEmpty())

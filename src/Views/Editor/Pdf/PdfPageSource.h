@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,16 @@ public:
     // Failed: why the file could not be read; none when it was read but
     // poppler does not open it as a PDF with a page, unlocked.
     std::optional<BoundedFileRead::Failure> readFailure() const { return m_readFailure; }
+    // Failed, for a view that says why of a file: it could not be read (and
+    // why), or it is damaged or no PDF.
+    QString fileFailureReason() const;
     // What was read: the PDF once opened, else the bytes that did not open.
     const QByteArray &bytes() const { return m_bytes; }
+
+    // Calls `onOpened` once the source has opened or `onFailed` once it
+    // failed, at once when it already has; with `context` as the receiver,
+    // so nothing is called once it is gone or disconnected from the source.
+    void whenSettled(QObject *context, const std::function<void()> &onOpened, const std::function<void()> &onFailed);
 
     int pageCount() const { return m_pageCount; }
     // Pages measured so far, from the first; all of them once complete.

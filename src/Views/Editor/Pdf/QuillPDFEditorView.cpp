@@ -18,7 +18,6 @@
 #include "Utilities/Process/DetachedWork.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -368,18 +367,7 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
     if (!shown->isMeasured())
         shown->keepDocument();
     connect(shown, &PdfPageSource::measured, this, [this, shown] { sourceMeasured(*shown); });
-    switch (source->state()) {
-    case PdfPageSource::State::reading:
-        connect(shown, &PdfPageSource::opened, this, [this, shown] { sourceOpened(*shown); });
-        connect(shown, &PdfPageSource::failed, this, [this, shown] { sourceFailed(*shown); });
-        break;
-    case PdfPageSource::State::opened:
-        sourceOpened(*shown);
-        break;
-    case PdfPageSource::State::failed:
-        sourceFailed(*shown);
-        break;
-    }
+    shown->whenSettled(this, [this, shown] { sourceOpened(*shown); }, [this, shown] { sourceFailed(*shown); });
     updatePageLabel();
 }
 
@@ -406,10 +394,7 @@ void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
         showFailure(m_note->embeddedFilePayload, tr("It is damaged or is not a PDF."));
         return;
     }
-    const QString reason = source.readFailure()
-        ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*source.readFailure()))
-        : tr("Its file is damaged or is not a PDF.");
-    openInlineCopy(reason, source.bytes());
+    openInlineCopy(source.fileFailureReason(), source.bytes());
 }
 
 void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> read, const QByteArray &bytes,

@@ -1,6 +1,5 @@
 #include "PaneReadOnlyPDFView.h"
 
-#include "Platform/BoundedFileRead.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Views/Editor/Pdf/PdfPageSource.h"
@@ -93,23 +92,10 @@ void PaneReadOnlyPDFView::showSource(std::shared_ptr<PdfPageSource> source, bool
             showFailure(m_asset, m_inlineFailureReason);
             return;
         }
-        const QString reason = reading->readFailure()
-            ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*reading->readFailure()))
-            : tr("Its file is damaged or is not a PDF.");
-        showInlineCopy(reason, reading->readFailure() ? std::nullopt : std::optional<QByteArray>(reading->bytes()));
+        showInlineCopy(reading->fileFailureReason(),
+                       reading->readFailure() ? std::nullopt : std::optional<QByteArray>(reading->bytes()));
     };
-    switch (source->state()) {
-    case PdfPageSource::State::reading:
-        connect(reading, &PdfPageSource::opened, this, opened);
-        connect(reading, &PdfPageSource::failed, this, failed);
-        break;
-    case PdfPageSource::State::opened:
-        opened();
-        break;
-    case PdfPageSource::State::failed:
-        failed();
-        break;
-    }
+    reading->whenSettled(this, opened, failed);
 }
 
 void PaneReadOnlyPDFView::openInPreview()
