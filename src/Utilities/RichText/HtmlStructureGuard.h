@@ -17,8 +17,8 @@ inline constexpr qsizetype maximumLength = 4 * 1024 * 1024;
 inline constexpr int maximumElementDepth = 128;
 // Places named by an "id", or a link's "name": Qt's import files the text of
 // each under one hash and compares it with every one before, so 8,000 took
-// seconds; a thousand take a few milliseconds.
-inline constexpr int maximumAnchors = 1'000;
+// seconds; five hundred take some tens of milliseconds.
+inline constexpr int maximumAnchors = 500;
 
 // The HTML with elements past the depth bound left out (their text kept),
 // tables nested past the table bound flattened into text (cells separated by

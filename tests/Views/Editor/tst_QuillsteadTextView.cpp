@@ -570,7 +570,7 @@ private slots:
     // A web page of 20,000 table rows and 3,000 named places, pasted into a
     // rich note: the window keeps answering; the note holds a table of as
     // many cells as a note's table holds, the other rows as text after it,
-    // every cell's text in order, and the first thousand places.
+    // every cell's text in order, and the first places up to the bound.
     void aLargeWebPageIsPastedWhileTheWindowAnswers()
     {
         constexpr int rows = 20'000;
