@@ -567,6 +567,40 @@ private slots:
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
     }
 
+    // Prose wraps by words. Hex digits with no place to break pasted into it
+    // make the note wrap at any character, its text kept as it came, copied
+    // and undone as such; a note put in anew without such a stretch, or the
+    // text deleted, wraps by words again.
+    void aStretchWithNoPlaceToBreakWrapsTheNoteAnywhere()
+    {
+        const QString prose = QStringLiteral("Words that wrap by words. ").repeated(40);
+        const QString digits = QStringLiteral("0123456789abcdef").repeated(80);
+        m_view->setEditorMode(QStringLiteral("Plain Text"));
+        m_view->setPlainText(prose);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_view->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(digits);
+        m_view->paste();
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(m_view->toPlainText(), prose + digits);
+        QTRY_VERIFY(m_view->document()->lastBlock().layout()->lineCount() > 1);
+        for (int i = 0; i < m_view->document()->lastBlock().layout()->lineCount(); ++i)
+            QVERIFY(m_view->document()->lastBlock().layout()->lineAt(i).naturalTextWidth() <= m_view->viewport()->width());
+        m_view->selectAll();
+        m_view->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), prose + digits);
+
+        m_view->undo();
+        QCOMPARE(m_view->toPlainText(), prose);
+        m_view->setPlainText(prose);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_view->setPlainText(digits);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAnywhere);
+        m_view->selectAll();
+        QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     // A web page of 20,000 table rows and 3,000 named places, pasted into a
     // rich note: the window keeps answering; the note holds a table of as
     // many cells as a note's table holds, the other rows as text after it,
