@@ -42,7 +42,7 @@
 #include "Utilities/Text/AutomaticLinkDetection.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/Text/ParagraphLength.h"
-#include "Utilities/Text/UnbreakableRuns.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
@@ -202,10 +202,14 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
             &QuillsteadTextView::caretLayoutProgressed);
     // After the paging's own handler, before Qt lays the change out.
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) {
-                holdLayoutOfLongRestore(added);
-                wrapUnbreakableRuns(from, added);
-            });
+            [this](int, int, int added) { holdLayoutOfLongRestore(added); });
+    // Laying a change out, Qt would first lay out all the text before it anew
+    // in the new way, at once; held back, the note is laid out anew lazily.
+    LineWrapChoice::install(document(), [this](QTextOption::WrapMode mode) {
+        holdLayout();
+        setWordWrapMode(mode);
+        QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
+    });
 }
 
 bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)
@@ -1752,22 +1756,6 @@ void QuillsteadTextView::holdLayoutOfLongRestore(int added)
         m_restoreHeld = true;
         holdLayout();
     }
-}
-
-void QuillsteadTextView::wrapUnbreakableRuns(int from, int added)
-{
-    const bool whole = from == 0 && added >= document()->characterCount() - 1;
-    const bool anywhere = wordWrapMode() == QTextOption::WrapAnywhere;
-    if (anywhere && !whole)
-        return;
-    const bool wanted = UnbreakableRuns::changeHoldsLongRun(*document(), from, added);
-    if (wanted == anywhere)
-        return;
-    // Laying the change out, Qt would first lay out all the text before it
-    // anew, at once; held back, the note is laid out anew lazily instead.
-    holdLayout();
-    setWordWrapMode(wanted ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
 }
 
 void QuillsteadTextView::holdLayout()

@@ -265,10 +265,6 @@ private:
     // brings back as much is held back the same way, till its batch ends.
     void insertWithLazyLayout(qsizetype length, const std::function<void()> &insert);
     void holdLayoutOfLongRestore(int added);
-    // Wraps the note at any character once a change brings in a stretch with
-    // no place for a line to break (see UnbreakableRuns), and by words again
-    // when the note is filled or replaced anew without one.
-    void wrapUnbreakableRuns(int from, int added);
     // Held while any holder holds it; given back, the caret is scrolled into
     // view once laid out.
     void holdLayout();

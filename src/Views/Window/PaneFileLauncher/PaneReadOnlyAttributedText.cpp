@@ -2,6 +2,7 @@
 
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/TallDocumentPaging.h"
 
@@ -28,8 +29,13 @@ void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> at
     QTextDocument *previous = document();
     const bool ownedHere = previous && previous->parent() == this;
     QTextDocument *next = attributed.release();
-    // A paragraph of megabytes would hold the window while Qt lays it out in one piece.
+    // A paragraph of megabytes would hold the window while Qt lays it out in
+    // one piece, and a stretch with no place to break wrapped by words.
     ParagraphLength::breakLongParagraphs(*next);
+    setWordWrapMode(LineWrapChoice::forDocument(*next));
+    QTextOption option = next->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    next->setDefaultTextOption(option);
     next->setParent(this);
     next->setDocumentMargin(10);
     ImageObjectHandler::install(next);
