@@ -6,6 +6,8 @@
 #include "Views/Window/PaneFileLauncher/PaneDuplicateTitleResolution.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyAttributedText.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -603,10 +605,12 @@ private slots:
             << QStringLiteral("Quotes.md") << QByteArray(100'000, '>') << EditorPaneSettings::markdownMode;
     }
 
-    // One line with no place for a line to break, chosen in the file chooser
-    // beside an editor pane: the note it makes shows whole, wrapped, while
-    // the event loop keeps turning; and again, from the store, once the
-    // project is opened afresh, as at the next launch.
+    // One line with no place for a line to break, chosen in the binder pane's
+    // file chooser beside an editor pane: the note it makes shows whole,
+    // wrapped, in the editor and read-only in the pane, as the pane opens
+    // what was chosen, while the event loop keeps turning; and again in the
+    // editor, from the store, once the project is opened afresh, as at the
+    // next launch.
     void aLineWithNoPlaceToBreakShowsWhileTheWindowAnswers()
     {
         QFETCH(QString, name);
@@ -616,10 +620,18 @@ private slots:
         const QString path = writeFile(name, bytes);
         const auto shown = [&](int run) {
             RecordingUserInteraction interaction;
-            Opened opened;
             QWidget window;
             window.resize(900, 700);
-            auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::binder, opened.action(), &window);
+            auto *readOnly = new PaneReadOnlyNoteView(&state(), &window);
+            readOnly->setGeometry(0, 0, 250, 700);
+            QList<PaneNavigationEntry> opened;
+            auto *chooser = new PaneFileChooserView(
+                &state(), PaneHostKind::binder,
+                [&](const PaneNavigationEntry &entry) {
+                    opened.append(entry);
+                    readOnly->setNote(entry.note(), entry.sourceLabel());
+                },
+                &window);
             chooser->setSelectedSource({PaneFileChooserView::Source::Kind::finder, {}});
             chooser->setGeometry(0, 0, 250, 700);
             auto *pane = new EditorPaneView(&state(), &window);
@@ -630,7 +642,12 @@ private slots:
             if (run == 0) {
                 interaction.openAnswer = {path};
                 chooser->openFinderFile();
-                QTRY_COMPARE_WITH_TIMEOUT(opened.entries.size(), 1, 60000);
+                QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
+                chooser->hide();
+                const QTextDocument *pane = readOnly->textView()->document();
+                QTRY_VERIFY_WITH_TIMEOUT(pane->lastBlock().layout()->lineCount() > 1, 60000);
+                QCOMPARE(pane->toPlainText(), opened.first().note().body);
+                QVERIFY(pane->lastBlock().layout()->lineAt(0).naturalTextWidth() <= readOnly->textView()->viewport()->width());
             } else {
                 state().selectNote(*m_shown);
             }

@@ -38,6 +38,10 @@ void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> at
     next->setDefaultTextOption(option);
     next->setParent(this);
     next->setDocumentMargin(10);
+    // A document without a view lays all of itself out at once at each of the
+    // steps below; held back (no page size), it is laid out once, lazily, for
+    // the view it is given to.
+    next->setPageSize(QSizeF(0, 0));
     ImageObjectHandler::install(next);
     ChartObjectHandler::install(next);
     TallDocumentPaging::install(next);
