@@ -24,7 +24,7 @@ LineWrapChoice::LineWrapChoice(QTextDocument *document, Apply apply)
 {
     // A view starts out wrapping by words.
     if (m_mode != QTextOption::WrapAtWordBoundaryOrAnywhere)
-        m_apply(m_mode);
+        m_apply(m_mode, false);
     connect(document, &QTextDocument::contentsChange, this, &LineWrapChoice::contentsChange);
 }
 
@@ -39,5 +39,5 @@ void LineWrapChoice::contentsChange(int from, int, int added)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    m_apply(mode);
+    m_apply(mode, !whole);
 }

@@ -16,8 +16,10 @@ class LineWrapChoice final : public QObject {
     Q_OBJECT
 public:
     // Called with the wrap mode the document takes from now on, from its
-    // change, before Qt lays that change out.
-    using Apply = std::function<void(QTextOption::WrapMode)>;
+    // change, before Qt lays that change out; `partial` when the change is
+    // not the whole document, for which Qt then lays out all the text before
+    // the change anew at once.
+    using Apply = std::function<void(QTextOption::WrapMode mode, bool partial)>;
 
     // Follows `document` from now on, starting from its text as it is; a view
     // starts out wrapping by words.

@@ -203,12 +203,15 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     // After the paging's own handler, before Qt lays the change out.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int, int, int added) { holdLayoutOfLongRestore(added); });
-    // Laying a change out, Qt would first lay out all the text before it anew
-    // in the new way, at once; held back, the note is laid out anew lazily.
-    LineWrapChoice::install(document(), [this](QTextOption::WrapMode mode) {
-        holdLayout();
+    // Laying out a change to a part, Qt would first lay out all the text
+    // before it anew in the new way, at once; held back, the note is laid out
+    // anew lazily. A note filled anew is laid out lazily as it is.
+    LineWrapChoice::install(document(), [this](QTextOption::WrapMode mode, bool partial) {
+        if (partial)
+            holdLayout();
         setWordWrapMode(mode);
-        QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
+        if (partial)
+            QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
     });
 }
 

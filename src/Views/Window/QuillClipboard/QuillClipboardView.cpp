@@ -282,7 +282,7 @@ QWidget *QuillClipboardView::buildSheet()
     m_textEditor->viewport()->setAutoFillBackground(false);
     m_textEditor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     QPlainTextEdit *editor = m_textEditor;
-    LineWrapChoice::install(editor->document(), [editor](QTextOption::WrapMode mode) { editor->setWordWrapMode(mode); });
+    LineWrapChoice::install(editor->document(), [editor](QTextOption::WrapMode mode, bool) { editor->setWordWrapMode(mode); });
     layout->addWidget(m_textEditor);
     connect(m_textEditor, &QPlainTextEdit::textChanged, this, [this] {
         // Reading and storing a long text on every keystroke would stall the
