@@ -17,6 +17,7 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Charts/QXChartRenderer.h"
+#include "Utilities/RichText/ExportManager.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
@@ -826,6 +827,16 @@ QByteArray markdownLine(int kind)
     return kind == 0 ? QByteArray(100'000, '>') : oneParagraph(100'000).toUtf8();
 }
 
+// The note the one-line import made, laid out as a page to print or export.
+void Export_OneLine(benchmark::State &state)
+{
+    NoteRecord note;
+    note.title = QStringLiteral("Line");
+    note.body = ParagraphLength::bounded(QString::fromLatin1(oneLine(int(state.range(0)))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportManager::printablePage(note).size);
+}
+
 void ImportChosen_OneLine(benchmark::State &state)
 {
     ImportIntoPane(state, QStringLiteral("line.txt"), oneLine(int(state.range(0))), EditorPaneSettings::plainTextMode,
@@ -986,6 +997,7 @@ BENCHMARK(ImportIntoPane_RtfOneParagraph)->Unit(benchmark::kMillisecond)->UseMan
 // of the same bytes: imported through the file chooser, and shown again.
 BENCHMARK(ImportChosen_OneLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
 BENCHMARK(LongNote_EditorPaneOneLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
+BENCHMARK(Export_OneLine)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
 BENCHMARK(ImportChosen_MarkdownLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Iterations(2);
 BENCHMARK(Paste_RichNoteHtml)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
