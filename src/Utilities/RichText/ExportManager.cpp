@@ -80,6 +80,12 @@ QPaintDevice *pointLayoutDevice()
     return &device;
 }
 
+// The stored paper size preset's width and height in points.
+QSizeF presetPaper(const UserDefaults &defaults)
+{
+    return PageSizePresets::pageSize(defaults.stringValue(pageSizePresetKey, QStringLiteral("US Letter")));
+}
+
 // A stored length that is a finite, non-negative number; else the fallback.
 double lengthPreference(const UserDefaults &defaults, const QString &key)
 {
@@ -546,11 +552,16 @@ QColor resolvedExportTextColor(const QColor &background)
     return luminance < luminanceThreshold ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QPageSize paperSize()
+{
+    return QPageSize(presetPaper(UserDefaults::standard()), QPageSize::Point);
+}
+
 PrintablePage printablePage(const NoteRecord &note)
 {
     const UserDefaults &defaults = UserDefaults::standard();
     PrintablePage page;
-    const QSizeF paper = PageSizePresets::pageSize(defaults.stringValue(pageSizePresetKey, QStringLiteral("US Letter")));
+    const QSizeF paper = presetPaper(defaults);
     page.marginLeft = std::min(lengthPreference(defaults, pageMarginLeftKey), (paper.width() - minimumColumnWidth) / 2);
     page.marginTop = std::min(lengthPreference(defaults, pageMarginTopKey), paper.height());
     page.background = resolvedExportPageBackgroundColor(defaults);
