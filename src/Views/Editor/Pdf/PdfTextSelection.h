@@ -8,7 +8,7 @@
 class AnnotatedPDFDocument;
 
 // The words of a PDF's pages, read lazily per page, and the text selection
-// made by a drag between two points. Rectangles are poppler boundaries
+// made by a drag between two points, in the order it reads. Rectangles are poppler boundaries
 // (0…1, top-left origin) so they convert to page space through the document.
 class PdfTextSelection final {
 public:
@@ -44,6 +44,8 @@ private:
 
     const AnnotatedPDFDocument *m_document = nullptr;
     QHash<int, QList<Word>> m_words;
+    // Pages whose words read right to left more than left to right.
+    QHash<int, bool> m_rightToLeftPages;
     QList<Line> m_lines;
     QString m_text;
 };
