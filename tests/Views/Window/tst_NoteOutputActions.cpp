@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -184,15 +185,6 @@ QStringList lookAlikeNames(const QString &path)
     return names;
 }
 
-// The text of a line as a reader compares it: without direction marks or
-// white space.
-QString lineKey(const QString &line)
-{
-    QString key = comparable(line);
-    key.remove(u' ');
-    return key;
-}
-
 // A note in every script the suite tests, several printed pages long: each
 // script's lines in turn, round after round, with a table after the first
 // round and a picture after the second. Its paragraphs in order, each with
@@ -262,9 +254,9 @@ struct ManyScriptsNote {
     }
 };
 
-// Which of `paragraphs` a PDF's text lines give, in order: a paragraph is
-// one line or several that together hold its text, and lines no paragraph
-// takes are left over.
+// Which of `paragraphs` a PDF's text lines give, in order, each a line of
+// its own (direction marks and white space at the ends aside), and the
+// lines no paragraph takes.
 struct CopiedParagraphs {
     QList<bool> copied;
     QStringList leftOver;
@@ -273,25 +265,17 @@ struct CopiedParagraphs {
     {
         QStringList lines;
         for (const QString &line : QString(pdfText).replace(u'\f', u'\n').split(u'\n')) {
-            if (!lineKey(line).isEmpty())
-                lines.append(line);
+            if (!comparable(line).isEmpty())
+                lines.append(comparable(line));
         }
         qsizetype next = 0;
         for (const QString &paragraph : paragraphs) {
-            const QString wanted = lineKey(paragraph);
-            bool found = false;
-            for (qsizetype start = next; start < lines.size() && !found; ++start) {
-                QString read;
-                qsizetype end = start;
-                while (end < lines.size() && read.size() < wanted.size() && wanted.startsWith(read))
-                    read += lineKey(lines.at(end++));
-                if (read == wanted) {
-                    leftOver += lines.mid(next, start - next);
-                    next = end;
-                    found = true;
-                }
+            const qsizetype found = lines.indexOf(comparable(paragraph), next);
+            copied.append(found >= 0);
+            if (found >= 0) {
+                leftOver += lines.mid(next, found - next);
+                next = found + 1;
             }
-            copied.append(found);
         }
         leftOver += lines.mid(next);
     }
@@ -473,13 +457,12 @@ private:
         return {commandOutput(u"pdftotext"_qs, {u"-layout"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs}), viewCopy};
     }
 
-    // How many of a text's lines read as `line`, white space aside.
+    // How many of a text's lines read as `line`.
     static qsizetype linesReading(const QString &text, const QString &line)
     {
-        const QString wanted = lineKey(line);
         qsizetype found = 0;
         for (const QString &read : text.split(u'\n'))
-            found += lineKey(read) == wanted;
+            found += comparable(read) == comparable(line);
         return found;
     }
 
@@ -684,7 +667,7 @@ private slots:
             QCOMPARE(CopiedParagraphs(output.paragraphs, lines).leftOver, QStringList());
             QStringList viewLines;
             for (const QString &line : viewCopy.split(u'\n')) {
-                if (!lineKey(line).isEmpty())
+                if (!comparable(line).isEmpty())
                     viewLines.append(line);
             }
             QCOMPARE(viewLines.size(), output.paragraphs.size());
@@ -717,6 +700,37 @@ private slots:
                 QVERIFY2(dark > 0, qPrintable(box->text()));
             }
         }
+    }
+
+    // Printing starts on the paper the export is laid out for, and prints
+    // on the paper the user picks in the panel instead.
+    void printStartsOnTheExportsPaper()
+    {
+        UserDefaults::standard().setString(u"settings.editor.pageSizePreset"_qs, u"A5"_qs);
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        fixture.printPath = m_dir.filePath(u"paper.pdf"_qs);
+        const QList<std::pair<std::optional<QPageSize>, QSizeF>> choices = {
+            {std::nullopt, QSizeF(420, 595)}, {QPageSize(QPageSize::Letter), QSizeF(612, 792)}};
+        for (const auto &choice : choices) {
+            const std::optional<QPageSize> picked = choice.first;
+            const QSizeF printed = choice.second;
+            QPageSize opened;
+            fixture.actions->setPrinterChooser([&](QPrinter &printer, QWidget *) {
+                opened = printer.pageLayout().pageSize();
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(fixture.printPath);
+                if (picked)
+                    printer.setPageSize(*picked);
+                return true;
+            });
+            post(AppCommandEvents::printCurrentNote);
+            QCOMPARE(opened.id(), QPageSize::A5);
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
+            QVERIFY(pdf);
+            QCOMPARE(pdf->page(0)->pageSizeF(), printed);
+        }
+        QVERIFY(ui.alerts.isEmpty());
     }
 
     void importedPhotoReachesThePDFAsJPEG_data()

@@ -99,7 +99,9 @@ const QList<PdfTextSelection::Word> &PdfTextSelection::words(int pageIndex)
                     && (boundary.top() >= previous.bottom() - previous.height() * 0.3
                         || boundary.bottom() <= previous.top() + previous.height() * 0.3))
                     ++line;
-                list.append({boundary, box->text(), box->hasSpaceAfter(), line});
+                // A word that ends one of poppler's lines stands apart from
+                // one after it on the same row (a table's next cell).
+                list.append({boundary, box->text(), box->hasSpaceAfter() || !box->nextWord(), line});
                 previous = boundary;
             }
             m_rightToLeftPages[pageIndex] = rightToLeft > leftToRight;
@@ -163,7 +165,7 @@ void PdfTextSelection::select(int fromPage, const QPointF &fromBoundary, int toP
                 m_lines.last().boundary |= word.boundary;
             }
             shown += word.text;
-            if (word.spaceAfter && i < end)
+            if (word.spaceAfter && i < end && list[i + 1].line == word.line)
                 shown += QLatin1Char(' ');
         }
         m_text += readingOrder(shown, leftToRight);

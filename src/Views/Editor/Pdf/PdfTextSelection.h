@@ -15,6 +15,7 @@ public:
     struct Word {
         QRectF boundary;
         QString text;
+        // A space parts it from the next word of its line.
         bool spaceAfter = false;
         // Words of one line share a number.
         int line = 0;
