@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -86,7 +87,10 @@ bool isMark(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    switch (QChar::category(text.toUcs4().constFirst())) {
+    const char32_t first = text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    switch (QChar::category(first)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing: return true;
@@ -406,14 +410,20 @@ std::optional<QList<QString>> typedPerGlyph(const QList<QString> &named, const Q
 }
 
 // Where each of an object's glyphs is drawn, in its text space: Qt moves
-// from one to the next.
+// from one to the next, "x y Td" at the start of each glyph's line.
 QList<QPointF> positions(const QByteArray &content, const QList<Glyph> &glyphs)
 {
     QList<QPointF> found;
+    found.reserve(glyphs.size());
     QPointF at;
     for (const Glyph &glyph : glyphs) {
-        const QList<QByteArray> operands = content.sliced(glyph.begin, glyph.end - glyph.begin).split(' ');
-        at += QPointF(operands.value(0).toDouble(), operands.value(1).toDouble());
+        const char *end = content.constData() + glyph.end;
+        double x = 0;
+        double y = 0;
+        const std::from_chars_result first = std::from_chars(content.constData() + glyph.begin, end, x);
+        if (first.ptr < end)
+            std::from_chars(first.ptr + 1, end, y);
+        at += QPointF(x, y);
         found.append(at);
     }
     return found;
@@ -696,8 +706,8 @@ private:
         int found = 0;
         bool unknown = false;
         for (const Glyph &glyph : object.glyphs) {
-            const QString text = spaced(font.text(glyph.code));
-            if (text == u" ")
+            const QString &text = font.text(glyph.code);
+            if (text.size() == 1 && text.front().isSpace())
                 continue;
             // The missing glyph is drawn for anything.
             if (glyph.code == 0 || font.isUnnamed(glyph.code) || text.isEmpty()) {
