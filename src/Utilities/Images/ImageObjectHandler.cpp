@@ -6,7 +6,6 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>

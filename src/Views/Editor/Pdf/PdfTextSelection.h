@@ -8,8 +8,9 @@
 class AnnotatedPDFDocument;
 
 // The words of a PDF's pages, read lazily per page, and the text selection
-// made by a drag between two points, in the order it reads. Rectangles are poppler boundaries
-// (0…1, top-left origin) so they convert to page space through the document.
+// made by a drag between two points, in the order it reads. Rectangles are
+// poppler boundaries (0…1, top-left origin) so they convert to page space
+// through the document.
 class PdfTextSelection final {
 public:
     struct Word {
