@@ -21,6 +21,7 @@
 #include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QThread>
 #include <QTemporaryDir>
@@ -421,6 +423,64 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
     autosaveAfterEveryKey(state, true);
 }
 
+// Keys in "Plain Text" on the same note, `droppingFormatting`: each the first
+// edit after the note's formatting was put back (untimed), so it keeps the
+// note as it was in its history before dropping the RTF, payload and shapes;
+// otherwise the note is plain already, the baseline. The snapshot's write on
+// the writer thread is waited for untimed and reported as `snapshot_ms`.
+void plainTextKeys(benchmark::State &state, bool droppingFormatting)
+{
+    UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+    QCoreApplication::processEvents();
+    const NoteRecord formatted = *fixture->state->findNote(fixture->bigNoteID);
+    const auto putFormattingBack = [&formatted] {
+        fixture->draft()->runAutosaveToDisk();
+        NoteVersionHistoryStore::waitForPendingAppends();
+        fixture->state->updateNote(formatted.id, formatted.title, formatted.body, formatted.bodyRTF,
+                                   formatted.richContentPayload, std::nullopt, std::nullopt);
+        QCoreApplication::processEvents();
+    };
+    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
+        return;
+    double snapshotMs = 0;
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        typer.typeNextKeyUntimed();
+        for (auto _ : state) {
+            if (droppingFormatting) {
+                state.PauseTiming();
+                putFormattingBack();
+                BenchTyping::prepareForTyping(fixture->paneView());
+                state.ResumeTiming();
+            }
+            typer.typeNextKey(state);
+            if (droppingFormatting) {
+                state.PauseTiming();
+                QElapsedTimer written;
+                written.start();
+                NoteVersionHistoryStore::waitForPendingAppends();
+                snapshotMs += written.nsecsElapsed() / 1e6;
+                state.ResumeTiming();
+            }
+        }
+    }
+    if (droppingFormatting)
+        state.counters["snapshot_ms"] = benchmark::Counter(snapshotMs, benchmark::Counter::kAvgIterations);
+    putFormattingBack();
+    UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+    QCoreApplication::processEvents();
+}
+
+void BM_PlainTextKeystroke(benchmark::State &state)
+{
+    plainTextKeys(state, false);
+}
+
+void BM_PlainTextKeystrokeDroppingFormatting(benchmark::State &state)
+{
+    plainTextKeys(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
@@ -432,6 +492,8 @@ BENCHMARK(BM_RogueEditorKeystrokeWithSessionWriteBackToBack)->Unit(benchmark::kM
 BENCHMARK(BM_RogueEditorKeystrokeAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextKeystrokeDroppingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)

@@ -593,11 +593,17 @@ private slots:
         const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
         // Pictures too large for the history beside the next plain snapshot.
         const QByteArray pictures(NoteVersionHistoryStore::maxHistoryFileBytes * 3 / 4, 'p');
-        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, pictures, std::nullopt, std::nullopt);
+        const QList<QuillNoteShape> shapes = {
+            ShapeFixtures::shape(QuillNoteShapeType::rectangle, QRectF(40, 40, 120, 80))};
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, pictures, std::nullopt,
+                            *ShapeStore::encode(shapes).value());
         const qsizetype snapshotsBefore = historyOf(m_first.id).size();
         openPane();
         typeAtEnd(QStringLiteral("!"));
+        // Until the answer, the note keeps its shapes on screen.
+        QCOMPARE(textView()->shapesLayer()->shapes().size(), 1);
         QTRY_COMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(textView()->shapesLayer()->shapes().size(), remove ? 0 : 1);
         const UserInteraction::Confirmation &asked = interaction.confirmations.first();
         QCOMPARE(asked.title, QStringLiteral("Remove Formatting from “First”?"));
         QVERIFY(asked.message.contains(QStringLiteral("in Plain Text")));
@@ -614,6 +620,7 @@ private slots:
             QCOMPARE(stored->body, QStringLiteral("First body!?"));
             QCOMPARE(stored->bodyRTF, std::nullopt);
             QCOMPARE(stored->richContentPayload, std::nullopt);
+            QCOMPARE(stored->shapesPayload, std::nullopt);
         } else {
             QCOMPARE(UserDefaults::standard().stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Rich Text"));
             QTRY_COMPARE(textView()->toPlainText(), m_first.body);

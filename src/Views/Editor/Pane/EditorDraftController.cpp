@@ -250,6 +250,8 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         return;
     const QString mode = EditorPaneSettings::stringValue(EditorPaneSettings::editorMode);
     if (mode == EditorPaneSettings::richTextMode) {
+        // An edit held for the question is superseded by the text in rich text.
+        m_heldPlainEdit.reset();
         m_pendingContent = content;
         if (!content->isRich()) {
             m_draft.bodyRTF.reset();
@@ -318,6 +320,10 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
 {
     if (!m_heldPlainEdit || m_draft.noteID != noteID)
         return;
+    if (EditorPaneSettings::editsRichText()) {
+        m_heldPlainEdit.reset();
+        return;
+    }
     const QString mode = EditorPaneSettings::editorModeLabel();
     UserInteraction::Confirmation question;
     question.title = QStringLiteral("Remove Formatting from “%1”?")
@@ -332,8 +338,8 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
     question.destructive = true;
     question.window = parent();
     const bool dropConfirmed = UserInteraction::current().confirm(question);
-    // The question's own loop may have moved the draft to another note.
-    if (!m_heldPlainEdit || m_draft.noteID != noteID)
+    // The question's own loop may have moved the draft to another note or mode.
+    if (!m_heldPlainEdit || m_draft.noteID != noteID || EditorPaneSettings::editsRichText())
         return;
     const QString plain = *std::exchange(m_heldPlainEdit, std::nullopt);
     if (!dropConfirmed) {
