@@ -328,10 +328,10 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
     UserInteraction::Confirmation question;
     question.title = QStringLiteral("Remove Formatting from “%1”?")
                          .arg(NoteRecord::titleForList(std::nullopt, m_draft.title, m_draft.bodyPlain));
-    question.message = QStringLiteral("This note is too large for its version history to keep a copy with its "
-                                      "formatting. Editing it in %1 removes its formatting, pictures and shapes for "
-                                      "good. Keep Formatting switches the editor to Rich Text and leaves the note as "
-                                      "it was.")
+    question.message = QStringLiteral("Version History can't keep a copy of this note with its formatting: the note "
+                                      "is too large for it, or its folder can't be written. Editing the note in %1 "
+                                      "removes its formatting, pictures and shapes for good. Keep Formatting switches "
+                                      "the editor to Rich Text and leaves the note as it was.")
                            .arg(mode);
     question.confirmLabel = QStringLiteral("Remove Formatting");
     question.cancelLabel = QStringLiteral("Keep Formatting");
