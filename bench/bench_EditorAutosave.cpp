@@ -46,6 +46,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -423,62 +424,60 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
     autosaveAfterEveryKey(state, true);
 }
 
-// Keys in "Plain Text" on the same note, `droppingFormatting`: each the first
-// edit after the note's formatting was put back (untimed), so it keeps the
-// note as it was in its history before dropping the RTF, payload and shapes;
-// otherwise the note is plain already, the baseline. The snapshot's write on
-// the writer thread is waited for untimed and reported as `snapshot_ms`.
-void plainTextKeys(benchmark::State &state, bool droppingFormatting)
+// The first key in "Plain Text" after the note was stored afresh (untimed),
+// `withFormatting` its RTF and rich payload, as it was made in rich text: the
+// key then keeps the note as it was in its history before the draft drops
+// them. Without, the same note stored as plain text is the baseline. Both
+// reload the editor before each key. The snapshot's write on the writer
+// thread is waited for untimed and reported as `snapshot_ms`.
+void firstPlainTextKey(benchmark::State &state, bool withFormatting)
 {
     UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
     QCoreApplication::processEvents();
     const NoteRecord formatted = *fixture->state->findNote(fixture->bigNoteID);
-    const auto putFormattingBack = [&formatted] {
+    const auto storeAfresh = [&formatted](bool rich) {
         fixture->draft()->runAutosaveToDisk();
         NoteVersionHistoryStore::waitForPendingAppends();
-        fixture->state->updateNote(formatted.id, formatted.title, formatted.body, formatted.bodyRTF,
-                                   formatted.richContentPayload, std::nullopt, std::nullopt);
+        fixture->state->updateNote(formatted.id, formatted.title, formatted.body,
+                                   rich ? formatted.bodyRTF : std::nullopt,
+                                   rich ? formatted.richContentPayload : std::nullopt, std::nullopt, std::nullopt);
         QCoreApplication::processEvents();
     };
-    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
-        return;
     double snapshotMs = 0;
-    {
-        BenchTyping::SentenceTyper typer(fixture->paneView());
-        typer.typeNextKeyUntimed();
-        for (auto _ : state) {
-            if (droppingFormatting) {
-                state.PauseTiming();
-                putFormattingBack();
-                BenchTyping::prepareForTyping(fixture->paneView());
-                state.ResumeTiming();
-            }
-            typer.typeNextKey(state);
-            if (droppingFormatting) {
-                state.PauseTiming();
-                QElapsedTimer written;
-                written.start();
-                NoteVersionHistoryStore::waitForPendingAppends();
-                snapshotMs += written.nsecsElapsed() / 1e6;
-                state.ResumeTiming();
-            }
+    std::optional<BenchTyping::SentenceTyper> typer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        typer.reset();
+        storeAfresh(withFormatting);
+        if (!BenchTyping::prepareForTyping(fixture->paneView())) {
+            state.SkipWithError("the pane's text view did not get the focus");
+            break;
         }
+        typer.emplace(fixture->paneView());
+        state.ResumeTiming();
+        typer->typeNextKey(state);
+        state.PauseTiming();
+        QElapsedTimer written;
+        written.start();
+        NoteVersionHistoryStore::waitForPendingAppends();
+        snapshotMs += written.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
     }
-    if (droppingFormatting)
-        state.counters["snapshot_ms"] = benchmark::Counter(snapshotMs, benchmark::Counter::kAvgIterations);
-    putFormattingBack();
+    state.counters["snapshot_ms"] = benchmark::Counter(snapshotMs, benchmark::Counter::kAvgIterations);
+    typer.reset();
+    storeAfresh(true);
     UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
     QCoreApplication::processEvents();
 }
 
-void BM_PlainTextKeystroke(benchmark::State &state)
+void BM_FirstPlainTextKey(benchmark::State &state)
 {
-    plainTextKeys(state, false);
+    firstPlainTextKey(state, false);
 }
 
-void BM_PlainTextKeystrokeDroppingFormatting(benchmark::State &state)
+void BM_FirstPlainTextKeyKeepingFormatting(benchmark::State &state)
 {
-    plainTextKeys(state, true);
+    firstPlainTextKey(state, true);
 }
 
 } // namespace
@@ -492,8 +491,8 @@ BENCHMARK(BM_RogueEditorKeystrokeWithSessionWriteBackToBack)->Unit(benchmark::kM
 BENCHMARK(BM_RogueEditorKeystrokeAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTextKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTextKeystrokeDroppingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)

@@ -165,6 +165,26 @@ std::optional<QByteArray> encodeWithinBound(QList<NoteVersionSnapshot> &history)
     return std::nullopt;
 }
 
+// The most bytes a JSON string of the text takes: an escaped control
+// character six, a quote or backslash two, others their UTF-8 (a surrogate
+// counted as three, its pair as six).
+qint64 jsonStringBytesAtMost(const QString &text)
+{
+    qint64 bytes = 2;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x20 || unit == 0x7f)
+            bytes += 6;
+        else if (unit >= 0x800)
+            bytes += 3;
+        else if (unit >= 0x80 || unit == u'"' || unit == u'\\')
+            bytes += 2;
+        else
+            bytes += 1;
+    }
+    return bytes;
+}
+
 // The project folder is never made; the history folder only where asked.
 bool writeHistory(const QString &path, const QString &projectRootURL, QList<NoteVersionSnapshot> history,
                   AtomicFile::Folder folder)
@@ -367,30 +387,18 @@ bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes)
     const auto base64 = [](const std::optional<QByteArray> &data) -> qint64 {
         return data ? (qint64(data->size()) + 2) / 3 * 4 : 0;
     };
-    // The most a JSON string of the text takes: an escaped control character
-    // six bytes, a quote or backslash two, others their UTF-8 (a surrogate
-    // counted as three, its pair as six).
-    const auto jsonString = [](const QString &text) {
-        qint64 bytes = 2;
-        for (const QChar character : text) {
-            const char16_t unit = character.unicode();
-            if (unit < 0x20 || unit == 0x7f)
-                bytes += 6;
-            else if (unit >= 0x800)
-                bytes += 3;
-            else if (unit >= 0x80 || unit == u'"' || unit == u'\\')
-                bytes += 2;
-            else
-                bytes += 1;
-        }
-        return bytes;
-    };
+    const qint64 forms = base64(note.bodyRTF) + base64(note.richContentPayload)
+        + (shapes == ShapesKept::yes ? base64(note.shapesPayload) : 0);
     // Keys, ids, time, label, word count and indentation of one entry, generously.
     constexpr qint64 entryOverhead = 1024;
-    const qint64 plain = entryOverhead + jsonString(note.title) + jsonString(note.body);
-    const qint64 whole = plain + base64(note.bodyRTF) + base64(note.richContentPayload)
-        + (shapes == ShapesKept::yes ? base64(note.shapesPayload) : 0);
-    return whole + plain <= maxHistoryFileBytes;
+    // The title and text are in both snapshots, the other forms in the first.
+    const auto fits = [forms](qint64 textBytes) {
+        return forms + 2 * (entryOverhead + textBytes) <= maxHistoryFileBytes;
+    };
+    // No character takes more than six bytes: where that fits, the text is not read.
+    if (fits(6 * (qint64(note.title.size()) + note.body.size()) + 4))
+        return true;
+    return fits(jsonStringBytesAtMost(note.title) + jsonStringBytesAtMost(note.body));
 }
 
 void waitForPendingAppends()
