@@ -329,13 +329,14 @@ void Image_HiddenCostRaw(benchmark::State &state)
 }
 
 // Ten of them in a paste, as the editor reads it: HTML (0: the GIF, 1: the
-// JPEG) or RTF pictures (2, 3); `Paste_HtmlTenPicturesLeftOut` is the text
-// alone.
+// JPEG) or RTF pictures (2, 3); against the same paste with bytes as long
+// as the JPEG's that are no picture (4: HTML, 5: RTF), so that all of it is
+// the text and its reading.
 void Paste_TenHiddenCostPictures(benchmark::State &state)
 {
     const int which = int(state.range(0));
-    const QByteArray picture = hiddenCostPicture(which % 2);
-    if (which < 2) {
+    const QByteArray picture = which < 4 ? hiddenCostPicture(which % 2) : QByteArray(hiddenCostPicture(1).size(), '\0');
+    if (which < 2 || which == 4) {
         pasteHtmlText(state, htmlWithPictures(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.toBase64())));
         return;
     }
@@ -960,7 +961,7 @@ BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenPicturesLeftOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_HiddenCost)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(Image_HiddenCostRaw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(2);
-BENCHMARK(Paste_TenHiddenCostPictures)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+BENCHMARK(Paste_TenHiddenCostPictures)->Unit(benchmark::kMillisecond)->DenseRange(0, 5);
 BENCHMARK(VersionHistory_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
