@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
@@ -975,6 +976,58 @@ private slots:
         QCOMPARE(m_interaction->beeps, 1);
         QCOMPARE(m_interaction->alerts.size(), 1);
         QVERIFY(m_interaction->alerts.first().message.startsWith(refusal));
+    }
+
+    // A large picture alone on the clipboard is read and made PNG beside the
+    // main thread: the paste returns at once, and the picture lands where the
+    // caret was, after what was typed before it meanwhile; a note shown
+    // meanwhile takes nothing, and large bytes that are no picture are told
+    // once they are read.
+    void largePastedPictureIsReadBesideTheMainThread_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("otherNoteShown");
+        QTest::addColumn<bool>("inserted");
+        const QByteArray tiff = TestImages::encoded(QSize(800, 500), Qt::darkCyan, "TIFF");
+        QTest::newRow("tiff") << tiff << false << true;
+        QTest::newRow("tiff, another note shown meanwhile") << tiff << true << false;
+        QTest::newRow("no picture") << QByteArray("\x89PNG\r\n\x1a\n").append(QByteArray(2 * 1024 * 1024, 'x')) << false
+                                    << false;
+    }
+    void largePastedPictureIsReadBesideTheMainThread()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, otherNoteShown);
+        QFETCH(bool, inserted);
+        QVERIFY(bytes.size() > QuillsteadTextView::pictureBytesReadBeside);
+        m_view->setEditorNoteID(QUuid::createUuid());
+        MarkedText::set(m_view.get(), QStringLiteral("one «»two"));
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/tiff"), bytes);
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("one two"));
+        QTest::keyClicks(m_view.get(), QStringLiteral("and "));
+        QTextCursor before(m_view->document());
+        before.insertText(QStringLiteral("Zero "));
+        if (otherNoteShown)
+            m_view->setEditorNoteID(QUuid::createUuid());
+        if (!inserted) {
+            // Read, and what was read delivered.
+            QTRY_COMPARE(DetachedWork::running(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and two"));
+            QCOMPARE(m_interaction->alerts.size(), otherNoteShown ? 0 : 1);
+            QCOMPARE(m_interaction->beeps, otherNoteShown ? 0 : 1);
+            return;
+        }
+        QTRY_VERIFY(imageAt(m_view.get(), 13));
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and \uFFFC\ntwo"));
+        const auto image = imageAt(m_view.get(), 13);
+        QCOMPARE(ImageDecoding::format(image->imageData()), ImageDecoding::Format::Png);
+        QCOMPARE(image->originalSize(), QSizeF(800, 500));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
+        QVERIFY(m_interaction->alerts.isEmpty());
     }
 
     void copiedSelectionCarriesRtf()

@@ -46,6 +46,7 @@
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
 #include "Utilities/Images/PasteboardImageReader.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/RichPasteCleaner.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
@@ -1680,18 +1681,22 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
             beep();
             return;
         }
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(source);
+        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(source);
+        if (!source->hasHtml()) {
+            insertOfferedPicture(offered, textCursor().selectionStart(), [this](PictureIntake::Refusal why) {
+                beep();
+                PictureIntake::tell(why);
+            });
+            return;
+        }
+        // The page a picture was copied from may still give something: the
+        // picture is read here, so the page can stand in for it.
+        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(offered);
         if (picture) {
             insertImageAttachment(*picture);
             return;
         }
         leftOut = PictureIntake::LeftOut::of(picture.error());
-        // The page a picture was copied from may still give something.
-        if (!source->hasHtml()) {
-            beep();
-            PictureIntake::tell(leftOut);
-            return;
-        }
     }
     if (!isRichMode()) {
         pastePlainText(source);
@@ -1988,15 +1993,15 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
             event->ignore();
             return;
         }
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime);
-        if (!picture) {
+        const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
+        const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
+        if (!insertOfferedPicture(PasteboardImageReader::offer(mime), position,
+                                  [](PictureIntake::Refusal why) { PictureIntake::tell(why); })) {
             event->ignore();
-            PictureIntake::tell(picture.error());
             return;
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        insertImageAttachment(*picture, m_dropDragScroll->withinViewport(event->position()).toPoint());
         return;
     }
     m_inDrop = true;
@@ -2009,9 +2014,45 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 
 void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
 {
-    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
     const int index = dropPoint ? cursorForPosition(unmagnifiedPoint(*dropPoint).toPoint()).position() : textCursor().selectionStart();
-    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
+    insertImageAt(imageData, index);
+}
+
+void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position)
+{
+    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
+    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position);
+}
+
+bool QuillsteadTextView::insertOfferedPicture(const PasteboardImageReader::Offer &offer, int position,
+                                              const std::function<void(PictureIntake::Refusal)> &refused)
+{
+    if (offer.size() <= pictureBytesReadBeside) {
+        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(offer);
+        if (!picture) {
+            refused(picture.error());
+            return false;
+        }
+        insertImageAt(*picture, position);
+        return true;
+    }
+    // The cursor follows the text: edits made while the picture is read move it.
+    QTextCursor at(document());
+    at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    DetachedWork::run(
+        this, [offer] { return PasteboardImageReader::imageData(offer); },
+        [this, at, refused, note = m_editorNoteID, text = QPointer<QTextDocument>(document())](
+            const Result<QByteArray, PictureIntake::Refusal> &picture) {
+            // The picture belongs to the note it was pasted into.
+            if (text != document() || note != m_editorNoteID)
+                return;
+            if (!picture) {
+                refused(picture.error());
+                return;
+            }
+            insertImageAt(*picture, at.position());
+        });
+    return true;
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/Formatting/FontConversion.h"
+#include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Images/PictureIntake.h"
 
 #include <QColor>
@@ -154,6 +155,10 @@ public:
     // A new picture at the drop point, or at the selection start without one,
     // as the undo step "Insert Image"; the picture becomes the selection.
     void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
+    // A pasted or dropped picture of more bytes than this is read and checked
+    // beside the main thread (a large one takes seconds to decode and, when
+    // it is not PNG or JPEG, to make PNG).
+    static constexpr qint64 pictureBytesReadBeside = 1024 * 1024;
     void insertChartAttachment(const QXChartBlock &block);
 
     // The pictures, charts and page breaks of the text, kept current.
@@ -281,6 +286,13 @@ private:
     // loses the focus; it hears of a focus change once the caret is laid out.
     void tellTextControlOfFocus(QFocusEvent *event);
     void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
+    void insertImageAt(const QByteArray &imageData, int position);
+    // The picture a paste or drop offers, inserted at `position`; a large one
+    // is read beside the main thread and inserted where that position has
+    // moved to by then, unless another note is shown. False when it was
+    // refused at once; `refused` tells why, then or later.
+    bool insertOfferedPicture(const PasteboardImageReader::Offer &offer, int position,
+                              const std::function<void(PictureIntake::Refusal)> &refused);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
     void runCommand(const std::function<void()> &command);
