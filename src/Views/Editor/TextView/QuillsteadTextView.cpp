@@ -45,6 +45,7 @@
 #include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/PasteboardRichText.h"
@@ -62,6 +63,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -1610,6 +1612,46 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
     return SafeHtmlDocument::safeResource(type, name);
 }
 
+// --- Pictures from outside ---
+
+template <typename Refusal>
+bool QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, bool beside,
+                                               int position, std::function<void(const Refusal &)> refused)
+{
+    if (!beside) {
+        const Result<QByteArray, Refusal> picture = read();
+        if (!picture) {
+            refused(picture.error());
+            return false;
+        }
+        insertImageAt(*picture, position);
+        return true;
+    }
+    // The cursor follows the text: edits made while the picture is read move it.
+    QTextCursor at(document());
+    at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    DetachedWork::run(this, std::move(read),
+                      [this, at, refused = std::move(refused), note = m_editorNoteID,
+                       text = QPointer<QTextDocument>(document())](const Result<QByteArray, Refusal> &picture) {
+                          // The picture belongs to the note it was meant for.
+                          if (text != document() || note != m_editorNoteID)
+                              return;
+                          if (!picture) {
+                              refused(picture.error());
+                              return;
+                          }
+                          insertImageAt(*picture, at.position());
+                      });
+    return true;
+}
+
+void QuillsteadTextView::insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused)
+{
+    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); },
+                                 QFileInfo(path).size() > pictureBytesReadBeside, textCursor().selectionStart(),
+                                 refused);
+}
+
 // --- Paste ---
 
 void QuillsteadTextView::selectAll()
@@ -1683,10 +1725,13 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         }
         const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(source);
         if (!source->hasHtml()) {
-            insertOfferedPicture(offered, textCursor().selectionStart(), [this](PictureIntake::Refusal why) {
-                beep();
-                PictureIntake::tell(why);
-            });
+            insertPictureWhenRead<PictureIntake::Refusal>(
+                [offered] { return PasteboardImageReader::imageData(offered); },
+                offered.size() > pictureBytesReadBeside, textCursor().selectionStart(),
+                [this](const PictureIntake::Refusal &why) {
+                    beep();
+                    PictureIntake::tell(why);
+                });
             return;
         }
         // The page a picture was copied from may still give something: the
@@ -1995,8 +2040,11 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
         }
         const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
         const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
-        if (!insertOfferedPicture(PasteboardImageReader::offer(mime), position,
-                                  [](PictureIntake::Refusal why) { PictureIntake::tell(why); })) {
+        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(mime);
+        if (!insertPictureWhenRead<PictureIntake::Refusal>(
+                [offered] { return PasteboardImageReader::imageData(offered); },
+                offered.size() > pictureBytesReadBeside, position,
+                [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); })) {
             event->ignore();
             return;
         }
@@ -2022,37 +2070,6 @@ void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position
 {
     const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
     insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position);
-}
-
-bool QuillsteadTextView::insertOfferedPicture(const PasteboardImageReader::Offer &offer, int position,
-                                              const std::function<void(PictureIntake::Refusal)> &refused)
-{
-    if (offer.size() <= pictureBytesReadBeside) {
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(offer);
-        if (!picture) {
-            refused(picture.error());
-            return false;
-        }
-        insertImageAt(*picture, position);
-        return true;
-    }
-    // The cursor follows the text: edits made while the picture is read move it.
-    QTextCursor at(document());
-    at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
-    DetachedWork::run(
-        this, [offer] { return PasteboardImageReader::imageData(offer); },
-        [this, at, refused, note = m_editorNoteID, text = QPointer<QTextDocument>(document())](
-            const Result<QByteArray, PictureIntake::Refusal> &picture) {
-            // The picture belongs to the note it was pasted into.
-            if (text != document() || note != m_editorNoteID)
-                return;
-            if (!picture) {
-                refused(picture.error());
-                return;
-            }
-            insertImageAt(*picture, at.position());
-        });
-    return true;
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
