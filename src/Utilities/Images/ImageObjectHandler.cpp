@@ -1,9 +1,13 @@
 #include "ImageObjectHandler.h"
 
+#include "DecodedImageCache.h"
+
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
+
+#include "Platform/MainThread.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -40,6 +44,11 @@ ImageObjectHandler *ImageObjectHandler::install(QTextDocument *document)
     auto *handler = new ImageObjectHandler(document);
     handler->registerOnLayout();
     connect(document, &QTextDocument::documentLayoutChanged, handler, &ImageObjectHandler::registerOnLayout);
+    // Whatever shows the document repaints once a picture it waited for is
+    // decoded; a document made on another thread is never shown.
+    if (isMainThread())
+        connect(&DecodedImageCache::arrivals(), &DecodedImageCache::Arrivals::pictureReady, handler,
+                [document] { emit document->documentLayout()->update(); });
     return handler;
 }
 
@@ -104,15 +113,19 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
         painter->restore();
         return;
     }
+    // A widget never waits for a large picture: it shows once decoded beside the main thread.
+    const auto decode = painter->device() && painter->device()->devType() == QInternal::Widget
+        ? DecodedImageCache::Decode::BesideWhenLarge
+        : DecodedImageCache::Decode::Here;
     const bool copyOnly = painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()
         && qint64(pixels.width()) * pixels.height() <= maxScreenCopyPixels;
     if (copyOnly) {
-        QImage picture = image.displayImage(pixels);
+        QImage picture = image.displayImage(pixels, decode);
         if (!picture.isNull()) {
             picture.setDevicePixelRatio(ratio);
             painter->drawImage(target.topLeft(), picture);
         }
-    } else if (const QImage picture = image.displayImage(); !picture.isNull()) {
+    } else if (const QImage picture = image.displayImage(decode); !picture.isNull()) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(target, picture, QRectF(picture.rect()));
     }
