@@ -1187,6 +1187,8 @@ private slots:
             NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
             EditorFindStrip *strip = nullptr;
             QTRY_VERIFY((strip = window->findChild<EditorFindStrip *>()) && strip->isVisible());
+            // A query shows the field's "Clear Search" symbol, its only label.
+            QTest::keyClicks(strip->findField(), u"the"_qs);
             parts.append({strip, u"find strip"_qs, {}});
             break;
         }
