@@ -364,6 +364,25 @@ private:
     QImage m_image;
 };
 
+// Runs `check` on `part` as it first shows, then on each further screenful
+// where it lies in a scroll area, scrolled back to the top first.
+void forEachScreenful(QWidget *part, const std::function<void(int screenful)> &check)
+{
+    QScrollArea *scroller = part->findChild<QScrollArea *>();
+    for (QWidget *around = part; around && !scroller; around = around->parentWidget())
+        scroller = qobject_cast<QScrollArea *>(around);
+    QScrollBar *bar = scroller ? scroller->verticalScrollBar() : nullptr;
+    if (bar)
+        bar->setValue(0);
+    for (int screenful = 0;; ++screenful) {
+        QTest::qWait(0);
+        check(screenful);
+        if (!bar || bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + bar->pageStep());
+    }
+}
+
 // Renders the window of `control` with the focus nowhere in it, then with
 // the focus given by `give` (a Tab onto the control unless given), and says
 // what is wrong when the focus does not show at `place` of the control (where
@@ -928,6 +947,8 @@ private slots:
         window->resize(1400, 900);
         AppState *appState = app.environment().appState;
         appState->createNote(u"Harbour lights at dusk"_qs, std::nullopt);
+        // A tag: the binder's Tags section with its eye, the card's count.
+        appState->updateNoteTags(appState->selectedNote()->id, {u"Draft"_qs});
         appState->createFolder(u"Harbour charts"_qs);
         auto *root = window->findChild<RootContentView *>();
         auto *inspector = root->workspace()->findChild<InspectorView *>();
@@ -969,7 +990,7 @@ private slots:
         QTest::qWait(0);
         renderToPng(timeline, u"keyboard-surfaces-history-"_qs + name);
         for (const qreal scale : {1.0, 2.0})
-            failures += RegionChecks(timeline, scale).checkAll(snapshots, u"version history at %1x"_qs.arg(scale));
+            failures += RegionChecks(timeline, scale).checkAll(timeline, u"version history at %1x"_qs.arg(scale));
         const QString rowRing = focusUnseen(snapshots, [snapshots] {
             return snapshots->visualItemRect(snapshots->item(0)).translated(snapshots->viewport()->mapTo(snapshots, QPoint()));
         }, u"snapshot row "_qs + name);
@@ -1017,6 +1038,18 @@ private slots:
                 text(u"result %1 subtitle"_qs.arg(row), panel, subtitle);
             }
         }
+        // The Document tab's labels, screenful by screenful, and the binder
+        // with its Tags section.
+        forEachScreenful(inspector->documentTab(), [&](int screenful) {
+            if (screenful == 0)
+                renderToPng(window, u"keyboard-surfaces-document-"_qs + name);
+            for (const qreal scale : {1.0, 2.0}) {
+                RegionChecks shown(window, scale);
+                failures += shown.checkAll(inspector->documentTab(), u"Document tab %1 at %2x"_qs.arg(screenful).arg(scale));
+                if (screenful == 0)
+                    failures += shown.checkAll(binderPane->binder(), u"binder at %1x"_qs.arg(scale));
+            }
+        });
         field->setFocus(Qt::OtherFocusReason);
         field->setText(QString());
         QTest::keyClicks(field, u"zzqqxx"_qs);
@@ -1303,19 +1336,9 @@ private slots:
         for (const Part &part : parts) {
             if (part.show)
                 part.show();
-            // Where the part scrolls, each screenful of it.
-            QScrollArea *scroller = part.widget->findChild<QScrollArea *>();
-            for (QWidget *around = part.widget; around && !scroller; around = around->parentWidget())
-                scroller = qobject_cast<QScrollArea *>(around);
-            QScrollBar *bar = scroller ? scroller->verticalScrollBar() : nullptr;
-            if (bar)
-                bar->setValue(0);
-            for (int screenful = 0;; ++screenful) {
+            forEachScreenful(part.widget, [&](int screenful) {
                 checkPart(part.widget, screenful == 0 ? part.what : u"%1 %2"_qs.arg(part.what).arg(screenful));
-                if (!bar || bar->value() >= bar->maximum())
-                    break;
-                bar->setValue(bar->value() + bar->pageStep());
-            }
+            });
         }
         for (const auto &[view, place, what] : lines) {
             for (const qreal scale : {1.0, 2.0}) {
