@@ -34,6 +34,7 @@
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/MainToolbar/ToolbarPaletteTile.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -984,6 +985,7 @@ private slots:
         QTRY_VERIFY(text->hasFocus());
         QString fault;
         int stops = 0;
+        int placed = 0;
         bool walked = false;
         // Runs inside the dialog's own loop, or after the post for one that opens apart.
         QTimer walk;
@@ -999,6 +1001,15 @@ private slots:
             stops = int(round.size());
             if (fault.isEmpty())
                 fault = focusFaultAlong(round);
+            // An item already on the toolbar, shown dimmed, is passed by
+            // and says why.
+            for (ToolbarPaletteTile *tile : dialog->findChildren<ToolbarPaletteTile *>()) {
+                if (!tile->isDimmed())
+                    continue;
+                ++placed;
+                if (round.contains(tile) || tile->accessibleDescription() != u"On the toolbar")
+                    fault += u"placed \"%1\" is a Tab stop or unexplained; "_qs.arg(tile->definition().label);
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             walked = true;
         });
@@ -1008,6 +1019,7 @@ private slots:
         QTRY_VERIFY(walked);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(stops > 3);
+        QCOMPARE(placed > 0, command == AppCommandEvents::customizeMainToolbar);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         // No window manager here hands the window back its activation once the dialog goes.
         m_window->activateWindow();

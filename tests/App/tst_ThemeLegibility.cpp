@@ -74,6 +74,8 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
+#include "Views/Window/MainToolbar/ToolbarPaletteTile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -183,7 +185,7 @@ enum class OpenSurface {
     clipboardPad,
     richTitles,
     objectInspector,
-    chartEditor,
+    dialogs,
     binderTrash
 };
 
@@ -1075,7 +1077,7 @@ private slots:
                                                                  {"clipboard pad", OpenSurface::clipboardPad},
                                                                  {"rich titles", OpenSurface::richTitles},
                                                                  {"object inspector", OpenSurface::objectInspector},
-                                                                 {"chart editor", OpenSurface::chartEditor},
+                                                                 {"chart editor and customize toolbar", OpenSurface::dialogs},
                                                                  {"binder trash", OpenSurface::binderTrash}};
         for (const auto &[name, surface] : surfaces) {
             // Settings as it opens is measured by everyWindowReadsInEveryTheme.
@@ -1094,9 +1096,11 @@ private slots:
     // through where they scroll; a window of its own as dark or light as the
     // theme. The brain map shows a highlighted tag and a chosen node, the PDF
     // counter a match and then none, Settings every pane, the inspector a
-    // picture's card and a shape's tab, the chart editor a value refused, the
-    // binder its open Trash. What is drawn in red ("Remove Image", the shape's
-    // "Delete", the chart's error, "Empty Trash…") stays red.
+    // picture's card and a shape's tab, the chart editor a value refused and
+    // its "Clear" ringed, Customize Toolbar the items already placed (dimmed,
+    // still legible) and the field's remove marks, the binder its open Trash.
+    // What is drawn in red ("Remove Image", the shape's "Delete", the chart's
+    // error, "Empty Trash…") stays red.
     void openSurfacesFollowALiveSwitch()
     {
         QFETCH(OpenSurface, surface);
@@ -1122,6 +1126,8 @@ private slots:
         // Texts in red, found anew (rows are rebuilt in a new look), and what
         // brings each into view.
         QList<std::tuple<std::function<QWidget *()>, std::function<void()>, QString>> reds;
+        // Checks of their own, run last in the order given, each adding its failures.
+        QList<std::function<QStringList()>> ownChecks;
         QLineEdit *pdfSearch = nullptr;
 
         switch (surface) {
@@ -1286,7 +1292,7 @@ private slots:
             reds.append({[binder] { return named<QAbstractButton>(binder, u"Empty Trash…"_qs); }, {}, u"\"Empty Trash…\""_qs});
             break;
         }
-        case OpenSurface::chartEditor: {
+        case OpenSurface::dialogs: {
             QVERIFY(openStarterProjectNote(app, window));
             auto *editor = new QXChartEditorDialog(QXChartKind::bar, std::nullopt, window);
             editor->show();
@@ -1304,6 +1310,56 @@ private slots:
             QTRY_VERIFY((error = named<QLabel>(editor, u"Row 2 needs a numeric value."_qs)) && error->isVisible());
             parts.append({editor, u"chart editor"_qs, {}});
             reds.append({[error] { return error; }, {}, u"chart error"_qs});
+
+            // Over the main window: the items already on its toolbar.
+            NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
+            MainToolbarCustomizationView *sheet = nullptr;
+            QTRY_VERIFY((sheet = window->findChild<MainToolbarCustomizationView *>()) && sheet->isVisible());
+            QList<ToolbarPaletteTile *> placed;
+            for (ToolbarPaletteTile *tile : sheet->paletteTiles()) {
+                if (tile->isDimmed())
+                    placed.append(tile);
+            }
+            QVERIFY(!placed.isEmpty());
+            parts.append({sheet, u"customize toolbar"_qs, {}});
+            // A tile paints its picture over its name, in the faded colours
+            // of a placed item: each read where it lies, a screenful of the
+            // grid at a time.
+            ownChecks.append([placed] {
+                QStringList failures;
+                forEachScreenful(placed.first(), [&](int) {
+                    for (const qreal scale : {1.0, 2.0}) {
+                        const RegionChecks shown(placed.first()->window(), scale);
+                        for (ToolbarPaletteTile *tile : placed) {
+                            if (tile->visibleRegion().boundingRect() != tile->rect())
+                                continue;
+                            const int split = tile->height() * 2 / 3;
+                            const QString what = u"placed \"%1\" at %2x"_qs.arg(tile->definition().label).arg(scale);
+                            const Measured symbol = shown.textAt(tile, QRect(0, 0, tile->width(), split));
+                            if (symbol.ratio < ColorContrast::iconMinimum)
+                                failures.append(describe(what + u" symbol"_qs, symbol));
+                            const Measured name = shown.textAt(tile, QRect(2, split, tile->width() - 4, tile->height() - split));
+                            if (name.ratio < ColorContrast::textMinimum)
+                                failures.append(describe(what + u" name"_qs, name));
+                        }
+                    }
+                });
+                return failures;
+            });
+            ownChecks.append([sheet] {
+                sheet->reject();
+                return QStringList();
+            });
+            // The background's "Clear", the keyboard on it.
+            QPushButton *clear = named<QPushButton>(editor, u"Clear"_qs);
+            QVERIFY(clear);
+            ownChecks.append([editor, clear] {
+                editor->activateWindow();
+                if (!QTest::qWaitForWindowActive(editor))
+                    return QStringList{u"chart editor never active"_qs};
+                const QString unseen = focusUnseen(clear, [clear] { return clear->rect(); }, u"chart \"Clear\""_qs);
+                return unseen.isEmpty() ? QStringList() : QStringList{unseen};
+            });
             break;
         }
         }
@@ -1363,6 +1419,8 @@ private slots:
             if (measured.ratio < ColorContrast::textMinimum || !(hue <= 15 || hue >= 345) || measured.ink.hsvSaturation() < 80)
                 failures.append(describe(what + u" in red"_qs, measured));
         }
+        for (const auto &check : std::as_const(ownChecks))
+            failures += check();
         if (pdfSearch) {
             // No match, in the theme now shown: the counter in red.
             pdfSearch->selectAll();

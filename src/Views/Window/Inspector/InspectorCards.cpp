@@ -93,11 +93,9 @@ QColor cardSurface(const QPalette &palette)
 
 QColor toneColor(const QPalette &palette, Tone tone)
 {
-    // The fainter tones are mostly caption-sized, whose thin strokes never
-    // show their whole colour at 1×: drawn at the bare 4.5:1 they read at
-    // under 4 with some fonts. They clear it by half again on the pane and
-    // its cards.
-    constexpr double fadedMinimum = ColorContrast::textMinimum * 1.5;
+    // The fainter tones are mostly caption-sized: drawn at the bare 4.5:1
+    // they read at under 4 with some fonts.
+    constexpr double fadedMinimum = ColorContrast::smallTextMinimum;
     QColor color = palette.color(QPalette::WindowText);
     switch (tone) {
     case Tone::primary:
