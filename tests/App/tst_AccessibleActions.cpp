@@ -31,6 +31,8 @@
 #include "Views/Projects/ProjectTileGrid.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Window/IconsAndTitles/CharacterPalette.h"
+#include "Views/Window/IconsAndTitles/IconSlotGrid.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
@@ -633,6 +635,33 @@ private slots:
         } else {
             const QString focusFault = focusFaultAlong(forward);
             QVERIFY2(focusFault.isEmpty(), qPrintable(focusFault));
+            if (scene == SceneIdentifiers::iconsAndTitles) {
+                // The favourite slots are one stop; the character palette,
+                // opened from a slot, takes the keyboard round its own
+                // controls and gives it back to the slot on Escape.
+                QList<QWidget *> slotStops;
+                for (QWidget *stop : std::as_const(forward)) {
+                    if (anyIn<IconSlotGrid>({stop}))
+                        slotStops.append(stop);
+                }
+                QCOMPARE(slotStops.size(), 1);
+                QWidget *slot = slotStops.first();
+                slot->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(slot, Qt::Key_Space);
+                CharacterPalette *palette = nullptr;
+                QTRY_VERIFY((palette = window->findChild<CharacterPalette *>()) && palette->isActiveWindow());
+                QTRY_COMPARE(QApplication::focusWidget(), palette->currentEmoji());
+                QList<QWidget *> paletteRound;
+                const QString paletteFault = tabRoundFault(paletteRound);
+                QVERIFY2(paletteFault.isEmpty(), qPrintable(paletteFault));
+                QCOMPARE(paletteRound.size(), 3);
+                const QString paletteFocusFault = focusFaultAlong(paletteRound);
+                QVERIFY2(paletteFocusFault.isEmpty(), qPrintable(paletteFocusFault));
+                palette->currentEmoji()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTRY_COMPARE(QApplication::focusWidget(), slot);
+                QTRY_COMPARE(focusedNodes().size(), 1);
+            }
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
             // The keyboard is back in the window the user is in.

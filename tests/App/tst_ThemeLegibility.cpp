@@ -16,6 +16,7 @@
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Text/EmojiPresentation.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderSearchControl.h"
@@ -30,7 +31,11 @@
 #include "Views/Editor/Objects/QXChartEditorPanel.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Window/IconsAndTitles/CharacterPalette.h"
+#include "Views/Window/IconsAndTitles/IconSlotGrid.h"
+#include "Views/Window/IconsAndTitles/IconSlotLibrary.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/IconsAndTitles/SlotPreview.h"
 #include "Views/Window/IconsAndTitles/RichTitlesPane.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Models/Templates/NoteTemplateStore.h"
@@ -183,7 +188,7 @@ enum class OpenSurface {
     settings,
     findStrip,
     clipboardPad,
-    richTitles,
+    iconsAndTitles,
     objectInspector,
     dialogs,
     binderTrash
@@ -292,8 +297,9 @@ public:
                     && static_cast<QToolButton *>(button)->defaultAction()->objectName() == u"_q_qlineeditclearaction"_qs)
                     continue;
                 const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
-                // A well's swatch shows the user's colour, which reads as it may.
-                if (button->objectName() == u"colorWell"_qs)
+                // A well's swatch shows the user's colour, which reads as it
+                // may; an emoji is a picture in the font's own colours.
+                if (button->objectName() == u"colorWell"_qs || EmojiPresentation::isEmojiPresentationText(button->text()))
                     continue;
                 if (!button->icon().isNull()) {
                     const QSize icon = button->iconSize().boundedTo(QSize(16, 16)).boundedTo(button->size());
@@ -326,7 +332,8 @@ private:
     // Shown whole and usable: a control that is off may read fainter.
     bool wholeOnScreen(QWidget *widget) const
     {
-        return widget->isVisibleTo(m_window) && widget->isEnabled() && widget->width() >= 8 && widget->height() >= 6
+        return widget->window() == m_window && widget->isVisibleTo(m_window) && widget->isEnabled() && widget->width() >= 8
+               && widget->height() >= 6
                && widget->visibleRegion().boundingRect() == widget->rect();
     }
 
@@ -1075,7 +1082,7 @@ private slots:
                                                                  {"settings", OpenSurface::settings},
                                                                  {"find strip", OpenSurface::findStrip},
                                                                  {"clipboard pad", OpenSurface::clipboardPad},
-                                                                 {"rich titles", OpenSurface::richTitles},
+                                                                 {"icons and titles", OpenSurface::iconsAndTitles},
                                                                  {"object inspector", OpenSurface::objectInspector},
                                                                  {"chart editor and customize toolbar", OpenSurface::dialogs},
                                                                  {"binder trash", OpenSurface::binderTrash}};
@@ -1231,17 +1238,78 @@ private slots:
             parts.append({strip, u"find strip"_qs, {}});
             break;
         }
-        case OpenSurface::richTitles: {
+        case OpenSurface::iconsAndTitles: {
             QVERIFY(openStarterProjectNote(app, window));
+            // A character in the second favourite slot; the rest are empty.
+            IconSlotLibrary::updateSlot(IconSlotLibrary::favoriteIconsKey, 1, BinderIconValue{BinderIconValue::Kind::text, u"Ab"_qs});
             // The one the new project opened is gone first.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             SceneWindow *icons = app.windows().open(SceneIdentifiers::iconsAndTitles);
             QVERIFY(icons && QTest::qWaitForWindowExposed(icons));
             auto *view = icons->findChild<IconsAndTitlesView *>();
+            // The character palette, opened from the first slot.
+            view->favoriteGrid()->slotPreview(0)->click();
+            CharacterPalette *palette = nullptr;
+            QTRY_VERIFY((palette = view->characterPalette()) && palette->isVisible());
+            parts.append({palette, u"character palette"_qs, {}});
+            const auto tab = [view](IconsTitlesTab shown) { return [view, shown] { view->setTab(shown); }; };
+            parts.append({view, u"icons"_qs, tab(IconsTitlesTab::icons)});
+            parts.append({view, u"custom icons"_qs, tab(IconsTitlesTab::customIcons)});
+            // The palette's emoji ringed with the keyboard on it (a round
+            // ring on a square button: its top against what was there), then
+            // the slots of each grid: each "+" and character read on its
+            // tile, the slot the keyboard is on ringed.
+            ownChecks.append([palette] {
+                palette->activateWindow();
+                if (!QTest::qWaitForWindowActive(palette))
+                    return QStringList{u"character palette never active"_qs};
+                QWidget *emoji = palette->currentEmoji();
+                palette->setAttribute(Qt::WA_KeyboardFocusChange);
+                emoji->clearFocus();
+                QTest::qWait(0);
+                const QImage before = palette->grab().toImage();
+                emoji->setFocus(Qt::TabFocusReason);
+                QWidget *ring = palette->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
+                if (!QTest::qWaitFor([&] { return emoji->hasFocus() && (ring = palette->findChild<QWidget *>(u"KeyboardFocusRing"_qs)) && ring->isVisible(); }))
+                    return QStringList{u"palette emoji: no ring"_qs};
+                QTest::qWait(0);
+                const QImage after = palette->grab().toImage();
+                const QPoint top(ring->geometry().center().x(), ring->geometry().top() + 2);
+                const double ratio = ColorContrast::ratio(before.pixelColor(top), after.pixelColor(top));
+                palette->close();
+                if (ratio >= ColorContrast::iconMinimum)
+                    return QStringList();
+                return QStringList{u"palette emoji ring: %1 where %2 was is %3:1"_qs.arg(after.pixelColor(top).name(), before.pixelColor(top).name())
+                                       .arg(ratio, 0, 'f', 2)};
+            });
+            for (const IconsTitlesTab shown : {IconsTitlesTab::icons, IconsTitlesTab::customIcons}) {
+                ownChecks.append([view, shown] {
+                    view->setTab(shown);
+                    view->window()->activateWindow();
+                    if (!QTest::qWaitForWindowActive(view->window()))
+                        return QStringList{u"icons window never active"_qs};
+                    IconSlotGrid *grid = shown == IconsTitlesTab::icons ? view->favoriteGrid() : view->customGrid();
+                    QStringList failures;
+                    for (const qreal scale : {1.0, 2.0}) {
+                        const RegionChecks drawn(view->window(), scale);
+                        for (int index = 0; index < IconSlotLibrary::slotCount; ++index) {
+                            SlotPreview *slot = grid->slotPreview(index);
+                            const bool text = slot->value().has_value();
+                            const Measured measured = drawn.textAt(slot, QRect(slot->rect().center() - QPoint(12, 12), QSize(24, 24)));
+                            if (measured.ratio < (text ? ColorContrast::textMinimum : ColorContrast::iconMinimum))
+                                failures.append(describe(u"%1 at %2x"_qs.arg(slot->accessibleDescription()).arg(scale), measured));
+                        }
+                    }
+                    SlotPreview *first = grid->slotPreview(0);
+                    if (const QString unseen = focusUnseen(first, [first] { return first->rect(); }, u"slot"_qs); !unseen.isEmpty())
+                        failures.append(unseen);
+                    return failures;
+                });
+            }
             view->setTab(IconsTitlesTab::titles);
             BinderTitleRichTextEditor *editor = nullptr;
             QTRY_VERIFY((editor = view->titlesPane()->findChild<BinderTitleRichTextEditor *>()) && editor->isVisible());
-            parts.append({view, u"rich titles"_qs, {}});
+            parts.append({view, u"rich titles"_qs, tab(IconsTitlesTab::titles)});
             // The selected note's title in the field.
             QTextEdit *field = editor->textView();
             QTRY_VERIFY(!field->toPlainText().isEmpty());

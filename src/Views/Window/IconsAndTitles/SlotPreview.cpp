@@ -74,10 +74,11 @@ void SlotPreview::paintEvent(QPaintEvent *)
     const QColor fill = ink(palette(), isDown() ? 0.12 : 0.06);
     painter.fillPath(shape, fill);
     // The faint symbols (an empty slot's "+", a missing picture's) still
-    // read on the tile as the symbols they are.
+    // read on the tile as the symbols they are: their thin lines, drawn
+    // part-covered, need the text minimum to show at 3:1 at any scale.
     const QColor tileGround = ColorContrast::composited(fill, palette().color(QPalette::Window));
     const auto faint = [&](double opacity) {
-        return ColorContrast::readableOn(ink(palette(), opacity), tileGround, ColorContrast::iconMinimum);
+        return ColorContrast::readableOn(ink(palette(), opacity), tileGround, ColorContrast::textMinimum);
     };
 
     if (!m_value) {
