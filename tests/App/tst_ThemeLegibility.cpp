@@ -1233,8 +1233,16 @@ private slots:
             NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
             EditorFindStrip *strip = nullptr;
             QTRY_VERIFY((strip = window->findChild<EditorFindStrip *>()) && strip->isVisible());
-            // A query shows the field's "Clear Search" symbol, its only label.
+            // A query shows the field's "Clear Search" symbol, its only
+            // label, once it has faded in.
             QTest::keyClicks(strip->findField(), u"the"_qs);
+            QToolButton *clear = nullptr;
+            for (QToolButton *button : strip->findField()->findChildren<QToolButton *>()) {
+                if (button->text() == u"Clear Search"_qs)
+                    clear = button;
+            }
+            QVERIFY(clear);
+            QTRY_COMPARE(clear->property("opacity").toDouble(), 1.0);
             parts.append({strip, u"find strip"_qs, {}});
             break;
         }
