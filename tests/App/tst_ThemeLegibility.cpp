@@ -116,16 +116,24 @@ struct Measured {
     double ratio = 1;
 };
 
-Measured measure(const QImage &image, const QRect &area)
+// The pixels are counted a run of one colour at a time, row by row: what is
+// measured is mostly flat, and a whole window at 200 % holds millions.
+Measured measure(const QImage &picture, const QRect &area)
 {
+    const QImage image = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area.intersected(image.rect());
-    QHash<QRgb, int> counts;
+    QHash<QRgb, qsizetype> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y)];
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right();) {
+            const int start = x;
+            while (x <= inside.right() && row[x] == row[start])
+                ++x;
+            counts[row[start]] += x - start;
+        }
     }
     Measured measured;
-    int most = 0;
+    qsizetype most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > most) {
             most = it.value();
@@ -254,6 +262,8 @@ public:
         : m_window(window), m_scale(scale), m_image(pictureAt(window, scale))
     {
     }
+    // From a picture of `window` at 1× already taken.
+    RegionChecks(QWidget *window, const QImage &picture) : m_window(window), m_scale(1), m_image(picture) {}
 
     // `withSegments`: rows of choices (the settings panes' segmented rows)
     // must show the chosen one.
@@ -1459,11 +1469,13 @@ private slots:
             // A window of its own takes the theme's mode (the brain map is
             // dark in every theme; the main window's panes take the
             // project's colours).
-            const QColor ground = measure(pictureAt(part->window(), 1), inWindow(part, part->rect())).ground;
-            if (part->window() != window && surface != OpenSurface::brainMap && (ColorContrast::relativeLuminance(ground) < 0.2) != dark)
-                failures.append(u"%1 is drawn on %2"_qs.arg(what, ground.name()));
-            for (const qreal scale : {1.0, 2.0})
-                failures += RegionChecks(part->window(), scale).checkAll(part, u"%1 at %2x"_qs.arg(what).arg(scale));
+            if (part->window() != window && surface != OpenSurface::brainMap) {
+                const QColor ground = measure(last, inWindow(part, part->rect())).ground;
+                if ((ColorContrast::relativeLuminance(ground) < 0.2) != dark)
+                    failures.append(u"%1 is drawn on %2"_qs.arg(what, ground.name()));
+            }
+            failures += RegionChecks(part->window(), last).checkAll(part, u"%1 at 1x"_qs.arg(what));
+            failures += RegionChecks(part->window(), 2).checkAll(part, u"%1 at 2x"_qs.arg(what));
         };
         for (const Part &part : parts) {
             if (part.show)
