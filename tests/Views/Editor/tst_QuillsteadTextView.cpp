@@ -1064,8 +1064,8 @@ private slots:
     // A large picture alone on the clipboard is read and made PNG beside the
     // main thread: the paste returns at once, and the picture lands where the
     // caret was, after what was typed before it meanwhile; a note shown
-    // meanwhile takes nothing, and large bytes that are no picture are told
-    // once they are read.
+    // meanwhile takes nothing and the user is told so, and large bytes that
+    // are no picture are told once they are read.
     void largePastedPictureIsReadBesideTheMainThread_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -1100,8 +1100,10 @@ private slots:
             QTRY_COMPARE(DetachedWork::running(), 0);
             QCoreApplication::processEvents();
             QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and two"));
-            QCOMPARE(m_interaction->alerts.size(), otherNoteShown ? 0 : 1);
-            QCOMPARE(m_interaction->beeps, otherNoteShown ? 0 : 1);
+            QCOMPARE(m_interaction->alerts.size(), 1);
+            QCOMPARE(m_interaction->beeps, 1);
+            QCOMPARE(m_interaction->alerts.first().title,
+                     otherNoteShown ? QStringLiteral("Picture Not Added") : PictureIntake::alertTitle);
             return;
         }
         QTRY_VERIFY(imageAt(m_view.get(), 13));

@@ -1644,9 +1644,17 @@ bool QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
     DetachedWork::run(this, std::move(read),
                       [this, at, refused = std::move(refused), note = m_editorNoteID,
                        text = QPointer<QTextDocument>(document())](const Result<QByteArray, Refusal> &picture) {
-                          // The picture belongs to the note it was meant for.
-                          if (text != document() || note != m_editorNoteID)
+                          // The picture belongs to the note it was meant for; the
+                          // user is told it did not land rather than left to wonder.
+                          if (text != document() || note != m_editorNoteID) {
+                              beep();
+                              UserInteraction::current().showAlert(
+                                  {QStringLiteral("Picture Not Added"),
+                                   QStringLiteral("Another note was shown before the picture was read, so it was "
+                                                  "not added. Paste, drop or insert it again in the note it is for."),
+                                   UserInteraction::AlertStyle::Informational});
                               return;
+                          }
                           if (!picture) {
                               refused(picture.error());
                               return;
