@@ -4,6 +4,7 @@
 #include "PdfDocumentWrites.h"
 #include "PdfPageSource.h"
 #include "PdfPageView.h"
+#include "PdfReadingNotice.h"
 #include "PdfTextSelection.h"
 
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
@@ -83,6 +84,16 @@ std::optional<qint64> wholeNumber(const QString &text)
     return std::nullopt;
 }
 
+// Sets a control's text for the user only when it changes: each setting is
+// announced to assistive technology.
+void describe(QWidget *control, const QString &text)
+{
+    if (control->toolTip() != text)
+        control->setToolTip(text);
+    if (control->accessibleDescription() != text)
+        control->setAccessibleDescription(text);
+}
+
 } // namespace
 
 QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
@@ -120,6 +131,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     m_previewButton->setAccessibleName(m_previewButton->text());
     m_previewButton->hide();
     connect(m_previewButton, &QPushButton::clicked, this, &QuillPDFEditorView::openInPreview);
+    m_readingNotice = new PdfReadingNotice(m_pageView);
 
     connect(m_pageView, &PdfPageView::currentPageChanged, this, [this] {
         updatePageLabel();
@@ -155,6 +167,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
 
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::navigatePDFAnnotation, this,
                                                     [this](const auto &post) { handlePDFNavigation(post.userInfo); });
+    updateToolAvailability();
 }
 
 QuillPDFEditorView::~QuillPDFEditorView()
@@ -207,7 +220,7 @@ void QuillPDFEditorView::buildToolbar()
     m_pageJumpField->setFixedWidth(52);
     connect(m_pageJumpField, &QLineEdit::returnPressed, this, &QuillPDFEditorView::goToTypedPage);
     row->addWidget(m_pageJumpField);
-    button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage);
+    m_pageEntry = {m_pageJumpField, button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage)};
     row->addWidget(separator(m_toolbar));
     m_searchField = new QLineEdit(m_toolbar);
     m_searchField->setPlaceholderText(QStringLiteral("Search PDF"));
@@ -266,6 +279,12 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Save"), &QuillPDFEditorView::saveDocument);
     button(QStringLiteral("Export"), &QuillPDFEditorView::exportAnnotatedPDF);
     row->addStretch(1);
+    // Every button but Go acts on the document; the colour well only keeps a colour.
+    m_documentTools.append(m_searchField);
+    for (QToolButton *tool : m_toolbar->findChildren<QToolButton *>()) {
+        if (!m_pageEntry.contains(tool))
+            m_documentTools.append(tool);
+    }
 
     // A slim scroll bar below the row; the two together are the 36 points of the strip.
     constexpr int scrollBarHeight = 5;
@@ -316,6 +335,15 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     item(QStringLiteral("Find Next Result"), &QuillPDFEditorView::nextSearchMatch);
     item(QStringLiteral("Save PDF Annotations"), &QuillPDFEditorView::saveDocument);
     item(QStringLiteral("Export Annotated PDF"), &QuillPDFEditorView::exportAnnotatedPDF);
+    // Every item acts on the document: none is offered before it is ready.
+    if (toolsState() != ToolsState::ready) {
+        const QString reason = unavailableReason();
+        menu->setToolTipsVisible(true);
+        for (QAction *action : menu->actions()) {
+            action->setEnabled(false);
+            action->setToolTip(reason);
+        }
+    }
     return menu;
 }
 
@@ -344,13 +372,14 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                    QByteArray());
 }
 
-void QuillPDFEditorView::openInlineCopy(const QString &reason, const QByteArray &refused)
+void QuillPDFEditorView::openInlineCopy(const QString &reason, const QByteArray &refused,
+                                        const std::optional<QString> &readFile)
 {
     m_assetURL.reset();
     // The bytes already tried are not parsed again when the note's own copy
     // is the same file, which a hostile one makes slow to refuse.
     if (!m_note->embeddedFilePayload || *m_note->embeddedFilePayload == refused) {
-        showFailure(m_note->embeddedFilePayload, reason);
+        showFailure(m_note->embeddedFilePayload, reason, readFile);
         return;
     }
     open(PdfPageSource::forBytes(*m_note->embeddedFilePayload));
@@ -369,6 +398,7 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
     connect(shown, &PdfPageSource::measured, this, [this, shown] { sourceMeasured(*shown); });
     shown->whenSettled(this, [this, shown] { sourceOpened(*shown); }, [this, shown] { sourceFailed(*shown); });
     updatePageLabel();
+    updateToolAvailability();
 }
 
 void QuillPDFEditorView::sourceOpened(PdfPageSource &source)
@@ -386,15 +416,18 @@ void QuillPDFEditorView::sourceMeasured(PdfPageSource &source)
     // The source's own document, its page tree walked already, when it kept it for this view.
     if (source.isMeasured())
         prepareDocument(source.takeDocument(), source.bytes(), Arrival::restore);
+    updateToolAvailability();
 }
 
 void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
 {
     if (!m_assetURL) {
-        showFailure(m_note->embeddedFilePayload, tr("It is damaged or is not a PDF."));
+        showFailure(m_note->embeddedFilePayload, source.failureReason());
         return;
     }
-    openInlineCopy(source.fileFailureReason(), source.bytes());
+    // A file read whole but not opened (locked, damaged) can still go to the PDF viewer.
+    const std::optional<QString> readFile = source.readFailure() ? std::nullopt : m_assetURL;
+    openInlineCopy(source.failureReason(), source.bytes(), readFile);
 }
 
 void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> read, const QByteArray &bytes,
@@ -452,25 +485,28 @@ void QuillPDFEditorView::documentPrepared(PreparedDocument prepared, Arrival arr
         }
     }
     updatePageLabel();
+    updateToolAvailability();
     m_readingState->finishPDFRestore();
 }
 
 void QuillPDFEditorView::clearDocument()
+{
+    resetSearchState(true);
+    releaseDocument();
+    if (const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource())
+        disconnect(source.get(), nullptr, this, nullptr);
+    m_pageView->setPageSource(nullptr);
+    updateToolAvailability();
+}
+
+void QuillPDFEditorView::releaseDocument()
 {
     // A gesture in progress belongs to the document going away.
     m_draggedComment.reset();
     m_didDragComment = false;
     m_drawingPage = -1;
     m_drawingPoints.clear();
-    resetSearchState(true);
-    releaseDocument();
-    if (const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource())
-        disconnect(source.get(), nullptr, this, nullptr);
-    m_pageView->setPageSource(nullptr);
-}
-
-void QuillPDFEditorView::releaseDocument()
-{
+    m_pageView->setInkStroke(-1, {}, QColor());
     // One being prepared is dropped when it comes.
     ++m_loadGeneration;
     m_editor->setDocument(nullptr);
@@ -480,7 +516,8 @@ void QuillPDFEditorView::releaseDocument()
     DetachedWork::dispose(std::move(m_document));
 }
 
-void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason)
+void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason,
+                                     const std::optional<QString> &readFile)
 {
     m_failureLabel->setText(tr("Unable to render PDF") + QLatin1Char('\n') + reason);
     m_readingState->abandonRestore();
@@ -489,6 +526,8 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, c
     m_fallbackURL.reset();
     if (payload && m_note)
         m_fallbackURL = PDFAssetStore::temporaryURL(*payload, m_note->id);
+    if (!m_fallbackURL)
+        m_fallbackURL = readFile;
     m_failureLabel->adjustSize();
     m_previewButton->adjustSize();
     const QPoint centre = m_pageView->rect().center();
@@ -497,6 +536,7 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, c
     m_failureLabel->show();
     m_previewButton->show();
     updatePageLabel();
+    updateToolAvailability();
 }
 
 QString QuillPDFEditorView::writeKey() const
@@ -515,6 +555,7 @@ void QuillPDFEditorView::showWriteFromElsewhere(const QByteArray &bytes)
     m_readingState->startRestoring(nullptr);
     m_pageView->setRenderSource(bytes);
     prepareDocument(nullptr, bytes, Arrival::keepView);
+    updateToolAvailability();
 }
 
 bool QuillPDFEditorView::isRestoringPDF() const
@@ -525,6 +566,57 @@ bool QuillPDFEditorView::isRestoringPDF() const
 bool QuillPDFEditorView::isShowingFailure() const
 {
     return !m_failureLabel->isHidden();
+}
+
+QuillPDFEditorView::ToolsState QuillPDFEditorView::toolsState() const
+{
+    if (m_document)
+        return ToolsState::ready;
+    const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource();
+    return source && source->state() != PdfPageSource::State::failed && !isShowingFailure() ? ToolsState::reading
+                                                                                           : ToolsState::none;
+}
+
+std::optional<QString> QuillPDFEditorView::readingMessage() const
+{
+    if (toolsState() != ToolsState::reading)
+        return std::nullopt;
+    const PdfPageSource &source = *m_pageView->pageSource();
+    // Measuring is most of the reading; the annotations are read after it, or alone after another view's write.
+    QString message = source.pageCount() > 0 && !source.isMeasured()
+        ? tr("Reading the PDF\u2026 %1%").arg(qint64(source.measuredPages()) * 100 / source.pageCount())
+        : tr("Reading the PDF\u2026");
+    if (m_pendingNavigation && m_pendingNavigation->pageIndex && !m_pendingNavigation->annotationID)
+        message += QLatin1Char('\n') + tr("Page %1 shows once it is read.").arg(qint64(*m_pendingNavigation->pageIndex) + 1);
+    return message;
+}
+
+QString QuillPDFEditorView::unavailableReason() const
+{
+    switch (toolsState()) {
+    case ToolsState::ready:
+        break;
+    case ToolsState::reading:
+        return tr("Available once the PDF is read.");
+    case ToolsState::none:
+        return tr("No PDF is shown.");
+    }
+    return {};
+}
+
+void QuillPDFEditorView::updateToolAvailability()
+{
+    const ToolsState state = toolsState();
+    const QString reason = unavailableReason();
+    for (QWidget *tool : std::as_const(m_documentTools)) {
+        tool->setEnabled(state == ToolsState::ready);
+        describe(tool, reason);
+    }
+    for (QWidget *entry : std::as_const(m_pageEntry)) {
+        entry->setEnabled(state != ToolsState::none);
+        describe(entry, state == ToolsState::reading ? tr("A page typed now is shown once the PDF is read.") : reason);
+    }
+    m_readingNotice->setMessage(readingMessage());
 }
 
 void QuillPDFEditorView::removeTemporaryCopy()
@@ -584,10 +676,21 @@ void QuillPDFEditorView::nextPage()
 
 void QuillPDFEditorView::goToTypedPage()
 {
-    if (!m_document)
-        return;
     const std::optional<qint64> number = wholeNumber(m_pageJumpField->text().trimmed());
-    if (!number || *number < 1 || m_pageView->pageCount() < 1) {
+    const ToolsState state = toolsState();
+    if (!number || *number < 1 || state == ToolsState::none) {
+        UserInteraction::current().beep();
+        return;
+    }
+    // Still being read: the page is gone to once the document is ready, after its reading state is restored.
+    if (state == ToolsState::reading) {
+        m_pendingNavigation = PDFNavigationRequest{int(std::min<qint64>(*number - 1, std::numeric_limits<int>::max())),
+                                                   std::nullopt};
+        m_pageJumpField->clear();
+        updateToolAvailability();
+        return;
+    }
+    if (m_pageView->pageCount() < 1) {
         UserInteraction::current().beep();
         return;
     }
@@ -676,8 +779,10 @@ void QuillPDFEditorView::handlePDFNavigation(const QVariantMap &userInfo)
     if (annotation.typeId() == QMetaType::QString)
         request.annotationID = annotation.toString();
     // During a restore the request waits: the restore would move the view again.
-    if (m_readingState->isRestoringPDF() || !navigate(request))
+    if (m_readingState->isRestoringPDF() || !navigate(request)) {
         m_pendingNavigation = request;
+        m_readingNotice->setMessage(readingMessage());
+    }
 }
 
 bool QuillPDFEditorView::navigate(const PDFNavigationRequest &request)
