@@ -79,6 +79,18 @@ QStringList toolbarTexts(QWidget *toolbar)
     return texts;
 }
 
+// The control a screen reader meets under `root` with that name, or none.
+QAccessibleInterface *accessibleNamed(QAccessibleInterface *root, const QString &name)
+{
+    if (root->text(QAccessible::Name) == name)
+        return root;
+    for (int index = 0; index < root->childCount(); ++index) {
+        if (QAccessibleInterface *found = accessibleNamed(root->child(index), name))
+            return found;
+    }
+    return nullptr;
+}
+
 void postNavigation(const QVariantMap &info)
 {
     NotificationCenter::defaultCenter().post(AppCommandEvents::navigatePDFAnnotation, nullptr, info);
@@ -312,6 +324,7 @@ private slots:
         QVERIFY2(m_view->readingNotice()->text().startsWith(u"Reading the PDF\u2026"_qs),
                  qPrintable(m_view->readingNotice()->text()));
         QVERIFY(m_view->readingNotice()->text().endsWith(u"\nPage 99 shows once it is read."_qs));
+        QVERIFY(accessibleNamed(QAccessible::queryAccessibleInterface(m_view.get()), m_view->readingNotice()->text()));
         pageField()->setText(u"none"_qs);
         QTest::keyClick(pageField(), Qt::Key_Return);
         QCOMPARE(interaction.beeps, 1);
@@ -705,6 +718,8 @@ private slots:
         if (QTest::currentDataTag() == QByteArrayLiteral("garbage"))
             {
                 // The failure shows its message legibly in place of a page.
+                // Focus leaving the controls disabled on the way did not scroll the toolbar.
+                QCOMPARE(m_view->toolbarScroller()->horizontalScrollBar()->value(), 0);
                 const QImage shot(renderToPng(m_view.get(), QStringLiteral("pdf-failure")));
                 QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(0, shot.height() / 4, shot.width(), shot.height() / 2), 200));
             }
@@ -825,11 +840,17 @@ private slots:
             if (label->isVisibleTo(m_view.get()))
                 shown.append(label->text());
         QVERIFY2(shown.contains(u"Unable to render PDF\n"_qs + reason), qPrintable(shown.join(u'|')));
-        // A file read but not opened goes to the PDF viewer, which can ask for its password.
+        // A screen reader hears why; a file read but not opened goes to the
+        // PDF viewer, which can ask for its password.
+        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(m_view.get());
+        QVERIFY(accessibleNamed(pane, u"Unable to render PDF\n"_qs + reason));
         if (setup == u"locked") {
             RecordingUserInteraction interaction;
-            QTest::mouseClick(m_view->findChild<QPushButton *>(), Qt::LeftButton);
-            QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir(folder).filePath(name))});
+            QAccessibleInterface *button = accessibleNamed(pane, u"Open in PDF Viewer"_qs);
+            QVERIFY(button);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // A press through the accessibility interface clicks a moment later, as a mouse press would.
+            QTRY_COMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir(folder).filePath(name))});
         }
     }
 

@@ -22,6 +22,8 @@ PdfReadingNotice::PdfReadingNotice(QWidget *pages)
     setContentsMargins(12, 6, 12, 6);
     // Drawn on the tooltip colours of the theme, which follow a switch.
     setForegroundRole(QPalette::ToolTipText);
+    // Presses on it reach the pages below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     m_showTimer->setSingleShot(true);
     m_showTimer->setInterval(showDelayMilliseconds);
@@ -59,7 +61,13 @@ bool PdfReadingNotice::eventFilter(QObject *watched, QEvent *event)
 void PdfReadingNotice::place()
 {
     const QWidget *pages = parentWidget();
-    const int noticeWidth = std::max(1, std::min(sizeHint().width(), pages->width() - 2 * edgeGap));
+    // As wide as its longest line, wrapping only where the pages are narrower.
+    int longestLine = 0;
+    for (const QString &line : text().split(QLatin1Char('\n')))
+        longestLine = std::max(longestLine, fontMetrics().horizontalAdvance(line));
+    const QMargins margins = contentsMargins();
+    const int noticeWidth = std::clamp(longestLine + margins.left() + margins.right() + 2, 1,
+                                       std::max(1, pages->width() - 2 * edgeGap));
     const int wrapped = heightForWidth(noticeWidth);
     setGeometry((pages->width() - noticeWidth) / 2, edgeGap, noticeWidth, wrapped > 0 ? wrapped : sizeHint().height());
 }

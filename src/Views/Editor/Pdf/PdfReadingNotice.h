@@ -15,7 +15,7 @@ class PdfReadingNotice final : public QLabel {
 public:
     static constexpr int showDelayMilliseconds = 300;
 
-    // Placed over `pages`, at its top, kept there as it resizes.
+    // Placed over `pages` (the page view's viewport), at its top, kept there as it resizes.
     explicit PdfReadingNotice(QWidget *pages);
 
     // The text while reading, shown after the delay (at once when shown

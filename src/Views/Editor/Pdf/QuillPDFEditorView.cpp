@@ -119,7 +119,8 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     layout->addWidget(m_pageView, 1);
     m_readingState->setViewport(m_pageView);
 
-    m_failureLabel = new QLabel(tr("Unable to render PDF"), m_pageView);
+    // On the viewport, where a screen reader finds them among the page view's children.
+    m_failureLabel = new QLabel(tr("Unable to render PDF"), m_pageView->viewport());
     QFont failureFont;
     failureFont.setPixelSize(12);
     failureFont.setWeight(QFont::Medium);
@@ -127,11 +128,11 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     m_failureLabel->setForegroundRole(QPalette::PlaceholderText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->hide();
-    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), m_pageView);
+    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), m_pageView->viewport());
     m_previewButton->setAccessibleName(m_previewButton->text());
     m_previewButton->hide();
     connect(m_previewButton, &QPushButton::clicked, this, &QuillPDFEditorView::openInPreview);
-    m_readingNotice = new PdfReadingNotice(m_pageView);
+    m_readingNotice = new PdfReadingNotice(m_pageView->viewport());
 
     connect(m_pageView, &PdfPageView::currentPageChanged, this, [this] {
         updatePageLabel();
@@ -154,8 +155,12 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     connect(m_editor, &PdfAnnotationEditor::pageChanged, m_pageView, &PdfPageView::invalidatePage);
     connect(m_editor, &PdfAnnotationEditor::pageChanged, this, [this](int pageIndex) { m_changedPages.insert(pageIndex); });
     connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
-        if (m_pendingNavigation && navigate(*m_pendingNavigation))
+        if (m_pendingNavigation && navigate(*m_pendingNavigation)) {
             m_pendingNavigation.reset();
+            // A page the reader typed is their reading position, kept once the restoring is over.
+            if (std::exchange(m_pendingNavigationTyped, false))
+                QTimer::singleShot(0, this, [this] { m_readingState->saveReadingState(); });
+        }
         updatePageLabel();
     });
 
@@ -358,6 +363,9 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
     }
     clearDocument();
     m_assetURL.reset();
+    // A page typed for the PDF that was being read is not one of this PDF's.
+    if (std::exchange(m_pendingNavigationTyped, false))
+        m_pendingNavigation.reset();
     if (!note.isEmbeddedPDF()) {
         showFailure(note.embeddedFilePayload, tr("This note holds no PDF."));
         return;
@@ -530,7 +538,7 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, c
         m_fallbackURL = readFile;
     m_failureLabel->adjustSize();
     m_previewButton->adjustSize();
-    const QPoint centre = m_pageView->rect().center();
+    const QPoint centre = m_pageView->viewport()->rect().center();
     m_failureLabel->move(centre.x() - m_failureLabel->width() / 2, centre.y() - 10 - m_failureLabel->height() / 2);
     m_previewButton->move(centre.x() - m_previewButton->width() / 2, m_failureLabel->geometry().bottom() + 10);
     m_failureLabel->show();
@@ -608,6 +616,11 @@ void QuillPDFEditorView::updateToolAvailability()
 {
     const ToolsState state = toolsState();
     const QString reason = unavailableReason();
+    // The page entry last: focus leaving it must not stop on a control about
+    // to be disabled, which would scroll the toolbar over to it. The colour
+    // is kept for the tools while the PDF is read.
+    m_colorWell->setEnabled(state != ToolsState::none);
+    describe(m_colorWell, state == ToolsState::none ? reason : QString());
     for (QWidget *tool : std::as_const(m_documentTools)) {
         tool->setEnabled(state == ToolsState::ready);
         describe(tool, reason);
@@ -686,6 +699,7 @@ void QuillPDFEditorView::goToTypedPage()
     if (state == ToolsState::reading) {
         m_pendingNavigation = PDFNavigationRequest{int(std::min<qint64>(*number - 1, std::numeric_limits<int>::max())),
                                                    std::nullopt};
+        m_pendingNavigationTyped = true;
         m_pageJumpField->clear();
         updateToolAvailability();
         return;
@@ -781,6 +795,7 @@ void QuillPDFEditorView::handlePDFNavigation(const QVariantMap &userInfo)
     // During a restore the request waits: the restore would move the view again.
     if (m_readingState->isRestoringPDF() || !navigate(request)) {
         m_pendingNavigation = request;
+        m_pendingNavigationTyped = false;
         m_readingNotice->setMessage(readingMessage());
     }
 }

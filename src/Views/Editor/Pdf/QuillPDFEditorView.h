@@ -224,6 +224,8 @@ private:
     std::optional<QString> m_assetURL;
     std::optional<QString> m_fallbackURL;
     std::optional<PDFNavigationRequest> m_pendingNavigation;
+    // The waiting request is a page typed in the Page field.
+    bool m_pendingNavigationTyped = false;
     // Matches in page space, found page by page in short slices.
     QList<QPair<int, QRectF>> m_searchMatches;
     int m_searchIndex = 0;
