@@ -695,10 +695,12 @@ void QuillPDFEditorView::goToTypedPage()
         UserInteraction::current().beep();
         return;
     }
-    // Still being read: the page is gone to once the document is ready, after its reading state is restored.
+    // Still being read: the page is gone to once the document is ready, after
+    // its reading state is restored. The page count is known once the file opened.
     if (state == ToolsState::reading) {
-        m_pendingNavigation = PDFNavigationRequest{int(std::min<qint64>(*number - 1, std::numeric_limits<int>::max())),
-                                                   std::nullopt};
+        const int count = m_pageView->pageCount();
+        const qint64 last = count > 0 ? count - 1 : std::numeric_limits<int>::max();
+        m_pendingNavigation = PDFNavigationRequest{int(std::min<qint64>(*number - 1, last)), std::nullopt};
         m_pendingNavigationTyped = true;
         m_pageJumpField->clear();
         updateToolAvailability();
