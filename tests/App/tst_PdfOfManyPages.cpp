@@ -117,7 +117,8 @@ private slots:
             QVERIFY(!ink->isEnabled());
             QCOMPARE(ink->accessibleDescription(), u"Available once the PDF is read."_qs);
             QTRY_VERIFY(editor->readingNotice()->isVisible());
-            static const QRegularExpression progress(u"^Reading the PDF\u2026 [0-9]{1,2}%$"_qs);
+            // The pages measured (as a share of them), then the annotations read.
+            static const QRegularExpression progress(u"^Reading the PDF(\u2026 [0-9]{1,2}%|'s annotations\u2026)$"_qs);
             QVERIFY2(progress.match(editor->readingNotice()->text()).hasMatch(), qPrintable(editor->readingNotice()->text()));
             const QImage shot(renderToPng(editor, QStringLiteral("pdf-reading-notice")));
             const QRect notice(editor->readingNotice()->mapTo(editor, QPoint()), editor->readingNotice()->size());

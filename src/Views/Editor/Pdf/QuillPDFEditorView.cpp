@@ -590,10 +590,11 @@ std::optional<QString> QuillPDFEditorView::readingMessage() const
     if (toolsState() != ToolsState::reading)
         return std::nullopt;
     const PdfPageSource &source = *m_pageView->pageSource();
-    // Measuring is most of the reading; the annotations are read after it, or alone after another view's write.
-    QString message = source.pageCount() > 0 && !source.isMeasured()
-        ? tr("Reading the PDF\u2026 %1%").arg(qint64(source.measuredPages()) * 100 / source.pageCount())
-        : tr("Reading the PDF\u2026");
+    // The pages are measured first, then the annotations are read (alone after another view's write).
+    QString message = source.pageCount() < 1 ? tr("Reading the PDF\u2026")
+        : source.isMeasured()               ? tr("Reading the PDF's annotations\u2026")
+                                            : tr("Reading the PDF\u2026 %1%")
+                                                  .arg(qint64(source.measuredPages()) * 100 / source.pageCount());
     if (m_pendingNavigation && m_pendingNavigation->pageIndex && !m_pendingNavigation->annotationID)
         message += QLatin1Char('\n') + tr("Page %1 shows once it is read.").arg(qint64(*m_pendingNavigation->pageIndex) + 1);
     return message;
