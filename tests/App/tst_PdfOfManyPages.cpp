@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
@@ -11,12 +12,15 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pdf/PdfPageSource.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/PdfReadingNotice.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Window/PaneFileLauncher/PaneReadOnlyPDFView.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLineEdit>
 
 namespace {
@@ -102,12 +106,33 @@ private slots:
             QCOMPARE(preview->pdfView()->pageSource(), shownPdf()->pageView()->pageSource());
             const QUuid imported = *appState->selectedNoteID();
 
-            // The tools come once the document is ready; a far page shows.
-            QTRY_VERIFY_WITH_TIMEOUT(shownPdf()->document() && !shownPdf()->isRestoringPDF(), 180000);
-            QLineEdit *pageField = shownPdf()->toolbar()->findChild<QLineEdit *>();
+            // While it is read (seconds), a notice over the pages says how
+            // far, and the tools wait, saying why: nothing drawn or typed is lost.
+            QuillPDFEditorView *editor = shownPdf();
+            QCOMPARE(editor->toolsState(), QuillPDFEditorView::ToolsState::reading);
+            QAbstractButton *ink = nullptr;
+            for (QAbstractButton *button : editor->toolbar()->findChildren<QAbstractButton *>())
+                if (button->text() == u"Ink"_qs)
+                    ink = button;
+            QVERIFY(!ink->isEnabled());
+            QCOMPARE(ink->accessibleDescription(), u"Available once the PDF is read."_qs);
+            QTRY_VERIFY(editor->readingNotice()->isVisible());
+            // The pages measured (as a share of them), then the annotations read.
+            static const QRegularExpression progress(u"^Reading the PDF(\u2026 [0-9]{1,2}%|'s annotations\u2026)$"_qs);
+            QVERIFY2(progress.match(editor->readingNotice()->text()).hasMatch(), qPrintable(editor->readingNotice()->text()));
+            const QImage shot(renderToPng(editor, QStringLiteral("pdf-reading-notice")));
+            const QRect notice(editor->readingNotice()->mapTo(editor, QPoint()), editor->readingNotice()->size());
+            QVERIFY(RenderChecks::showsLegibleInk(shot, notice, 150));
+
+            // A far page typed meanwhile shows once the tools come.
+            QLineEdit *pageField = editor->toolbar()->findChild<QLineEdit *>();
             pageField->setText(QStringLiteral("150000"));
             QTest::keyClick(pageField, Qt::Key_Return);
-            QCOMPARE(shownPdf()->pageLabelText(), QStringLiteral("Page 150000/200000"));
+            QVERIFY2(editor->readingNotice()->text().endsWith(u"\nPage 150000 shows once it is read."_qs),
+                     qPrintable(editor->readingNotice()->text()));
+            QTRY_VERIFY_WITH_TIMEOUT(editor->document() && !editor->isRestoringPDF(), 180000);
+            QVERIFY(ink->isEnabled() && editor->readingNotice()->isHidden());
+            QCOMPARE(editor->pageLabelText(), QStringLiteral("Page 150000/200000"));
             shownPdf()->pageView()->viewport()->grab();
             QTRY_VERIFY(shownPdf()->pageView()->cachedPages().contains(149'999));
 

@@ -1,8 +1,9 @@
 """PDF: an imported PDF keeps its reading position when another note is selected and
 across a relaunch; an ink annotation drawn on it is saved into a sound PDF. A PDF of
-200,000 pages is imported, shown and opened again while the window answers. A damaged
-PDF whose page poppler cannot draw says so on the page, and Quit still ends the app
-at once while poppler is busy with it."""
+200,000 pages is imported, shown and opened again while the window answers; while it is
+read its tools are unavailable and say why, and a notice says how far the reading is.
+A PDF locked with a password says so. A damaged PDF whose page poppler cannot draw says
+so on the page, and Quit still ends the app at once while poppler is busy with it."""
 import glob
 import json
 import os
@@ -113,6 +114,15 @@ with Journey('pdf') as j:
         with AnswerTimes(j) as answers:
             import_pdf_into_binder(j, many)
             wait_until('the page count of 200,000 pages', lambda: page_label_of(j, 200000), timeout=120)
+            # Read for seconds more: its tools wait, saying why, and a notice says how far.
+            ink = j.find('push button', 'Ink')
+            j.check(not ink.getState().contains(j.pyatspi.STATE_ENABLED), 'Ink is offered while the PDF is read')
+            j.check(ink.description == 'Available once the PDF is read.', f'Ink says {ink.description!r} while read')
+            j.find('label', None, name_contains='Reading the PDF')
+            wait_until('Ink offered once the PDF is read', lambda: ink.getState().contains(j.pyatspi.STATE_ENABLED),
+                       timeout=120)
+            j.check(not ink.description, f'Ink still says {ink.description!r}')
+            wait_until('the notice gone', lambda: not j.find_all('label', None, name_contains='Reading the PDF'))
             j.press('push button', 'Back in Binder pane')
             binder = j.find('list', 'Binder')
             j.click(j.find('list item', 'Start Here', within=binder))
@@ -149,6 +159,17 @@ with Journey('pdf') as j:
         wait_until('the page drawn in the floating window',
                    lambda: j.shows_color(pages, (255, 255, 255))
                    and sum(1 for pixel in j.screen_pixels(pages) if max(pixel) < 100) > 20, timeout=20)
+
+    with j.step('a PDF locked with a password says so'):
+        plain = os.path.join(j.home, 'Plain.pdf')
+        write_pdf(plain, ['Secret words'])
+        locked = os.path.join(j.home, 'Locked.pdf')
+        subprocess.run(['qpdf', '--encrypt', 'secret', 'secret', '256', '--', plain, locked], check=True)
+        import_pdf_into_binder(j, locked)
+        alert = j.find('dialog', 'Unable to Render PDF')
+        j.find('label', None, name_contains='it is locked with a password', within=alert)
+        j.press('push button', 'Cancel', within=alert)
+        j.gone('dialog', 'Unable to Render PDF')
 
     with j.step('a damaged PDF says its page could not be drawn, and Quit ends the app at once'):
         damaged = os.path.join(j.home, 'Damaged.pdf')

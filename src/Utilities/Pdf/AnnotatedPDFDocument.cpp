@@ -33,10 +33,12 @@ AnnotatedPDFDocument::AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> do
 
 AnnotatedPDFDocument::~AnnotatedPDFDocument() = default;
 
-std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByteArray &bytes)
+std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByteArray &bytes, bool *locked)
 {
     PopplerMessages::documentOpening();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (locked)
+        *locked = document && document->isLocked();
     // A page tree poppler cannot walk (pages counted that are not there)
     // leaves no page to show; that is no readable PDF either.
     if (!document || document->isLocked() || document->numPages() < 1)

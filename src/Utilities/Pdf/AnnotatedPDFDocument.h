@@ -30,8 +30,9 @@ struct StoredPage;
 class AnnotatedPDFDocument final {
 public:
     // None for bytes poppler cannot read, for a file locked by a password and
-    // for one without a page poppler can find.
-    static std::unique_ptr<AnnotatedPDFDocument> fromData(const QByteArray &bytes);
+    // for one without a page poppler can find; `locked`, when given, says
+    // whether a password was what refused it.
+    static std::unique_ptr<AnnotatedPDFDocument> fromData(const QByteArray &bytes, bool *locked = nullptr);
     ~AnnotatedPDFDocument();
 
     // Reads at once what later uses would otherwise read on their way:

@@ -26,12 +26,20 @@ public:
         asStored,
     };
 
+    // How poppler takes a file's bytes.
+    enum class Opening {
+        // A PDF with a page, unlocked.
+        opens,
+        locked,
+        // Damaged, or no PDF.
+        refused,
+    };
+
     virtual ~PdfEngine();
 
     // Whether the file opens as a PDF without a password; the reason when not.
     virtual Status checkOpensAsPDF(const QString &path) const = 0;
-    // Whether poppler reads the bytes as a PDF with a page, unlocked.
-    virtual bool opensAsPDF(const QByteArray &bytes) const = 0;
+    virtual Opening opening(const QByteArray &bytes) const = 0;
     // Every annotation of the note's PDF, read from the PDF (its sidecar
     // aside); empty when it does not read. Any thread.
     virtual QList<PDFAnnotationSummary> documentAnnotationSummaries(const NoteRecord &note,

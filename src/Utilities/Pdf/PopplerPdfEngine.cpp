@@ -14,7 +14,13 @@ class PopplerPdfEngine final : public PdfEngine {
 public:
     Status checkOpensAsPDF(const QString &path) const override { return PDFAssetStore::checkOpensAsPDF(path); }
 
-    bool opensAsPDF(const QByteArray &bytes) const override { return AnnotatedPDFDocument::fromData(bytes) != nullptr; }
+    Opening opening(const QByteArray &bytes) const override
+    {
+        bool locked = false;
+        if (AnnotatedPDFDocument::fromData(bytes, &locked))
+            return Opening::opens;
+        return locked ? Opening::locked : Opening::refused;
+    }
 
     QList<PDFAnnotationSummary> documentAnnotationSummaries(const NoteRecord &note,
                                                             const std::optional<QString> &projectRootURL) const override

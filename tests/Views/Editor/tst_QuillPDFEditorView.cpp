@@ -17,6 +17,7 @@
 #include "Utilities/Process/DetachedWork.h"
 #include "Views/Editor/Pdf/PdfAnnotationEditor.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/PdfReadingNotice.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -75,6 +77,18 @@ QStringList toolbarTexts(QWidget *toolbar)
             texts.append(QStringLiteral("|"));
     }
     return texts;
+}
+
+// The control a screen reader meets under `root` with that name, or none.
+QAccessibleInterface *accessibleNamed(QAccessibleInterface *root, const QString &name)
+{
+    if (root->text(QAccessible::Name) == name)
+        return root;
+    for (int index = 0; index < root->childCount(); ++index) {
+        if (QAccessibleInterface *found = accessibleNamed(root->child(index), name))
+            return found;
+    }
+    return nullptr;
 }
 
 void postNavigation(const QVariantMap &info)
@@ -257,6 +271,88 @@ private slots:
         QCOMPARE(interaction.beeps, beeps);
         // The field empties only after a jump.
         QCOMPARE(pageField()->text(), beeps ? typed : QString());
+    }
+
+    // While the PDF is read, every tool that acts on the document is
+    // unavailable and says why, to a screen reader too; a page typed then is
+    // gone to once the document is ready, and the tools come back.
+    void toolsWaitForTheDocumentAndSayWhy()
+    {
+        RecordingUserInteraction interaction;
+        m_view = std::make_unique<QuillPDFEditorView>(nullptr);
+        m_view->resize(900, 700);
+        m_view->show();
+        m_view->configure(inlineNote(makePdf(12)), std::nullopt);
+        // Read beside the main thread: nothing of it has come in before the loop turns.
+        QCOMPARE(m_view->toolsState(), QuillPDFEditorView::ToolsState::reading);
+        QList<QWidget *> tools;
+        QAbstractButton *go = nullptr;
+        QAbstractButton *ink = nullptr;
+        for (QAbstractButton *button : m_view->toolbar()->findChildren<QAbstractButton *>()) {
+            if (button->text() == u"Go"_qs)
+                go = button;
+            else if (!qobject_cast<EditorToolbarColorSwatch *>(button))
+                tools.append(button);
+            if (button->text() == u"Ink"_qs)
+                ink = button;
+        }
+        QCOMPARE(tools.size(), 26);
+        QLineEdit *search = m_view->toolbar()->findChildren<QLineEdit *>().at(1);
+        QCOMPARE(search->placeholderText(), u"Search PDF"_qs);
+        tools.append(search);
+        const QString why = u"Available once the PDF is read."_qs;
+        for (QWidget *tool : std::as_const(tools)) {
+            QVERIFY2(!tool->isEnabled(), qPrintable(tool->accessibleName()));
+            QCOMPARE(tool->toolTip(), why);
+            QAccessibleInterface *control = QAccessible::queryAccessibleInterface(tool);
+            QVERIFY(control->state().disabled);
+            QCOMPARE(control->text(QAccessible::Description), why);
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(ink)->actionInterface()->actionNames().isEmpty());
+        std::unique_ptr<QMenu> menu(m_view->makeContextMenu());
+        for (QAction *action : menu->actions())
+            QVERIFY(action->isSeparator() || !action->isEnabled() && action->toolTip() == why);
+        QTest::mouseClick(ink, Qt::LeftButton);
+        QCOMPARE(m_view->drawingToolLabelText(), u"Read"_qs);
+
+        // The page field takes a page now and says when it shows.
+        QVERIFY(pageField()->isEnabled() && go->isEnabled());
+        pageField()->setText(u"99"_qs);
+        QTest::keyClick(pageField(), Qt::Key_Return);
+        QCOMPARE(pageField()->text(), QString());
+        QCOMPARE(interaction.beeps, 0);
+        QVERIFY2(m_view->readingNotice()->text().startsWith(u"Reading the PDF\u2026"_qs),
+                 qPrintable(m_view->readingNotice()->text()));
+        QVERIFY(m_view->readingNotice()->text().endsWith(u"\nPage 99 shows once it is read."_qs));
+        QVERIFY(accessibleNamed(QAccessible::queryAccessibleInterface(m_view.get()), m_view->readingNotice()->text()));
+        pageField()->setText(u"none"_qs);
+        QTest::keyClick(pageField(), Qt::Key_Return);
+        QCOMPARE(interaction.beeps, 1);
+
+        waitForLoad();
+        waitForRestore();
+        QCOMPARE(m_view->pageLabelText(), u"Page 12/12"_qs);
+        QVERIFY(m_view->readingNotice()->isHidden());
+        for (QWidget *tool : std::as_const(tools)) {
+            QVERIFY2(tool->isEnabled(), qPrintable(tool->accessibleName()));
+            QVERIFY(tool->toolTip().isEmpty());
+            QVERIFY(!QAccessible::queryAccessibleInterface(tool)->state().disabled);
+            QVERIFY(tool->accessibleDescription().isEmpty());
+        }
+        menu.reset(m_view->makeContextMenu());
+        for (QAction *action : menu->actions())
+            QVERIFY(action->isEnabled());
+        QAccessibleActionInterface *press = QAccessible::queryAccessibleInterface(ink)->actionInterface();
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_view->drawingToolLabelText(), u"Ink"_qs);
+        QCOMPARE(interaction.beeps, 1);
+
+        // A PDF that cannot be shown offers no tool either.
+        m_view->configure(inlineNote(QByteArray("no PDF")), std::nullopt);
+        waitForLoad();
+        QVERIFY(!ink->isEnabled() && !pageField()->isEnabled());
+        QCOMPARE(ink->toolTip(), u"No PDF is shown."_qs);
+        QVERIFY(m_view->readingNotice()->isHidden());
     }
 
     void prevNextAndLabelFollowScrolling()
@@ -584,21 +680,31 @@ private slots:
     void unreadablePdfsShowTheFailureView_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("garbage") << QByteArray("%PDF-1.7\n garbage \x01\x02");
-        QTest::newRow("truncated") << makePdf(3).left(400);
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("locked") << editedWithQpdf(makePdf(1), {}, QStringLiteral("secret"));
+        QTest::addColumn<QString>("reason");
+        const QString damaged = u"It is damaged or is not a PDF."_qs;
+        QTest::newRow("garbage") << QByteArray("%PDF-1.7\n garbage \x01\x02") << damaged;
+        QTest::newRow("truncated") << makePdf(3).left(400) << damaged;
+        QTest::newRow("empty") << QByteArray() << u"This note holds no PDF."_qs;
+        QTest::newRow("locked") << editedWithQpdf(makePdf(1), {}, QStringLiteral("secret"))
+                                << u"It is locked with a password."_qs;
         // poppler counts the 200,000 entries, finds them all one page, and gives none.
         QFile samePage(QFINDTESTDATA("../../Utilities/fuzz-regressions/pdf/pages-200000-same-page.pdf"));
         QVERIFY(samePage.open(QIODevice::ReadOnly));
-        QTest::newRow("every page entry the same page") << samePage.readAll();
+        QTest::newRow("every page entry the same page") << samePage.readAll() << damaged;
     }
     void unreadablePdfsShowTheFailureView()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         RecordingUserInteraction interaction;
         open(inlineNote(bytes));
         QVERIFY(m_view->isShowingFailure());
+        QLabel *failure = nullptr;
+        for (QLabel *label : m_view->findChildren<QLabel *>())
+            if (label->isVisibleTo(m_view.get()) && label->text().startsWith(u"Unable to render PDF"_qs))
+                failure = label;
+        QVERIFY(failure);
+        QCOMPARE(failure->text(), u"Unable to render PDF\n"_qs + reason);
         QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page --"));
         QVERIFY(!m_view->document());
         m_view->nextPage();
@@ -612,6 +718,8 @@ private slots:
         if (QTest::currentDataTag() == QByteArrayLiteral("garbage"))
             {
                 // The failure shows its message legibly in place of a page.
+                // Focus leaving the controls disabled on the way did not scroll the toolbar.
+                QCOMPARE(m_view->toolbarScroller()->horizontalScrollBar()->value(), 0);
                 const QImage shot(renderToPng(m_view.get(), QStringLiteral("pdf-failure")));
                 QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(0, shot.height() / 4, shot.width(), shot.height() / 2), 200));
             }
@@ -695,6 +803,7 @@ private slots:
                                               << u"Its folder is a link that leads out of the project, which "
                                                  "Quillstead does not follow."_qs;
         QTest::newRow("FIFO") << u"fifo"_qs << u"Its file is not a regular file, so Quillstead does not read it."_qs;
+        QTest::newRow("locked") << u"locked"_qs << u"Its file is locked with a password."_qs;
     }
     void anAssetNotReadSaysWhy()
     {
@@ -717,6 +826,12 @@ private slots:
                 QVERIFY(QFile::link(elsewhere.filePath(name), QDir(folder).filePath(name)));
             else if (setup == u"fifo")
                 QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(name)).constData(), 0600), 0);
+            else if (setup == u"locked")
+            {
+                QFile locked(QDir(folder).filePath(name));
+                QVERIFY(locked.open(QIODevice::WriteOnly));
+                locked.write(editedWithQpdf(makePdf(1), {}, u"secret"_qs));
+            }
         }
         open(note, root.path());
         QVERIFY(m_view->isShowingFailure());
@@ -725,6 +840,18 @@ private slots:
             if (label->isVisibleTo(m_view.get()))
                 shown.append(label->text());
         QVERIFY2(shown.contains(u"Unable to render PDF\n"_qs + reason), qPrintable(shown.join(u'|')));
+        // A screen reader hears why; a file read but not opened goes to the
+        // PDF viewer, which can ask for its password.
+        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(m_view.get());
+        QVERIFY(accessibleNamed(pane, u"Unable to render PDF\n"_qs + reason));
+        if (setup == u"locked") {
+            RecordingUserInteraction interaction;
+            QAccessibleInterface *button = accessibleNamed(pane, u"Open in PDF Viewer"_qs);
+            QVERIFY(button);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // A press through the accessibility interface clicks a moment later, as a mouse press would.
+            QTRY_COMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir(folder).filePath(name))});
+        }
     }
 
     void hostileInputsNeverCrashThePane()

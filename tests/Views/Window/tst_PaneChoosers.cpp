@@ -205,6 +205,18 @@ private slots:
         chooser.openFinderPDF();
         QTRY_COMPARE(interaction.buttonAlerts.size(), 2);
         QCOMPARE(state().notes().size(), notesBefore);
+        QCOMPARE(interaction.buttonAlerts.last().message,
+                 u"Quillstead couldn't render this PDF. You can open it in your PDF viewer instead."_qs);
+
+        // One locked with a password says so.
+        interaction.openAnswer = {writeFile(QStringLiteral("locked.pdf"),
+                                            PdfFixtures::editedWithQpdf(PdfFixtures::makePdf(1), {}, u"secret"_qs))};
+        chooser.openFinderPDF();
+        QTRY_COMPARE(interaction.buttonAlerts.size(), 3);
+        QCOMPARE(interaction.buttonAlerts.last().message,
+                 u"Quillstead couldn't render this PDF because it is locked with a password. You can open it in "
+                 "your PDF viewer and enter the password there."_qs);
+        QCOMPARE(state().notes().size(), notesBefore);
     }
 
     void duplicateTitleOpensTheExistingNote()

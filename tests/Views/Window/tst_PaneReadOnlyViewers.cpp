@@ -278,6 +278,21 @@ private slots:
         QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(asset)});
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf-failure")).isEmpty());
 
+        // One locked with a password says so, and goes to the PDF viewer, which asks for it.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(PdfFixtures::editedWithQpdf(PdfFixtures::makePdf(1), {}, u"secret"_qs));
+        file.close();
+        view.configure(note, root.path());
+        QTRY_COMPARE(view.failureLabel()->text(), u"Unable to render PDF.\nIts file is locked with a password."_qs);
+        QTest::mouseClick(view.previewButton(), Qt::LeftButton);
+        QCOMPARE(interaction.openedUrls.size(), 2);
+        QCOMPARE(interaction.openedUrls.last(), QUrl::fromLocalFile(asset));
+        // So does a note's own copy.
+        NoteRecord inlineLocked = pdfNote();
+        inlineLocked.embeddedFilePayload = PdfFixtures::editedWithQpdf(PdfFixtures::makePdf(1), {}, u"secret"_qs);
+        view.configure(inlineLocked, std::nullopt);
+        QTRY_COMPARE(view.failureLabel()->text(), u"Unable to render PDF.\nIt is locked with a password."_qs);
+
         // A file that is a link leading out says so, on lines that fit the pane.
         QTemporaryDir elsewhere;
         QVERIFY(PdfFixtures::writePdf(elsewhere.filePath(u"real.pdf"_qs), 1));

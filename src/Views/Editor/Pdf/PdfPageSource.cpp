@@ -63,6 +63,7 @@ struct PdfPageSource::Batch {
     std::optional<QByteArray> bytes;
     std::optional<BoundedFileRead::Failure> readFailure;
     bool failed = false;
+    bool locked = false;
     int pageCount = 0;
     QList<QSizeF> sizes;
     // With the last sizes, when asked to keep it.
@@ -101,6 +102,7 @@ std::shared_ptr<PdfPageSource> PdfPageSource::forFile(const QString &path)
     for (auto it = sources.begin(); it != sources.end();)
         it = it->expired() ? sources.erase(it) : std::next(it);
     std::shared_ptr<PdfPageSource> source(new PdfPageSource);
+    source->m_fromFile = true;
     sources.insert(key, source);
     source->read(path, QByteArray());
     return source;
@@ -114,10 +116,13 @@ std::shared_ptr<PdfPageSource> PdfPageSource::forBytes(const QByteArray &bytes)
     return source;
 }
 
-QString PdfPageSource::fileFailureReason() const
+QString PdfPageSource::failureReason() const
 {
-    return m_readFailure ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*m_readFailure))
-                         : tr("Its file is damaged or is not a PDF.");
+    if (m_readFailure)
+        return tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*m_readFailure));
+    if (m_needsPassword)
+        return m_fromFile ? tr("Its file is locked with a password.") : tr("It is locked with a password.");
+    return m_fromFile ? tr("Its file is damaged or is not a PDF.") : tr("It is damaged or is not a PDF.");
 }
 
 void PdfPageSource::whenSettled(QObject *context, const std::function<void()> &onOpened,
@@ -163,22 +168,23 @@ void PdfPageSource::read(std::optional<QString> path, QByteArray bytes)
         if (path) {
             auto read = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes);
             if (!read) {
-                post({std::nullopt, read.error().failure, true, 0, {}, nullptr});
+                post({std::nullopt, read.error().failure, true, false, 0, {}, nullptr});
                 return;
             }
             bytes = std::move(read).value();
         }
         if (reading->stop)
             return;
-        std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(bytes);
+        bool locked = false;
+        std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(bytes, &locked);
         if (!document) {
-            post({bytes, std::nullopt, true, 0, {}, nullptr});
+            post({bytes, std::nullopt, true, locked, 0, {}, nullptr});
             return;
         }
         const int count = document->pageCount();
         // The first page alone, so that it shows at once; then a batch at a
         // time. Finding page n walks poppler's page tree up to it, once.
-        Batch batch{bytes, std::nullopt, false, count, {}, nullptr};
+        Batch batch{bytes, std::nullopt, false, false, count, {}, nullptr};
         QElapsedTimer sinceBatch;
         sinceBatch.start();
         for (int index = 0; index < count; ++index) {
@@ -190,7 +196,7 @@ void PdfPageSource::read(std::optional<QString> path, QByteArray bytes)
             if (last && reading->keepDocument)
                 batch.document = std::move(document);
             if (index == 0 || last || sinceBatch.elapsed() >= batchMilliseconds) {
-                post(std::exchange(batch, Batch{std::nullopt, std::nullopt, false, count, {}, nullptr}));
+                post(std::exchange(batch, Batch{std::nullopt, std::nullopt, false, false, count, {}, nullptr}));
                 sinceBatch.restart();
             }
         }
@@ -204,6 +210,7 @@ void PdfPageSource::take(Batch &batch)
     if (batch.failed) {
         m_state = State::failed;
         m_readFailure = batch.readFailure;
+        m_needsPassword = batch.locked;
         emit failed();
         return;
     }

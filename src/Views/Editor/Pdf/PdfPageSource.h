@@ -37,9 +37,12 @@ public:
     // Failed: why the file could not be read; none when it was read but
     // poppler does not open it as a PDF with a page, unlocked.
     std::optional<BoundedFileRead::Failure> readFailure() const { return m_readFailure; }
-    // Failed, for a view that says why of a file: it could not be read (and
-    // why), or it is damaged or no PDF.
-    QString fileFailureReason() const;
+    // Failed: it was read, and a password locks it.
+    bool needsPassword() const { return m_needsPassword; }
+    // Failed, for a view that says why, of a file ("Its file…") or of bytes
+    // ("It…"): the file could not be read (and why), a password locks it, or
+    // it is damaged or no PDF.
+    QString failureReason() const;
     // What was read: the PDF once opened, else the bytes that did not open.
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -84,7 +87,9 @@ private:
     void take(Batch &batch);
 
     State m_state = State::reading;
+    bool m_fromFile = false;
     std::optional<BoundedFileRead::Failure> m_readFailure;
+    bool m_needsPassword = false;
     QByteArray m_bytes;
     int m_pageCount = 0;
     QList<QSizeF> m_sizes;

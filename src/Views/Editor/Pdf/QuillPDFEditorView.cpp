@@ -4,6 +4,7 @@
 #include "PdfDocumentWrites.h"
 #include "PdfPageSource.h"
 #include "PdfPageView.h"
+#include "PdfReadingNotice.h"
 #include "PdfTextSelection.h"
 
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
@@ -83,6 +84,16 @@ std::optional<qint64> wholeNumber(const QString &text)
     return std::nullopt;
 }
 
+// Sets a control's text for the user only when it changes: each setting is
+// announced to assistive technology.
+void describe(QWidget *control, const QString &text)
+{
+    if (control->toolTip() != text)
+        control->setToolTip(text);
+    if (control->accessibleDescription() != text)
+        control->setAccessibleDescription(text);
+}
+
 } // namespace
 
 QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
@@ -108,7 +119,8 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     layout->addWidget(m_pageView, 1);
     m_readingState->setViewport(m_pageView);
 
-    m_failureLabel = new QLabel(tr("Unable to render PDF"), m_pageView);
+    // On the viewport, where a screen reader finds them among the page view's children.
+    m_failureLabel = new QLabel(tr("Unable to render PDF"), m_pageView->viewport());
     QFont failureFont;
     failureFont.setPixelSize(12);
     failureFont.setWeight(QFont::Medium);
@@ -116,10 +128,11 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     m_failureLabel->setForegroundRole(QPalette::PlaceholderText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->hide();
-    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), m_pageView);
+    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), m_pageView->viewport());
     m_previewButton->setAccessibleName(m_previewButton->text());
     m_previewButton->hide();
     connect(m_previewButton, &QPushButton::clicked, this, &QuillPDFEditorView::openInPreview);
+    m_readingNotice = new PdfReadingNotice(m_pageView->viewport());
 
     connect(m_pageView, &PdfPageView::currentPageChanged, this, [this] {
         updatePageLabel();
@@ -142,8 +155,12 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     connect(m_editor, &PdfAnnotationEditor::pageChanged, m_pageView, &PdfPageView::invalidatePage);
     connect(m_editor, &PdfAnnotationEditor::pageChanged, this, [this](int pageIndex) { m_changedPages.insert(pageIndex); });
     connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
-        if (m_pendingNavigation && navigate(*m_pendingNavigation))
+        if (m_pendingNavigation && navigate(*m_pendingNavigation)) {
             m_pendingNavigation.reset();
+            // A page the reader typed is their reading position, kept once the restoring is over.
+            if (std::exchange(m_pendingNavigationTyped, false))
+                QTimer::singleShot(0, this, [this] { m_readingState->saveReadingState(); });
+        }
         updatePageLabel();
     });
 
@@ -155,6 +172,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
 
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::navigatePDFAnnotation, this,
                                                     [this](const auto &post) { handlePDFNavigation(post.userInfo); });
+    updateToolAvailability();
 }
 
 QuillPDFEditorView::~QuillPDFEditorView()
@@ -207,7 +225,7 @@ void QuillPDFEditorView::buildToolbar()
     m_pageJumpField->setFixedWidth(52);
     connect(m_pageJumpField, &QLineEdit::returnPressed, this, &QuillPDFEditorView::goToTypedPage);
     row->addWidget(m_pageJumpField);
-    button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage);
+    m_pageEntry = {m_pageJumpField, button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage)};
     row->addWidget(separator(m_toolbar));
     m_searchField = new QLineEdit(m_toolbar);
     m_searchField->setPlaceholderText(QStringLiteral("Search PDF"));
@@ -266,6 +284,12 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Save"), &QuillPDFEditorView::saveDocument);
     button(QStringLiteral("Export"), &QuillPDFEditorView::exportAnnotatedPDF);
     row->addStretch(1);
+    // Every button but Go acts on the document; the colour well only keeps a colour.
+    m_documentTools.append(m_searchField);
+    for (QToolButton *tool : m_toolbar->findChildren<QToolButton *>()) {
+        if (!m_pageEntry.contains(tool))
+            m_documentTools.append(tool);
+    }
 
     // A slim scroll bar below the row; the two together are the 36 points of the strip.
     constexpr int scrollBarHeight = 5;
@@ -316,6 +340,15 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     item(QStringLiteral("Find Next Result"), &QuillPDFEditorView::nextSearchMatch);
     item(QStringLiteral("Save PDF Annotations"), &QuillPDFEditorView::saveDocument);
     item(QStringLiteral("Export Annotated PDF"), &QuillPDFEditorView::exportAnnotatedPDF);
+    // Every item acts on the document: none is offered before it is ready.
+    if (toolsState() != ToolsState::ready) {
+        const QString reason = unavailableReason();
+        menu->setToolTipsVisible(true);
+        for (QAction *action : menu->actions()) {
+            action->setEnabled(false);
+            action->setToolTip(reason);
+        }
+    }
     return menu;
 }
 
@@ -330,6 +363,9 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
     }
     clearDocument();
     m_assetURL.reset();
+    // A page typed for the PDF that was being read is not one of this PDF's.
+    if (std::exchange(m_pendingNavigationTyped, false))
+        m_pendingNavigation.reset();
     if (!note.isEmbeddedPDF()) {
         showFailure(note.embeddedFilePayload, tr("This note holds no PDF."));
         return;
@@ -344,13 +380,14 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                    QByteArray());
 }
 
-void QuillPDFEditorView::openInlineCopy(const QString &reason, const QByteArray &refused)
+void QuillPDFEditorView::openInlineCopy(const QString &reason, const QByteArray &refused,
+                                        const std::optional<QString> &readFile)
 {
     m_assetURL.reset();
     // The bytes already tried are not parsed again when the note's own copy
     // is the same file, which a hostile one makes slow to refuse.
     if (!m_note->embeddedFilePayload || *m_note->embeddedFilePayload == refused) {
-        showFailure(m_note->embeddedFilePayload, reason);
+        showFailure(m_note->embeddedFilePayload, reason, readFile);
         return;
     }
     open(PdfPageSource::forBytes(*m_note->embeddedFilePayload));
@@ -369,6 +406,7 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
     connect(shown, &PdfPageSource::measured, this, [this, shown] { sourceMeasured(*shown); });
     shown->whenSettled(this, [this, shown] { sourceOpened(*shown); }, [this, shown] { sourceFailed(*shown); });
     updatePageLabel();
+    updateToolAvailability();
 }
 
 void QuillPDFEditorView::sourceOpened(PdfPageSource &source)
@@ -386,15 +424,18 @@ void QuillPDFEditorView::sourceMeasured(PdfPageSource &source)
     // The source's own document, its page tree walked already, when it kept it for this view.
     if (source.isMeasured())
         prepareDocument(source.takeDocument(), source.bytes(), Arrival::restore);
+    updateToolAvailability();
 }
 
 void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
 {
     if (!m_assetURL) {
-        showFailure(m_note->embeddedFilePayload, tr("It is damaged or is not a PDF."));
+        showFailure(m_note->embeddedFilePayload, source.failureReason());
         return;
     }
-    openInlineCopy(source.fileFailureReason(), source.bytes());
+    // A file read whole but not opened (locked, damaged) can still go to the PDF viewer.
+    const std::optional<QString> readFile = source.readFailure() ? std::nullopt : m_assetURL;
+    openInlineCopy(source.failureReason(), source.bytes(), readFile);
 }
 
 void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> read, const QByteArray &bytes,
@@ -452,25 +493,28 @@ void QuillPDFEditorView::documentPrepared(PreparedDocument prepared, Arrival arr
         }
     }
     updatePageLabel();
+    updateToolAvailability();
     m_readingState->finishPDFRestore();
 }
 
 void QuillPDFEditorView::clearDocument()
+{
+    resetSearchState(true);
+    releaseDocument();
+    if (const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource())
+        disconnect(source.get(), nullptr, this, nullptr);
+    m_pageView->setPageSource(nullptr);
+    updateToolAvailability();
+}
+
+void QuillPDFEditorView::releaseDocument()
 {
     // A gesture in progress belongs to the document going away.
     m_draggedComment.reset();
     m_didDragComment = false;
     m_drawingPage = -1;
     m_drawingPoints.clear();
-    resetSearchState(true);
-    releaseDocument();
-    if (const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource())
-        disconnect(source.get(), nullptr, this, nullptr);
-    m_pageView->setPageSource(nullptr);
-}
-
-void QuillPDFEditorView::releaseDocument()
-{
+    m_pageView->setInkStroke(-1, {}, QColor());
     // One being prepared is dropped when it comes.
     ++m_loadGeneration;
     m_editor->setDocument(nullptr);
@@ -480,7 +524,8 @@ void QuillPDFEditorView::releaseDocument()
     DetachedWork::dispose(std::move(m_document));
 }
 
-void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason)
+void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason,
+                                     const std::optional<QString> &readFile)
 {
     m_failureLabel->setText(tr("Unable to render PDF") + QLatin1Char('\n') + reason);
     m_readingState->abandonRestore();
@@ -489,14 +534,17 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, c
     m_fallbackURL.reset();
     if (payload && m_note)
         m_fallbackURL = PDFAssetStore::temporaryURL(*payload, m_note->id);
+    if (!m_fallbackURL)
+        m_fallbackURL = readFile;
     m_failureLabel->adjustSize();
     m_previewButton->adjustSize();
-    const QPoint centre = m_pageView->rect().center();
+    const QPoint centre = m_pageView->viewport()->rect().center();
     m_failureLabel->move(centre.x() - m_failureLabel->width() / 2, centre.y() - 10 - m_failureLabel->height() / 2);
     m_previewButton->move(centre.x() - m_previewButton->width() / 2, m_failureLabel->geometry().bottom() + 10);
     m_failureLabel->show();
     m_previewButton->show();
     updatePageLabel();
+    updateToolAvailability();
 }
 
 QString QuillPDFEditorView::writeKey() const
@@ -515,6 +563,7 @@ void QuillPDFEditorView::showWriteFromElsewhere(const QByteArray &bytes)
     m_readingState->startRestoring(nullptr);
     m_pageView->setRenderSource(bytes);
     prepareDocument(nullptr, bytes, Arrival::keepView);
+    updateToolAvailability();
 }
 
 bool QuillPDFEditorView::isRestoringPDF() const
@@ -525,6 +574,63 @@ bool QuillPDFEditorView::isRestoringPDF() const
 bool QuillPDFEditorView::isShowingFailure() const
 {
     return !m_failureLabel->isHidden();
+}
+
+QuillPDFEditorView::ToolsState QuillPDFEditorView::toolsState() const
+{
+    if (m_document)
+        return ToolsState::ready;
+    const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource();
+    return source && source->state() != PdfPageSource::State::failed && !isShowingFailure() ? ToolsState::reading
+                                                                                           : ToolsState::none;
+}
+
+std::optional<QString> QuillPDFEditorView::readingMessage() const
+{
+    if (toolsState() != ToolsState::reading)
+        return std::nullopt;
+    const PdfPageSource &source = *m_pageView->pageSource();
+    // The pages are measured first, then the annotations are read (alone after another view's write).
+    QString message = source.pageCount() < 1 ? tr("Reading the PDF\u2026")
+        : source.isMeasured()               ? tr("Reading the PDF's annotations\u2026")
+                                            : tr("Reading the PDF\u2026 %1%")
+                                                  .arg(qint64(source.measuredPages()) * 100 / source.pageCount());
+    if (m_pendingNavigation && m_pendingNavigation->pageIndex && !m_pendingNavigation->annotationID)
+        message += QLatin1Char('\n') + tr("Page %1 shows once it is read.").arg(qint64(*m_pendingNavigation->pageIndex) + 1);
+    return message;
+}
+
+QString QuillPDFEditorView::unavailableReason() const
+{
+    switch (toolsState()) {
+    case ToolsState::ready:
+        break;
+    case ToolsState::reading:
+        return tr("Available once the PDF is read.");
+    case ToolsState::none:
+        return tr("No PDF is shown.");
+    }
+    return {};
+}
+
+void QuillPDFEditorView::updateToolAvailability()
+{
+    const ToolsState state = toolsState();
+    const QString reason = unavailableReason();
+    // The page entry last: focus leaving it must not stop on a control about
+    // to be disabled, which would scroll the toolbar over to it. The colour
+    // is kept for the tools while the PDF is read.
+    m_colorWell->setEnabled(state != ToolsState::none);
+    describe(m_colorWell, state == ToolsState::none ? reason : QString());
+    for (QWidget *tool : std::as_const(m_documentTools)) {
+        tool->setEnabled(state == ToolsState::ready);
+        describe(tool, reason);
+    }
+    for (QWidget *entry : std::as_const(m_pageEntry)) {
+        entry->setEnabled(state != ToolsState::none);
+        describe(entry, state == ToolsState::reading ? tr("A page typed now is shown once the PDF is read.") : reason);
+    }
+    m_readingNotice->setMessage(readingMessage());
 }
 
 void QuillPDFEditorView::removeTemporaryCopy()
@@ -584,10 +690,24 @@ void QuillPDFEditorView::nextPage()
 
 void QuillPDFEditorView::goToTypedPage()
 {
-    if (!m_document)
-        return;
     const std::optional<qint64> number = wholeNumber(m_pageJumpField->text().trimmed());
-    if (!number || *number < 1 || m_pageView->pageCount() < 1) {
+    const ToolsState state = toolsState();
+    if (!number || *number < 1 || state == ToolsState::none) {
+        UserInteraction::current().beep();
+        return;
+    }
+    // Still being read: the page is gone to once the document is ready, after
+    // its reading state is restored. The page count is known once the file opened.
+    if (state == ToolsState::reading) {
+        const int count = m_pageView->pageCount();
+        const qint64 last = count > 0 ? count - 1 : std::numeric_limits<int>::max();
+        m_pendingNavigation = PDFNavigationRequest{int(std::min<qint64>(*number - 1, last)), std::nullopt};
+        m_pendingNavigationTyped = true;
+        m_pageJumpField->clear();
+        updateToolAvailability();
+        return;
+    }
+    if (m_pageView->pageCount() < 1) {
         UserInteraction::current().beep();
         return;
     }
@@ -676,8 +796,11 @@ void QuillPDFEditorView::handlePDFNavigation(const QVariantMap &userInfo)
     if (annotation.typeId() == QMetaType::QString)
         request.annotationID = annotation.toString();
     // During a restore the request waits: the restore would move the view again.
-    if (m_readingState->isRestoringPDF() || !navigate(request))
+    if (m_readingState->isRestoringPDF() || !navigate(request)) {
         m_pendingNavigation = request;
+        m_pendingNavigationTyped = false;
+        m_readingNotice->setMessage(readingMessage());
+    }
 }
 
 bool QuillPDFEditorView::navigate(const PDFNavigationRequest &request)

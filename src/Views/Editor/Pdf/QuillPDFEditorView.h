@@ -26,6 +26,7 @@ class PDFReadingStateController;
 class PdfAnnotationEditor;
 class PdfPageSource;
 class PdfPageView;
+class PdfReadingNotice;
 class PdfTextSelection;
 class QLabel;
 class QLineEdit;
@@ -48,7 +49,9 @@ struct PDFNavigationRequest {
 // scroller over the page view, or the failure view, saying why, when the PDF
 // cannot be shown. The PDF is read beside the main thread: its pages show as
 // they are measured, and the tools and the reading state follow once the
-// document is ready. An editor pane and a floating editor window each hold
+// document is ready. Until then the tools are unavailable and say why, a
+// notice over the pages says how far the reading is, and a page typed in the
+// Page field is gone to once the document is ready. An editor pane and a floating editor window each hold
 // one; when both show one PDF, each takes the other's writes
 // (PdfDocumentWrites), so neither writes over the other's annotations.
 class QuillPDFEditorView final : public PdfNoteView, private PdfPageView::PointerHandler {
@@ -68,6 +71,10 @@ public:
     QScrollArea *toolbarScroller() const { return m_toolbarScroller; }
     // None until the PDF is read and ready for the tools.
     AnnotatedPDFDocument *document() const { return m_document.get(); }
+    // What the tools can act on: the document, ready; a PDF still being read; or nothing.
+    enum class ToolsState { ready, reading, none };
+    ToolsState toolsState() const;
+    PdfReadingNotice *readingNotice() const { return m_readingNotice; }
     bool isShowingFailure() const;
     // True from a new document's load until its reading state is restored.
     bool isRestoringPDF() const;
@@ -154,8 +161,10 @@ private:
 
     void buildToolbar();
     void open(std::shared_ptr<PdfPageSource> source);
-    // The note's inline bytes, unless they are the ones refused already.
-    void openInlineCopy(const QString &reason, const QByteArray &refused);
+    // The note's inline bytes, unless they are the ones refused already;
+    // failing, `readFile` (an asset file read but not opened) is offered.
+    void openInlineCopy(const QString &reason, const QByteArray &refused,
+                        const std::optional<QString> &readFile = std::nullopt);
     void sourceOpened(PdfPageSource &source);
     void sourceMeasured(PdfPageSource &source);
     void sourceFailed(const PdfPageSource &source);
@@ -168,13 +177,21 @@ private:
     // annotation was when the document was read, every page changed since,
     // and where the annotation list made at the last save has it.
     QList<int> pagesWithAnnotation(const QString &id) const;
-    // In place of the pages: "Unable to render PDF" and why.
-    void showFailure(const std::optional<QByteArray> &payload, const QString &reason);
+    // In place of the pages: "Unable to render PDF" and why, offering a
+    // private copy of the payload, else `readFile`, to the PDF viewer.
+    void showFailure(const std::optional<QByteArray> &payload, const QString &reason,
+                     const std::optional<QString> &readFile = std::nullopt);
     // What PdfDocumentWrites knows the shown PDF by; empty with none shown.
     QString writeKey() const;
     // Another view of the same PDF wrote it: those bytes are shown here now.
     void showWriteFromElsewhere(const QByteArray &bytes);
     void clearDocument();
+    // The tools enabled, or disabled saying why, and the reading notice, as toolsState() now is.
+    void updateToolAvailability();
+    // Why the tools are unavailable; empty when they are not.
+    QString unavailableReason() const;
+    // The reading notice's text while the PDF is read, else none.
+    std::optional<QString> readingMessage() const;
     void updatePageLabel();
     void setDrawingTool(QuillPDFDrawingTool tool, bool toggle);
     void handlePDFNavigation(const QVariantMap &userInfo);
@@ -207,6 +224,8 @@ private:
     std::optional<QString> m_assetURL;
     std::optional<QString> m_fallbackURL;
     std::optional<PDFNavigationRequest> m_pendingNavigation;
+    // The waiting request is a page typed in the Page field.
+    bool m_pendingNavigationTyped = false;
     // Matches in page space, found page by page in short slices.
     QList<QPair<int, QRectF>> m_searchMatches;
     int m_searchIndex = 0;
@@ -228,6 +247,10 @@ private:
     PdfPageView *m_pageView = nullptr;
     QLabel *m_failureLabel = nullptr;
     QPushButton *m_previewButton = nullptr;
+    PdfReadingNotice *m_readingNotice = nullptr;
+    // The controls that act on the document, and the page entry, which takes a page while it is read.
+    QList<QWidget *> m_documentTools;
+    QList<QWidget *> m_pageEntry;
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_pageJumpField = nullptr;
     QLabel *m_drawingToolLabel = nullptr;

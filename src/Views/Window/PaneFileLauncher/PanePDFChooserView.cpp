@@ -23,10 +23,10 @@
 namespace {
 
 // Any thread.
-bool opensAsPDF(const QString &path, const PdfEngine *engine)
+PdfEngine::Opening openingOf(const QString &path, const PdfEngine *engine)
 {
     const std::optional<QByteArray> bytes = BoundedFileRead::read(path, PDFAssetPaths::maxPDFBytes).toOptional();
-    return bytes && engine && engine->opensAsPDF(*bytes);
+    return bytes && engine ? engine->opening(*bytes) : PdfEngine::Opening::refused;
 }
 
 } // namespace
@@ -128,16 +128,17 @@ void PanePDFChooserView::openFinderPDF()
     // Read and opened beside the main thread: a long PDF takes seconds. The
     // module is loaded here, on the main thread.
     DetachedWork::run(
-        this, [path, engine = PdfModule::engine()] { return opensAsPDF(path, engine); },
-        [this, path](bool opens) { importChosenPDF(path, opens); });
+        this, [path, engine = PdfModule::engine()] { return openingOf(path, engine); },
+        [this, path](PdfEngine::Opening opening) {
+            if (opening == PdfEngine::Opening::opens)
+                importChosenPDF(path);
+            else
+                presentPDFRenderFailureAlert(path, opening == PdfEngine::Opening::locked);
+        });
 }
 
-void PanePDFChooserView::importChosenPDF(const QString &path, bool opensAsPDF)
+void PanePDFChooserView::importChosenPDF(const QString &path)
 {
-    if (!opensAsPDF) {
-        presentPDFRenderFailureAlert(path);
-        return;
-    }
     const PaneDuplicateTitleResolution resolution(*m_appState, PaneDuplicateTitleResolution::pdfTexts(), m_onOpenEntry);
     const std::optional<QString> title = resolution.resolveDuplicateTitle(QFileInfo(path).completeBaseName());
     if (!title)
@@ -153,11 +154,13 @@ void PanePDFChooserView::importChosenPDF(const QString &path, bool opensAsPDF)
     });
 }
 
-void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath)
+void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath, bool locked)
 {
     UserInteraction::ButtonAlert alert;
     alert.title = QStringLiteral("Unable to Render PDF");
-    alert.message = QStringLiteral("Quillstead couldn't render this PDF. You can open it in your PDF viewer instead.");
+    alert.message = locked ? QStringLiteral("Quillstead couldn't render this PDF because it is locked with a "
+                                            "password. You can open it in your PDF viewer and enter the password there.")
+                           : QStringLiteral("Quillstead couldn't render this PDF. You can open it in your PDF viewer instead.");
     alert.buttons = {QStringLiteral("Open in PDF Viewer"), QStringLiteral("Cancel")};
     alert.style = UserInteraction::AlertStyle::Warning;
     if (UserInteraction::current().runButtonAlert(alert).buttonIndex == 0)

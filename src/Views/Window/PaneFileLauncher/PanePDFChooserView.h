@@ -38,14 +38,16 @@ public:
     // The file panel, then, once the chosen file is read and found to open
     // as a PDF beside the main thread, its import.
     void openFinderPDF();
-    void presentPDFRenderFailureAlert(const QString &pdfPath);
+    // The file did not open as a PDF; `locked`: a password locks it.
+    void presentPDFRenderFailureAlert(const QString &pdfPath, bool locked);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void refreshBody();
-    void importChosenPDF(const QString &path, bool opensAsPDF);
+    // A file found to open as a PDF.
+    void importChosenPDF(const QString &path);
 
     AppState *m_appState;
     OpenEntry m_onOpenEntry;

@@ -89,10 +89,10 @@ void PaneReadOnlyPDFView::showSource(std::shared_ptr<PdfPageSource> source, bool
     const auto failed = [this, fromAsset, reading] {
         if (!fromAsset) {
             m_payload.reset();
-            showFailure(m_asset, m_inlineFailureReason);
+            showFailure(m_asset, reading->needsPassword() ? reading->failureReason() : m_inlineFailureReason);
             return;
         }
-        showInlineCopy(reading->fileFailureReason(),
+        showInlineCopy(reading->failureReason(),
                        reading->readFailure() ? std::nullopt : std::optional<QByteArray>(reading->bytes()));
     };
     reading->whenSettled(this, opened, failed);
