@@ -17,9 +17,11 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Charts/QXChartRenderer.h"
+#include "Utilities/RichText/ExportManager.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
@@ -631,9 +633,10 @@ enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone, KeyTyped, R
 // activated and then the pane's again while the paste is laid out, or a key
 // typed at once; or the paste, once laid out, undone and then redone, which
 // is what is timed then.
-// With `rtf` the clipboard holds it beside the text, as a word processor's copy does.
+// With `rtf` or `html` the clipboard holds it beside the text, as a word
+// processor's or a browser's copy does.
 void Paste(benchmark::State &state, const QString &text, const QString &mode, AfterPaste after = AfterPaste::Nothing,
-           const QByteArray &rtf = {})
+           const QByteArray &rtf = {}, const QString &html = {})
 {
     const EditorMode editorMode(mode);
     PaneFixture fixture;
@@ -650,12 +653,15 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QWidget other;
     other.show();
-    if (rtf.isEmpty()) {
+    if (rtf.isEmpty() && html.isEmpty()) {
         QGuiApplication::clipboard()->setText(text);
     } else {
         auto *mime = new QMimeData;
         mime->setText(text);
-        mime->setData(QStringLiteral("text/rtf"), rtf);
+        if (!rtf.isEmpty())
+            mime->setData(QStringLiteral("text/rtf"), rtf);
+        if (!html.isEmpty())
+            mime->setHtml(html);
         QGuiApplication::clipboard()->setMimeData(mime);
     }
     const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
@@ -786,6 +792,37 @@ void Paste_RichNoteRtf(benchmark::State &state)
     Paste(state, text, EditorPaneSettings::richTextMode, AfterPaste::Nothing, rtf);
 }
 
+// A web page copied from a browser and pasted into a rich note, as Ctrl+V
+// runs it and until both autosaves are stored: 50,000 rows of a two-column
+// table (0) against the same cells as paragraphs (1); 8,000 named places
+// (2) against the same words without names (3).
+void Paste_RichNoteHtml(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    QString html;
+    QString text;
+    if (kind < 2) {
+        html = kind == 0 ? QStringLiteral("<table>") : QString();
+        for (int row = 0; row < 50'000; ++row) {
+            const QString a = QStringLiteral("row %1 first").arg(row);
+            const QString b = QStringLiteral("row %1 second").arg(row);
+            html += kind == 0 ? QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(a, b)
+                              : QStringLiteral("<p>%1</p><p>%2</p>").arg(a, b);
+            text += a + QLatin1Char('\t') + b + QLatin1Char('\n');
+        }
+        html += kind == 0 ? QStringLiteral("</table>") : QString();
+    } else {
+        for (int place = 0; place < 8'000; ++place) {
+            const QString words = QStringLiteral("place %1 ").arg(place);
+            html += kind == 2 ? QStringLiteral("<a name=\"p%1\"></a>%2").arg(place).arg(words) : words;
+            text += words;
+        }
+        html = QStringLiteral("<p>") + html + QStringLiteral("</p>");
+    }
+    state.counters["bytes"] = html.toUtf8().size();
+    Paste(state, text.trimmed(), EditorPaneSettings::richTextMode, AfterPaste::Nothing, {}, html);
+}
+
 // A file imported and shown: read, filed as a new note and selected, so the
 // pane shows it; until the window answers and the note's end is laid out.
 // At once, as a Drive import does, or as the pane's file chooser does, read
@@ -821,6 +858,51 @@ void ImportIntoPane(benchmark::State &state, const QString &name, const QByteArr
         QCoreApplication::processEvents();
     }
     watch.report(state);
+}
+
+// 500,000 random bytes written out as one line: hex digits, with no place
+// for a line to break (0); base64, which breaks after "+" and "/" (1); or
+// the hex digits in words of eight (2).
+QByteArray oneLine(int kind)
+{
+    QByteArray bytes(500'000, Qt::Uninitialized);
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    if (kind == 1)
+        return bytes.toBase64();
+    const QByteArray hex = bytes.toHex();
+    if (kind == 0)
+        return hex;
+    QByteArray words;
+    for (qsizetype at = 0; at < hex.size(); at += 8)
+        words += hex.mid(at, 8) + ' ';
+    return words;
+}
+
+// A line of 100,000 ">" (0) or 100,000 characters of prose on one line (1).
+QByteArray markdownLine(int kind)
+{
+    return kind == 0 ? QByteArray(100'000, '>') : oneParagraph(100'000).toUtf8();
+}
+
+// The note the one-line import made, laid out as a page to print or export.
+void Export_OneLine(benchmark::State &state)
+{
+    NoteRecord note;
+    note.title = QStringLiteral("Line");
+    note.body = ParagraphLength::bounded(QString::fromLatin1(oneLine(int(state.range(0)))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportManager::printablePage(note).size);
+}
+
+void ImportChosen_OneLine(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("line.txt"), oneLine(int(state.range(0))), EditorPaneSettings::plainTextMode,
+                   ImportPath::AsChosen);
+}
+void ImportChosen_MarkdownLine(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("line.md"), markdownLine(int(state.range(0))), EditorPaneSettings::markdownMode,
+                   ImportPath::AsChosen);
 }
 
 void ImportIntoPane_Text(benchmark::State &state)
@@ -880,6 +962,12 @@ void FloatingWindow(benchmark::State &state, const QString &text)
 }
 
 void LongNote_EditorPane(benchmark::State &state) { LongNote(state, shortParagraphs(state.range(0))); }
+// The note the one-line import above made, shown again from the store, as at the next launch.
+void LongNote_EditorPaneOneLine(benchmark::State &state)
+{
+    LongNote(state, ParagraphLength::bounded(QString::fromLatin1(oneLine(int(state.range(0))))));
+}
+
 void LongNote_EditorPaneOneParagraph(benchmark::State &state) { LongNote(state, oneParagraph(state.range(0))); }
 void FloatingWindow_Paragraphs(benchmark::State &state) { FloatingWindow(state, shortParagraphs(state.range(0))); }
 void FloatingWindow_OneParagraph(benchmark::State &state) { FloatingWindow(state, oneParagraph(state.range(0))); }
@@ -989,6 +1077,13 @@ BENCHMARK(Paste_RichNoteRtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Ar
 BENCHMARK(ImportIntoPane_RtfBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
 BENCHMARK(ImportChosen_RtfBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
 BENCHMARK(ImportIntoPane_RtfOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+// One line of 1 MB with no place to break (0) against base64 (1) and words (2)
+// of the same bytes: imported through the file chooser, and shown again.
+BENCHMARK(ImportChosen_OneLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
+BENCHMARK(LongNote_EditorPaneOneLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
+BENCHMARK(Export_OneLine)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
+BENCHMARK(ImportChosen_MarkdownLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Iterations(2);
+BENCHMARK(Paste_RichNoteHtml)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);

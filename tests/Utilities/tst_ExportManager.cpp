@@ -427,6 +427,23 @@ private slots:
         image.copy(0, 0, image.width(), image.height() / 2).save(folder + u"/export-page-top.png"_qs);
     }
 
+    // A stretch with no place to break is wrapped at any character, as the
+    // editor shows it, every line within the column and all of it there;
+    // prose wraps by words.
+    void aStretchWithNoPlaceToBreakWrapsAnywhere()
+    {
+        const QString digits = u"0123456789abcdef"_qs.repeated(500);
+        const ExportManager::PrintablePage page = ExportManager::printablePage(textNote(u"Digits"_qs, digits));
+        QCOMPARE(page.document->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        const QTextBlock body = page.document->findBlock(int(page.document->toPlainText().indexOf(digits)));
+        QCOMPARE(body.text(), digits);
+        QVERIFY(body.layout()->lineCount() > 10);
+        for (int i = 0; i < body.layout()->lineCount(); ++i)
+            QVERIFY(body.layout()->lineAt(i).naturalTextWidth() <= page.document->textWidth());
+        const ExportManager::PrintablePage prose = ExportManager::printablePage(textNote(u"Words"_qs, paragraphs(3)));
+        QCOMPARE(prose.document->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     void hostileBodiesDoNotBreakTheExport()
     {
         for (const QString &path : TestEnvironment::hostileInputs()) {

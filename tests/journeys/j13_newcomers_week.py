@@ -1,15 +1,17 @@
 """A newcomer's week: a new note found by its first line, three files (text, RTF and HTML) imported at
-once, a table typed into, tags that keep their colours across a relaunch, the
+once, lines with no place to break imported and shown again after a relaunch, a table typed into, tags that keep their colours across a relaunch, the
 settings window read in a light theme, a scaled-up screen on which the panes
 make way, and the binder worked from the keyboard."""
 import base64
 import os
+import time
 
-from journey import Journey, contrast_ratio, read_xwd, wait_until, write_png
+from journey import AnswerTimes, Journey, contrast_ratio, read_xwd, wait_until, write_png
 
 SCALE = 1.6  # 1600 x 1000 pixels hold 1000 x 625 points: too few for the three panes
 CELL = '\ufdd0'  # where each table cell starts in the text the editor exposes
 TRASH = '00000000-0000-4000-8000-000000000001'
+LONGEST_ANSWER = 2.0  # seconds, for a Debug build on a loaded machine; the hex line held 12.8 s, 100,000 ">" 15.6 s
 TAG_PALETTE = [(1.0, 0.42, 0.42), (1.0, 0.63, 0.27), (0.99, 0.80, 0.34), (0.29, 0.85, 0.98), (0.11, 0.82, 0.63),
                (0.33, 0.63, 1.0), (0.55, 0.37, 1.0), (1.0, 0.42, 0.83), (0.67, 0.75, 0.84), (0.56, 0.56, 0.58)]
 
@@ -102,6 +104,53 @@ with Journey('newcomers-week') as j:
         payload = j.query("SELECT richContentPayload FROM QuillNote WHERE title = 'Third act'")[0][0]
         j.check(payload is not None and len(payload) > len(png), 'the picture is not in the note')
         j.press('push button', 'Back in Binder pane')
+
+    with j.step('a megabyte of hex digits on one line and 100,000 ">" in Markdown are imported and shown '
+                'again after a relaunch, whole, the window answering'):
+        lines = {'Digits': ('Digits.txt', os.urandom(500000).hex(), 'Plain Text'),
+                 'Quotes': ('Quotes.md', '>' * 100000, 'Markdown')}
+
+        def shown(text):
+            """Whether an editor shows all of text (broken only into paragraphs, as the store keeps it)."""
+            return any(node.queryText().characterCount >= len(text) for node in j.find_all('text', 'Note Text'))
+
+        def stored(title, text):
+            rows = j.query('SELECT body FROM QuillNote WHERE title = ?', (title,))
+            return bool(rows) and rows[0][0].replace('\n', '') == text
+
+        with AnswerTimes(j) as answers:
+            for title, (name, text, mode) in lines.items():
+                with open(os.path.join(folder, name), 'w') as f:
+                    f.write(text)
+                j.set_editor_mode(mode)
+                j.press('push button', 'Open file in Binder pane')
+                card = j.find(None, 'Open File in Binder')
+                j.click(j.find('combo box', 'Current Project', within=card))
+                j.click(j.find('list item', 'Open from Files'))
+                j.click(j.find('push button', 'Choose from Files…', within=card))
+                dialog = j.find('dialog', None)
+                field = j.find('text', None, name_contains='name', within=dialog)
+                j.focus(field)
+                j.key('ctrl+a')
+                j.type(os.path.join(folder, name))
+                j.key('Return')
+                wait_until(f'{title} whole in the store', lambda: stored(title, text), timeout=60)
+                wait_until(f'{title} shown whole', lambda: shown(text), timeout=60)
+                time.sleep(2)  # the rest laid out meanwhile
+                j.press('push button', 'Back in Binder pane')
+            imported = len(answers.times)
+            j.relaunch()
+            j.open_project('My Quillstead Project')
+            for title, (name, text, mode) in lines.items():
+                j.click(j.find('list item', title, within=j.find('list', 'Binder', timeout=60)))
+                wait_until(f'{title} shown whole again', lambda: shown(text), timeout=60)
+                time.sleep(2)
+        relaunched = answers.times[imported:]
+        print(f'[lines] longest answer {max(answers.times[:imported], default=0):.3f} s importing, '
+              f'{max(relaunched, default=0):.3f} s after the relaunch, of {len(answers.times)}', flush=True)
+        j.check(len(answers.times) > 20, f'only {len(answers.times)} answers were asked for')
+        j.check(answers.longest < LONGEST_ANSWER,
+                f'the window held for {answers.longest:.1f} s while lines with no place to break were shown')
 
     with j.step('a table typed into keeps only what was typed'):
         j.click(j.find('list item', None, name_contains='Scene A body', within=j.find('list', 'Binder')))

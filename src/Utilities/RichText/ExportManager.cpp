@@ -12,6 +12,8 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
+#include "Utilities/Text/LineWrapChoice.h"
+#include "Utilities/Text/UnbreakableRuns.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 
@@ -576,8 +578,13 @@ PrintablePage printablePage(const NoteRecord &note)
     document.setDocumentMargin(0);
     document.setDefaultFont(systemFont(13));
     const double tabScale = tabStopScale();
+    const std::unique_ptr<QTextDocument> body = richBody(note);
     QTextOption option = document.defaultTextOption();
     option.setTabStopDistance(option.tabStopDistance() * tabScale);
+    // A stretch with no place to break is wrapped at any character, as the
+    // editor shows it: by words, Qt lays it out in time quadratic in its length.
+    if (body ? LineWrapChoice::forDocument(*body) == QTextOption::WrapAnywhere : UnbreakableRuns::holdsLongRun(note.body))
+        option.setWrapMode(QTextOption::WrapAnywhere);
     document.setDefaultTextOption(option);
     if (page.background != QColor(Qt::white)) {
         // Printing pages the document itself, so the colour travels with it.
@@ -601,7 +608,7 @@ PrintablePage printablePage(const NoteRecord &note)
     // The second break is the empty paragraph the body is put in after.
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
 
-    if (const std::unique_ptr<QTextDocument> body = richBody(note)) {
+    if (body) {
         ThemeDefaultTextColor::clear(*body);
         colourUncolouredRuns(*body, page.textColor);
         makeRunsReadable(*body, page.background);

@@ -1,5 +1,6 @@
 #include "HtmlStructureGuard.h"
 
+#include "Models/Tables/TableEngine.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
 #include <QSet>
@@ -93,6 +94,49 @@ qsizetype tagEnd(const QString &html, qsizetype from)
 
 bool isNameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_'; }
 
+qsizetype skipSpace(QStringView tag, qsizetype from, qsizetype end)
+{
+    while (from < end && tag.at(from).isSpace())
+        ++from;
+    return from;
+}
+
+// Where a word of a tag's attributes ends, read as Qt's HTML parser reads it:
+// quoted (a single quote escaped by a backslash), or up to white space, '<',
+// '=', '>' or "/>". A quote left open runs to `end`.
+qsizetype wordEnd(QStringView tag, qsizetype from, qsizetype end)
+{
+    if (from >= end)
+        return end;
+    const QChar quote = tag.at(from);
+    if (quote == u'"' || quote == u'\'') {
+        for (qsizetype i = from + 1; i < end; ++i) {
+            if (tag.at(i) == quote && (quote == u'"' || tag.at(i - 1) != u'\\'))
+                return i + 1;
+        }
+        return end;
+    }
+    qsizetype i = from;
+    while (i < end) {
+        const QChar c = tag.at(i);
+        if (c == u'<' || c == u'=' || c.isSpace() || (c == u'/' && i + 1 < tag.size() && tag.at(i + 1) == u'>'))
+            break;
+        ++i;
+    }
+    return i;
+}
+
+// Whether Qt may take an anchor's name from the attribute `key` of `element`:
+// "id" on any element, "name" on a link, and a key it reads otherwise than as
+// written (quoted, or holding an entity).
+bool mayNameAnchor(const QString &element, QStringView key)
+{
+    if (key.startsWith(u'"') || key.startsWith(u'\'') || key.contains(u'&'))
+        return true;
+    return key.compare(u"id", Qt::CaseInsensitive) == 0
+        || (element == u"a"_qs && key.compare(u"name", Qt::CaseInsensitive) == 0);
+}
+
 class Rewriter {
 public:
     explicit Rewriter(const QString &html) : m_html(html) { m_out.reserve(html.size()); }
@@ -171,18 +215,81 @@ private:
         int depth = 0;          // emitted elements open here and above it
         int tables = 0;         // emitted tables open here and above it
         bool inFlattened = false;
+        int table = -1;         // where the innermost emitted table open here is
+        int cells = 0;          // a table's cells emitted so far
     };
+
+    // Whether `name` opens a row past the cells the innermost table keeps, or
+    // a cell past twice as many (of a row that never ends).
+    bool startsPastTableCells(const QString &name) const
+    {
+        if (m_open.empty() || m_open.back().inFlattened || m_open.back().table < 0)
+            return false;
+        const int cells = m_open[std::size_t(m_open.back().table)].cells;
+        return (name == u"tr"_qs && cells >= TableEngine::maximumNewTableCells)
+            || (isCell(name) && cells >= 2 * TableEngine::maximumNewTableCells);
+    }
+
+    // Ends the innermost table in the output; the rest of it follows as text,
+    // as a table nested too deep does.
+    void endTableEarly()
+    {
+        const auto table = std::size_t(m_open.back().table);
+        for (std::size_t k = m_open.size(); k > table; --k) {
+            OpenElement &element = m_open[k - 1];
+            if (element.emitted)
+                m_out += u"</"_qs + element.name + u'>';
+            element.emitted = false;
+            element.flattened = true;
+            element.inFlattened = true;
+        }
+    }
+
+    // The tag, with the attributes that may name an anchor left out once the
+    // anchor bound is reached; a quoted name, which Qt may read on past the
+    // tag's end, is left out with everything after it.
+    void appendTag(const QString &element, QStringView tag)
+    {
+        const qsizetype end = tag.size() - 1;
+        qsizetype copied = 0;
+        bool names = false;
+        for (qsizetype at = skipSpace(tag, 1 + element.size(), end); at < end && tag.at(at) != u'/';
+             at = skipSpace(tag, at, end)) {
+            const qsizetype keyEnd = wordEnd(tag, at, end);
+            const QStringView key = tag.mid(at, keyEnd - at);
+            if (key.isEmpty())
+                break;
+            qsizetype valueEnd = keyEnd;
+            if (const qsizetype equals = skipSpace(tag, keyEnd, end); equals < end && tag.at(equals) == u'=')
+                valueEnd = wordEnd(tag, skipSpace(tag, equals + 1, end), end);
+            if (mayNameAnchor(element, key)) {
+                if (m_anchors < maximumAnchors) {
+                    names = true;
+                } else {
+                    m_out += tag.mid(copied, at - copied);
+                    copied = key.front() == u'"' || key.front() == u'\'' ? end : valueEnd;
+                }
+            }
+            at = valueEnd;
+        }
+        if (names)
+            ++m_anchors;
+        m_out += tag.mid(copied);
+    }
 
     void open(const QString &name, QStringView tag)
     {
         while (!m_open.empty() && closesOnOpen(m_open.back().name, name))
             pop(false, {});
+        if (startsPastTableCells(name))
+            endTableEarly();
         OpenElement element;
         element.name = name;
         if (!m_open.empty()) {
             element.depth = m_open.back().depth;
             element.tables = m_open.back().tables;
             element.inFlattened = m_open.back().inFlattened;
+            element.table = m_open.back().table;
         }
         // "<div/>" counts as open: whether the import closes it at once is
         // not for the bound to assume.
@@ -193,11 +300,15 @@ private:
             element.flattened = true;
             element.inFlattened = true;
         } else if (isVoidElement || element.depth < maximumElementDepth) {
-            m_out += tag;
+            appendTag(name, tag);
             element.emitted = true;
             ++element.depth;
-            if (name == u"table"_qs)
+            if (name == u"table"_qs) {
                 ++element.tables;
+                element.table = int(m_open.size());
+            } else if (isCell(name) && element.table >= 0 && m_open[std::size_t(element.table)].emitted) {
+                ++m_open[std::size_t(element.table)].cells;
+            }
         }
         if (!isVoidElement)
             m_open.push_back(std::move(element));
@@ -238,6 +349,7 @@ private:
     const QString &m_html;
     QString m_out;
     std::vector<OpenElement> m_open;
+    int m_anchors = 0;
 };
 
 } // namespace

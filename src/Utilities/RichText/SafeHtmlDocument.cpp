@@ -5,6 +5,7 @@
 #include "Utilities/Images/PictureIntake.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
+#include "Utilities/Formatting/AnchorNames.h"
 #include "Utilities/Formatting/TextRuns.h"
 
 #include <QImage>
@@ -29,6 +30,14 @@ bool hasUnnamedLinkColor(const QTextFormat &format)
         && format.toCharFormat().foreground() == QBrush(unnamedLinkColor);
 }
 
+// Qt's reader keeps the names of anchors as a list, which Qt's format hash
+// does not tell apart: every later copy or insertion of the text compares
+// each such format with all the others (see AnchorNames).
+bool hasListedAnchorNames(const QTextFormat &format)
+{
+    return format.property(QTextFormat::AnchorName).userType() == QMetaType::QStringList;
+}
+
 } // namespace
 
 bool SafeHtmlDocument::setBoundedHtml(const QString &html)
@@ -42,16 +51,23 @@ bool SafeHtmlDocument::setBoundedHtml(const QString &html)
                              .arg(unnamedLinkColor.blue())
                              .arg(unnamedLinkColor.alpha()));
     setHtml(*bounded);
-    // Most pages have no link: their text is not walked.
+    // Most pages have neither links nor anchors: their text is not walked.
     const QList<QTextFormat> formats = allFormats();
-    if (std::any_of(formats.cbegin(), formats.cend(), hasUnnamedLinkColor)) {
+    if (std::any_of(formats.cbegin(), formats.cend(),
+                    [](const QTextFormat &format) { return hasUnnamedLinkColor(format) || hasListedAnchorNames(format); })) {
+        // In an edit block a cursor does not place itself on the laid-out line
+        // at each move, which in a long paragraph of many runs is quadratic.
+        QTextCursor edit(this);
+        edit.beginEditBlock();
         TextRuns::transform(this, 0, characterCount() - 1, [](const QTextCharFormat &format) {
-            if (!hasUnnamedLinkColor(format))
-                return format;
-            QTextCharFormat uncoloured = format;
-            uncoloured.clearForeground();
-            return uncoloured;
+            QTextCharFormat kept = format;
+            if (hasUnnamedLinkColor(kept))
+                kept.clearForeground();
+            if (hasListedAnchorNames(kept))
+                AnchorNames::set(kept, kept.anchorNames());
+            return kept;
         });
+        edit.endEditBlock();
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "support/TurnGaps.h"
 
 #include "Models/Records/QXChartAttachment.h"
+#include "Models/Tables/TableEngine.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/PastedTextCap.h"
+#include "Utilities/RichText/HtmlStructureGuard.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/TextViewMagnification.h"
@@ -565,6 +567,87 @@ private slots:
         QCOMPARE(stack()->count(), 1);
         m_view->undo();
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
+    }
+
+    // Prose wraps by words. Hex digits with no place to break pasted into it
+    // make the note wrap at any character, its text kept as it came, copied
+    // and undone as such; a note put in anew without such a stretch, or the
+    // text deleted, wraps by words again.
+    void aStretchWithNoPlaceToBreakWrapsTheNoteAnywhere()
+    {
+        const QString prose = QStringLiteral("Words that wrap by words. ").repeated(40);
+        const QString digits = QStringLiteral("0123456789abcdef").repeated(80);
+        m_view->setEditorMode(QStringLiteral("Plain Text"));
+        m_view->setPlainText(prose);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_view->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(digits);
+        m_view->paste();
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(m_view->toPlainText(), prose + digits);
+        QTRY_VERIFY(m_view->document()->lastBlock().layout()->lineCount() > 1);
+        for (int i = 0; i < m_view->document()->lastBlock().layout()->lineCount(); ++i)
+            QVERIFY(m_view->document()->lastBlock().layout()->lineAt(i).naturalTextWidth() <= m_view->viewport()->width());
+        m_view->selectAll();
+        m_view->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), prose + digits);
+
+        m_view->undo();
+        QCOMPARE(m_view->toPlainText(), prose);
+        m_view->setPlainText(prose);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_view->setPlainText(digits);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAnywhere);
+        m_view->selectAll();
+        QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // A web page of 20,000 table rows and 3,000 named places, pasted into a
+    // rich note: the window keeps answering; the note holds a table of as
+    // many cells as a note's table holds, the other rows as text after it,
+    // every cell's text in order, and the first places up to the bound.
+    void aLargeWebPageIsPastedWhileTheWindowAnswers()
+    {
+        constexpr int rows = 20'000;
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < 3000; ++i)
+            html += QStringLiteral("<a name=\"p%1\"></a>place %1 ").arg(i);
+        html += QStringLiteral("</p><table>");
+        for (int r = 0; r < rows; ++r)
+            html += QStringLiteral("<tr><td>r%1a</td><td>r%1b</td></tr>").arg(r);
+        html += QStringLiteral("</table><p>end</p>");
+        m_view->setEditorMode(QStringLiteral("Rich Text"));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        putOnClipboard(mime);
+        const TurnGaps gaps(0);
+        m_view->paste();
+        const QTextDocument *document = m_view->document();
+        QTRY_VERIFY(document->lastBlock().layout()->lineCount() > 0 && gaps.turns() > 2);
+        qInfo("longest turn of the event loop %lld ms", gaps.longest());
+        QVERIFY2(gaps.longest() < 1500, qPrintable(QString::number(gaps.longest())));
+
+        QList<QTextTable *> tables;
+        QStringList names;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (QTextTable *table = QTextCursor(block).currentTable(); table && !tables.contains(table))
+                tables.append(table);
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                names += it.fragment().charFormat().anchorNames();
+        }
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables.first()->rows() * tables.first()->columns(), TableEngine::maximumNewTableCells);
+        QCOMPARE(names.size(), HtmlStructureGuard::maximumAnchors);
+        const QString text = document->toPlainText();
+        qsizetype at = text.indexOf(QStringLiteral("place 2999"));
+        for (int r = 0; r < rows && at >= 0; r += 97)
+            at = text.indexOf(QStringLiteral("r%1b").arg(r), at);
+        QVERIFY(at >= 0);
+        QVERIFY(text.endsWith(QStringLiteral("end")));
+        QCOMPARE(stack()->count(), 1);
     }
 
     void aLargePasteIsLaidOutWhileTheEventLoopTurns_data()

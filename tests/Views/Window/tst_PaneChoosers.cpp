@@ -6,6 +6,11 @@
 #include "Views/Window/PaneFileLauncher/PaneDuplicateTitleResolution.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyAttributedText.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
@@ -31,6 +36,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,6 +107,7 @@ private:
     NoteRecord m_report;
     NoteRecord m_trashed;
     NoteRecord m_text;
+    std::optional<QUuid> m_shown;
 
     AppState &state() { return *m_project->state; }
 
@@ -593,6 +602,87 @@ private slots:
         const QString message = interaction.alerts.first().message;
         QVERIFY2(message.startsWith(QLocale().toString(imported) + QStringLiteral(" of 601 files were imported")), qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral("Not imported:\nbinary.md: The file is not UTF-8 text.")), qPrintable(message));
+    }
+
+    void aLineWithNoPlaceToBreakShowsWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("editorMode");
+        QByteArray random(500'000, Qt::Uninitialized);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        QTest::newRow("a megabyte of hex digits") << QStringLiteral("Digits.txt") << random.toHex()
+                                                  << EditorPaneSettings::plainTextMode;
+        QTest::newRow("100,000 quote marks in Markdown")
+            << QStringLiteral("Quotes.md") << QByteArray(100'000, '>') << EditorPaneSettings::markdownMode;
+    }
+
+    // One line with no place for a line to break, chosen in the binder pane's
+    // file chooser beside an editor pane: the note it makes shows whole,
+    // wrapped, in the editor and read-only in the pane, as the pane opens
+    // what was chosen, while the event loop keeps turning; and again in the
+    // editor, from the store, once the project is opened afresh, as at the
+    // next launch.
+    void aLineWithNoPlaceToBreakShowsWhileTheWindowAnswers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, editorMode);
+        UserDefaults::standard().setString(EditorPaneSettings::editorMode, editorMode);
+        const QString path = writeFile(name, bytes);
+        const auto shown = [&](int run) {
+            RecordingUserInteraction interaction;
+            QWidget window;
+            window.resize(900, 700);
+            auto *readOnly = new PaneReadOnlyNoteView(&state(), &window);
+            readOnly->setGeometry(0, 0, 250, 700);
+            QList<PaneNavigationEntry> opened;
+            auto *chooser = new PaneFileChooserView(
+                &state(), PaneHostKind::binder,
+                [&](const PaneNavigationEntry &entry) {
+                    opened.append(entry);
+                    readOnly->setNote(entry.note(), entry.sourceLabel());
+                },
+                &window);
+            chooser->setSelectedSource({PaneFileChooserView::Source::Kind::finder, {}});
+            chooser->setGeometry(0, 0, 250, 700);
+            auto *pane = new EditorPaneView(&state(), &window);
+            pane->setGeometry(250, 0, 650, 700);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const TurnGaps gaps(0);
+            if (run == 0) {
+                interaction.openAnswer = {path};
+                chooser->openFinderFile();
+                QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
+                chooser->hide();
+                const QTextDocument *pane = readOnly->textView()->document();
+                QTRY_VERIFY_WITH_TIMEOUT(pane->lastBlock().layout()->lineCount() > 1, 60000);
+                QCOMPARE(pane->toPlainText(), opened.first().note().body);
+                QVERIFY(pane->lastBlock().layout()->lineAt(0).naturalTextWidth() <= readOnly->textView()->viewport()->width());
+            } else {
+                state().selectNote(*m_shown);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(pane->editor() && pane->editor()->textView()->document()->lastBlock().layout()->lineCount() > 1, 60000);
+            // The first turn counts from before the import or the selection.
+            QTRY_VERIFY(gaps.turns() > 1);
+            const QuillsteadTextView *view = pane->editor()->textView();
+            const NoteRecord note = *m_project->noteOnDisk(state().selectedNoteID().value());
+            m_shown = note.id;
+            qInfo("%s, run %d: longest turn of the event loop %lld ms", qPrintable(name), run, gaps.longest());
+            // Without wrapping at any character the first took over 3 s here.
+            QVERIFY2(gaps.longest() < 1000, qPrintable(QString::number(gaps.longest())));
+            // Every character there, in the store and in the pane, broken only into paragraphs as long as lay out at once.
+            QCOMPARE(QString(note.body).remove(QLatin1Char('\n')), QString::fromLatin1(bytes));
+            QCOMPARE(view->document()->toPlainText(), note.body);
+            QVERIFY(view->document()->lastBlock().layout()->lineAt(0).naturalTextWidth() <= view->viewport()->width());
+            if (run == 0)
+                QVERIFY(!renderToPng(&window, QFileInfo(name).baseName() + QStringLiteral("-one-line-note")).isEmpty());
+        };
+        shown(0);
+        m_project->reopen();
+        state().selectNote(m_text.id);
+        shown(1);
     }
 
     // The window closed midway ends the import; the notes made so far stay, stored.

@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(shown->toPlainText().remove(QLatin1Char('\n')), note.body);
     }
 
+    // A stretch of hex digits with no place to break is wrapped at any
+    // character, every line within the view; prose wraps by words.
+    void aStretchWithNoPlaceToBreakIsWrappedAnywhere()
+    {
+        NoteRecord note;
+        note.title = QStringLiteral("Digits");
+        note.body = QStringLiteral("0123456789abcdef").repeated(20000);
+        PaneReadOnlyNoteView view(nullptr);
+        view.resize(300, 400);
+        view.setNote(note, QStringLiteral("Current Project"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const PaneReadOnlyAttributedText *text = view.textView();
+        QCOMPARE(text->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(text->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+        const QTextLayout *first = text->document()->begin().layout();
+        QTRY_VERIFY(first->lineCount() > 1);
+        QVERIFY(first->lineAt(0).naturalTextWidth() <= text->viewport()->width());
+        QCOMPARE(text->document()->toPlainText().remove(QLatin1Char('\n')), note.body);
+
+        note.body = QStringLiteral("Words that wrap by words. ").repeated(100);
+        view.setNote(note, QStringLiteral("Current Project"));
+        QCOMPARE(view.textView()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     // Lines of the largest font reaching past the 8,388,607 pixels Qt lays
     // out without pages: the note is laid out to its end while the window answers.
     void aNoteTallerThanTheLayoutLimitIsLaidOutToItsEnd()

@@ -364,6 +364,24 @@ private slots:
             QCOMPARE(storedPad(), m_view->clipboardText());
         }
     }
+    // Hex digits with no place to break pasted into the pad wrap it at any
+    // character, the text kept as it came; a new text without them wraps by words.
+    void aStretchWithNoPlaceToBreakWrapsThePadAnywhere()
+    {
+        const QString digits = QStringLiteral("0123456789abcdef").repeated(100);
+        setPad(QStringLiteral("start "));
+        QPlainTextEdit *editor = m_view->textEditor();
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QGuiApplication::clipboard()->setText(digits);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keySequence(editor, QKeySequence::Paste);
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(m_view->clipboardText(), QStringLiteral("start ") + digits);
+        setPad(QStringLiteral("words again"));
+        QCOMPARE(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
 
     void tooMuchForTheNoteIsRefused_data()
     {

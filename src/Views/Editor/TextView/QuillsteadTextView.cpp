@@ -42,6 +42,7 @@
 #include "Utilities/Text/AutomaticLinkDetection.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
@@ -205,6 +206,16 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     // After the paging's own handler, before Qt lays the change out.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int, int, int added) { holdLayoutOfLongRestore(added); });
+    // Laying out a change to a part, Qt would first lay out all the text
+    // before it anew in the new way, at once; held back, the note is laid out
+    // anew lazily. A note filled anew is laid out lazily as it is.
+    LineWrapChoice::install(document(), [this](QTextOption::WrapMode mode, bool partial) {
+        if (partial)
+            holdLayout();
+        setWordWrapMode(mode);
+        if (partial)
+            QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
+    });
 }
 
 bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)

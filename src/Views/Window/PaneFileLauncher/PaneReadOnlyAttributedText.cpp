@@ -2,6 +2,7 @@
 
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/TallDocumentPaging.h"
 
@@ -28,10 +29,19 @@ void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> at
     QTextDocument *previous = document();
     const bool ownedHere = previous && previous->parent() == this;
     QTextDocument *next = attributed.release();
-    // A paragraph of megabytes would hold the window while Qt lays it out in one piece.
+    // A paragraph of megabytes would hold the window while Qt lays it out in
+    // one piece, and a stretch with no place to break wrapped by words.
     ParagraphLength::breakLongParagraphs(*next);
+    setWordWrapMode(LineWrapChoice::forDocument(*next));
+    QTextOption option = next->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    next->setDefaultTextOption(option);
     next->setParent(this);
     next->setDocumentMargin(10);
+    // A document without a view lays all of itself out at once at each of the
+    // steps below; held back (no page size), it is laid out once, lazily, for
+    // the view it is given to.
+    next->setPageSize(QSizeF(0, 0));
     ImageObjectHandler::install(next);
     ChartObjectHandler::install(next);
     TallDocumentPaging::install(next);

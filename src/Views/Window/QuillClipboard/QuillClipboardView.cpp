@@ -9,6 +9,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/RichText/PasteboardRichText.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
@@ -280,6 +281,8 @@ QWidget *QuillClipboardView::buildSheet()
     m_textEditor->setFrameShape(QFrame::NoFrame);
     m_textEditor->viewport()->setAutoFillBackground(false);
     m_textEditor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QPlainTextEdit *editor = m_textEditor;
+    LineWrapChoice::install(editor->document(), [editor](QTextOption::WrapMode mode, bool) { editor->setWordWrapMode(mode); });
     layout->addWidget(m_textEditor);
     connect(m_textEditor, &QPlainTextEdit::textChanged, this, [this] {
         // Reading and storing a long text on every keystroke would stall the
