@@ -63,12 +63,25 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     // After the row held through a reset is back in its place: a row newly
     // selected meanwhile (a note made while the notes arrive) is then
     // brought into view over it, not scrolled away again.
+    // The keys on a row of widgets (the Trash opened with Space) stay on it
+    // through the rebuild that row's button starts; only the rows before it
+    // are certain to be the same, so it is looked for where it was.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        m_keyboardRowBeforeReset.reset();
+        if (current.isValid() && hasFocus() && m_model->row(current.row()).hasRowWidget())
+            m_keyboardRowBeforeReset = std::pair(current.row(), m_model->row(current.row()));
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
         m_widgetRows.clear();
         refreshRowWidgets();
         m_rowsChanged->schedule();
+        const bool selectionMoved = m_selectionMoved;
         followSelectedRow(true);
+        if (const auto kept = std::exchange(m_keyboardRowBeforeReset, std::nullopt);
+            kept && !selectionMoved && kept->first < m_model->rowCount() && m_model->row(kept->first).sameRowAs(kept->second))
+            selectionModel()->setCurrentIndex(m_model->index(kept->first), QItemSelectionModel::NoUpdate);
     });
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
