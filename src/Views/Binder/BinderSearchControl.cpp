@@ -3,6 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/KeyboardReturn.h"
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
@@ -67,6 +68,9 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
     m_field->setFont(SemanticFont::font(SemanticFont::Role::callout));
     m_field->setFixedWidth(fieldWidth + 20);
     m_field->setVisible(false);
+    // Escape leaves the keyboard where it was before the search: the note,
+    // or the search button that opened it.
+    KeyboardReturn::keepFor(m_field);
     layout->addWidget(m_field);
 
     connect(m_button, &QToolButton::clicked, this, &BinderSearchControl::toggle);
