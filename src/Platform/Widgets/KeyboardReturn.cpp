@@ -1,6 +1,7 @@
 #include "KeyboardReturn.h"
 
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +12,18 @@ namespace {
 class Keeper final : public QObject {
 public:
     explicit Keeper(QWidget *part) : QObject(part), m_part(part) { part->installEventFilter(this); }
+
+    void remember()
+    {
+        QWidget *focus = m_part->window()->focusWidget();
+        if (!focus || holds(focus))
+            return;
+        m_before.removeAll(focus);
+        m_before.append(focus);
+        // A part asked for again and again keeps the few latest.
+        if (m_before.size() > 4)
+            m_before.removeFirst();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -27,26 +40,26 @@ protected:
     }
 
 private:
-    bool holds(const QWidget *widget) const { return widget && (widget == m_part || m_part->isAncestorOf(widget)); }
-
-    void remember()
-    {
-        QWidget *focus = m_part->window()->focusWidget();
-        if (!holds(focus))
-            m_before = focus;
-    }
+    bool holds(const QWidget *widget) const { return widget == m_part || m_part->isAncestorOf(widget); }
 
     // Sent before Qt moves a keyboard left in a hidden part on.
     void giveBack()
     {
-        const QPointer<QWidget> before = std::exchange(m_before, nullptr);
+        const QList<QPointer<QWidget>> before = std::exchange(m_before, {});
         const QWidget *focus = m_part->window()->focusWidget();
-        if ((!focus || holds(focus)) && before && before->isVisible() && before->isEnabled())
-            before->setFocus(Qt::OtherFocusReason);
+        if (focus && !holds(focus))
+            return;
+        for (auto latest = before.crbegin(); latest != before.crend(); ++latest) {
+            if (QWidget *widget = *latest; widget && widget->isVisible() && widget->isEnabled()) {
+                widget->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
     }
 
     QWidget *m_part;
-    QPointer<QWidget> m_before;
+    // Most recent last.
+    QList<QPointer<QWidget>> m_before;
 };
 
 } // namespace
@@ -54,4 +67,12 @@ private:
 void KeyboardReturn::keepFor(QWidget *part)
 {
     new Keeper(part);
+}
+
+void KeyboardReturn::remember(QWidget *part)
+{
+    for (QObject *child : part->children()) {
+        if (auto *keeper = dynamic_cast<Keeper *>(child))
+            keeper->remember();
+    }
 }

@@ -10,4 +10,9 @@ class QWidget;
 // and only to a control still shown and enabled.
 namespace KeyboardReturn {
 void keepFor(QWidget *part);
+// A part already shown takes the keyboard again (its command pressed from
+// elsewhere): the control that has it now is where it goes back first; the
+// ones remembered before stand in when that one has gone by then, as a list
+// of results closing with the part does.
+void remember(QWidget *part);
 }

@@ -69,7 +69,7 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
     m_field->setFixedWidth(fieldWidth + 20);
     m_field->setVisible(false);
     // Escape leaves the keyboard where it was before the search: the note,
-    // or the search button that opened it.
+    // or the search button that opened it, not its results.
     KeyboardReturn::keepFor(m_field);
     layout->addWidget(m_field);
 
@@ -112,9 +112,10 @@ void BinderSearchControl::expandAndFocus()
 
 void BinderSearchControl::collapse()
 {
-    setExpanded(false);
+    // The results close first: the keyboard goes back past them.
     if (m_projectSearch)
         m_projectSearch->setQuery(QString());
+    setExpanded(false);
 }
 
 void BinderSearchControl::setExpanded(bool expanded)
@@ -129,6 +130,7 @@ void BinderSearchControl::setExpanded(bool expanded)
 
 void BinderSearchControl::focusFieldOnNextPass()
 {
+    KeyboardReturn::remember(m_field);
     QTimer::singleShot(0, this, [this] {
         if (m_expanded)
             m_field->setFocus(Qt::OtherFocusReason);
