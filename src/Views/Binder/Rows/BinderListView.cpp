@@ -60,9 +60,6 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
             return [this, held = m_model->row(row.row())] { return m_model->indexOfSameRow(held); };
         },
         FirstRowInView::Held::CurrentRowInView);
-    // After the row held through a reset is back in its place: a row newly
-    // selected meanwhile (a note made while the notes arrive) is then
-    // brought into view over it, not scrolled away again.
     // The keys on a row of widgets (the Trash opened with Space) stay on it
     // through the rebuild that row's button starts; only the rows before it
     // are certain to be the same, so it is looked for where it was.
@@ -72,6 +69,9 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         if (current.isValid() && hasFocus() && m_model->row(current.row()).hasRowWidget())
             m_keyboardRowBeforeReset = std::pair(current.row(), m_model->row(current.row()));
     });
+    // After the row held through a reset is back in its place: a row newly
+    // selected meanwhile (a note made while the notes arrive) is then
+    // brought into view over it, not scrolled away again.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
         m_widgetRows.clear();
