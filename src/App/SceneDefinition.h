@@ -27,6 +27,9 @@ struct SceneDefinition {
     std::optional<QSize> defaultSize;
     // Builds the window for a value (empty for a single window).
     std::function<SceneWindow *(const QString &value)> makeWindow;
-    // Escape closes the window, as its Done button or the close button does.
-    bool closesOnEscape = false;
+    // The window acts as a dialog: Escape closes it, as its Done button or
+    // the close button does, and a Return no control takes presses its
+    // default button. A document window's prominent buttons each belong to
+    // one part of it and answer no Return from elsewhere.
+    bool actsAsDialog = false;
 };

@@ -3,17 +3,21 @@
 #include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 
 // The default button of the part of the window that holds the focus: the
 // nearest part going out from it that shows one answers, or nobody when its
-// default buttons are greyed. A field's Return reached the default button of
-// another part: the inspector's Browse once a tag's Add had greyed.
+// default buttons are greyed.
 QPushButton *defaultButtonNear(QWidget *focus, QWidget *window)
 {
     for (QWidget *scope = focus && focus->window() == window ? focus : window; scope;
@@ -30,6 +34,21 @@ QPushButton *defaultButtonNear(QWidget *focus, QWidget *window)
             return nullptr;
     }
     return nullptr;
+}
+
+// A control the user types into: what Return does there is its own (a
+// field that adds or saves on Return says so itself). Passed on, a find
+// field's Return opened the version history through its Browse.
+bool takesTypedText(const QWidget *widget)
+{
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    const auto *combo = qobject_cast<const QComboBox *>(widget);
+    return combo && combo->isEditable();
 }
 
 } // namespace
@@ -61,15 +80,16 @@ void SceneWindow::keyPressEvent(QKeyEvent *event)
         QMainWindow::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Escape && m_closesOnEscape) {
+    if (event->key() == Qt::Key_Escape && m_actsAsDialog) {
         close();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QWidget *focus = QApplication::focusWidget();
+        auto *focused = qobject_cast<QAbstractButton *>(focus);
         QAbstractButton *pressed = focused && focused->window() == this && focused->isEnabled() ? focused : nullptr;
-        if (!pressed)
-            pressed = defaultButtonNear(QApplication::focusWidget(), this);
+        if (!pressed && m_actsAsDialog && !takesTypedText(focus))
+            pressed = defaultButtonNear(focus, this);
         if (pressed) {
             pressed->animateClick();
             return;

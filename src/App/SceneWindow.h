@@ -7,9 +7,10 @@
 // which window it is: the value tells apart the windows of a scene that keeps
 // one window per value, and is empty for a scene with a single window.
 //
-// The keys a control leaves unused act as in a dialog: Return or Enter
-// presses the focused button, else the window's default button, and Escape
-// closes a window whose scene says so, as its Done button does.
+// Return or Enter that a control leaves unused presses the focused button.
+// In a window whose scene acts as a dialog, it otherwise presses the default
+// button near the keyboard, and Escape closes the window, as its Done button
+// does. A field's Return is the field's own either way.
 class SceneWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -18,8 +19,8 @@ public:
     QString sceneID() const { return m_sceneID; }
     QString sceneValue() const { return m_value; }
 
-    bool closesOnEscape() const { return m_closesOnEscape; }
-    void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
+    bool actsAsDialog() const { return m_actsAsDialog; }
+    void setActsAsDialog(bool acts) { m_actsAsDialog = acts; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -29,5 +30,5 @@ protected:
 private:
     QString m_sceneID;
     QString m_value;
-    bool m_closesOnEscape = false;
+    bool m_actsAsDialog = false;
 };

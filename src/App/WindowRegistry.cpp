@@ -61,7 +61,7 @@ SceneWindow *WindowRegistry::open(const QString &sceneID, const std::optional<QS
     created->setAttribute(Qt::WA_DeleteOnClose);
     created->setObjectName(definition->windowIdentifier);
     created->setWindowTitle(definition->title);
-    created->setClosesOnEscape(definition->closesOnEscape);
+    created->setActsAsDialog(definition->actsAsDialog);
     // A default meant for a desktop at 100 % can exceed a small or scaled
     // screen; the window then opens filling the room there is.
     if (definition->defaultSize)

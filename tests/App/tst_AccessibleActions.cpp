@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
@@ -11,6 +12,8 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/PopupAccessibility.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -23,6 +26,7 @@
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
+#include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -35,7 +39,9 @@
 #include "Views/Window/IconsAndTitles/IconSlotGrid.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/Inspector/InspectorVersionHistorySection.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/Inspector/VersionHistoryTimeline.h"
 #include "Views/Window/MainToolbar/ToolbarPaletteTile.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 // Complete before the pane's header, whose getters hand it out.
@@ -59,6 +65,7 @@
 #include <QApplication>
 #include <QAbstractSlider>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QBuffer>
 #include <QImage>
@@ -99,24 +106,13 @@ QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &nam
     return nullptr;
 }
 
-// A blank cell of a row named in its first column (a folder's size in the
-// file dialog) is read as blank, as in any table.
-bool blankCellOfNamedRow(QAccessibleInterface *node)
-{
-    QAccessibleTableCellInterface *cell = node->tableCellInterface();
-    if (!cell || cell->columnIndex() == 0 || !cell->table() || !cell->table()->tableInterface())
-        return false;
-    QAccessibleInterface *first = cell->table()->tableInterface()->cellAt(cell->rowIndex(), 0);
-    return first && !first->text(QAccessible::Name).trimmed().isEmpty();
-}
-
 // What a screen reader would announce below `node` without a name: anything
 // that takes the focus or offers an action, and every frame (the desktop is
 // handed a frame as a window-like thing to announce); panels and other plain
 // layout containers are passed over unnamed.
 void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &controls, int depth = 0)
 {
-    if (!node || depth > 60 || node->state().invisible || blankCellOfNamedRow(node))
+    if (!node || depth > 60 || node->state().invisible)
         return;
     const QAccessible::Role role = node->role();
     const bool control = node->state().focusable || (node->actionInterface() && !node->actionInterface()->actionNames().isEmpty());
@@ -625,6 +621,8 @@ private slots:
         QList<QWidget *> forward;
         const QString fault = tabRoundFault(forward);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString focusFault = focusFaultAlong(forward);
+        QVERIFY2(focusFault.isEmpty(), qPrintable(focusFault));
         if (main) {
             QVERIFY(anyIn<BinderListView>(forward));
             QVERIFY(anyIn<EditorTitleLine>(forward));
@@ -633,8 +631,6 @@ private slots:
             QVERIFY(anyIn<InspectorView>(forward));
             QVERIFY(anyIn<QToolBar>(forward));
         } else {
-            const QString focusFault = focusFaultAlong(forward);
-            QVERIFY2(focusFault.isEmpty(), qPrintable(focusFault));
             if (scene == SceneIdentifiers::iconsAndTitles) {
                 // The favourite slots are one stop; the character palette,
                 // opened from a slot, takes the keyboard round its own
@@ -720,6 +716,23 @@ private slots:
         // The offscreen platform leaves a closed popup the active window.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTRY_VERIFY(text->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        // A menu of the bar opened with Alt and its letter, a move in it, and
+        // back on the bar's title with Escape: the bar, which keeps the
+        // keyboard meanwhile, is not a second focused node.
+        QTest::keyClick(text, Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(insertMenu->isVisible() && insertMenu->activeAction());
+        QTRY_VERIFY2(focusedNodes().size() == 1, qPrintable(focusedNodes().join(u", ")));
+        QTest::keyClick(insertMenu, Qt::Key_Down);
+        QTRY_VERIFY2(focusedNodes().size() == 1, qPrintable(focusedNodes().join(u", ")));
+        QTest::keyClick(insertMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!insertMenu->isVisible());
+        QTRY_VERIFY2(focusedNodes() == QStringList{QStringLiteral("%1 \"Insert\" (QAction)").arg(int(QAccessible::MenuItem), 0, 16)},
+                     qPrintable(focusedNodes().join(u", ")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        m_window->activateWindow();
         QTRY_VERIFY(text->hasFocus());
         QTRY_COMPARE(focusedNodes().size(), 1);
     }
@@ -993,20 +1006,27 @@ private slots:
         teleprompter->removeFile(teleprompter->library().files.first().id);
     }
 
-    // The chart dialog and Customize Toolbar: the keyboard goes in with them,
-    // Tab and Shift+Tab go round named controls in opposite orders with one
-    // node focused at each, Escape closes them and the keyboard is back in
-    // the note.
+    // The chart dialog, Customize Toolbar and the file panel: the keyboard
+    // goes in with them, Tab and Shift+Tab go round named controls in
+    // opposite orders with one node focused at each (the file list's row
+    // stayed focused once visited), Escape closes them and the keyboard is
+    // back in the note.
     void keyboardRoundInDialogs_data()
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("chart") << AppCommandEvents::insertChart;
         QTest::newRow("customize toolbar") << AppCommandEvents::customizeMainToolbar;
+        QTest::newRow("file panel") << QString();
     }
 
     void keyboardRoundInDialogs()
     {
         QFETCH(QString, command);
+        QTemporaryDir folder;
+        for (const QString &name : {QStringLiteral("Chapter.pdf"), QStringLiteral("Notes.pdf")}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         auto *text = m_window->findChild<QuillsteadTextView *>();
@@ -1043,8 +1063,14 @@ private slots:
             walked = true;
         });
         walk.start();
-        NotificationCenter::defaultCenter().post(command, nullptr,
-                                                 {{AppCommandEvents::UserInfoKey::chartKind, QStringLiteral("bar")}});
+        if (command.isEmpty()) {
+            DialogUserInteraction dialogs;
+            dialogs.setFallbackParent(m_window);
+            dialogs.chooseOpenFiles({QStringLiteral("Open"), folder.path(), QString(), {QStringLiteral("PDF (*.pdf)")}}, true);
+        } else {
+            NotificationCenter::defaultCenter().post(command, nullptr,
+                                                     {{AppCommandEvents::UserInfoKey::chartKind, QStringLiteral("bar")}});
+        }
         QTRY_VERIFY(walked);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(stops > 3);
@@ -1194,6 +1220,98 @@ private slots:
         clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(find->text().isEmpty());
         QTest::keyClick(find, Qt::Key_Escape);
+    }
+
+    // Return in the find field stays in the find, also once the inspector's
+    // Browse has been pressed: it opened the version history through that
+    // prominent button of another part, as Return on the strip's Replace
+    // box did. Escape, and Ctrl+F on the open strip, close it with the
+    // keyboard back in the note.
+    void findStripKeepsReturnAndGivesTheKeyboardBack()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *inspector = m_window->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::document);
+        auto *history = inspector->findChild<InspectorVersionHistorySection *>();
+        QTRY_VERIFY(history && history->savePointButton()->isVisible());
+        history->savePointButton()->click();
+        QTRY_VERIFY(history->browseButton()->isEnabled());
+        history->browseButton()->click();
+        QTRY_VERIFY(shownWidget<VersionHistoryTimeline>());
+        shownWidget<VersionHistoryTimeline>()->reject();
+        QTRY_VERIFY(!shownWidget<VersionHistoryTimeline>());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QSignalSpy browsed(history->browseButton(), &QPushButton::pressed);
+
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        auto *strip = m_window->findChild<EditorFindStrip *>();
+        QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(strip->findField()->hasFocus());
+        QTest::keyClicks(strip->findField(), QStringLiteral("draft"));
+        QTest::keyClick(strip->findField(), Qt::Key_Return);
+        QTest::keyClick(strip->findField(), Qt::Key_Enter, Qt::KeypadModifier);
+        strip->replaceToggle()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(strip->replaceToggle(), Qt::Key_Return);
+        QTRY_VERIFY(strip->replaceToggle()->isChecked());
+        QCOMPARE(browsed.count(), 0);
+        QVERIFY(strip->isVisible());
+
+        strip->findField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(strip->findField(), Qt::Key_Escape);
+        QTRY_VERIFY(!strip->isVisible());
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(strip->findField()->hasFocus());
+        QVERIFY(strip->findField()->text().isEmpty());
+        QTest::keyClick(strip->findField(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(!strip->isVisible());
+        QVERIFY(text->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        inspector->setPrimaryTab(InspectorPrimaryTab::text);
+    }
+
+    // Escape in the binder's search field gives the keyboard back to where
+    // it was before the search: the note it was opened from by its key, or
+    // the search button pressed from the keyboard.
+    void binderSearchEscapeGivesTheKeyboardBack()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        BinderSearchControl *search = m_window->findChild<BinderView *>()->chromeHeader()->searchControl();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClicks(search->field(), QStringLiteral("Start"));
+        QTest::keyClick(search->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!search->isExpanded());
+        QVERIFY(text->hasFocus());
+        // The same past the results, the search's key pressed again there.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClicks(search->field(), QStringLiteral("Start"));
+        auto *results = m_window->findChild<ProjectSearchResultsPanel *>()->resultsView();
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() > 0);
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        QTRY_VERIFY(results->hasFocus());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClick(search->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!search->isExpanded());
+        QVERIFY(text->hasFocus());
+
+        search->searchButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search->searchButton(), Qt::Key_Space);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClick(search->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!search->isExpanded());
+        QVERIFY(search->searchButton()->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
     }
 
     // An assistive technology's Press on a project's tile opens it and its
@@ -1434,7 +1552,7 @@ private slots:
     {
         DialogUserInteraction dialogs;
         dialogs.setFallbackParent(m_window);
-        // The file dialogs list a folder and a file, each a row of cells.
+        // The file dialogs list a folder and a file.
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Drafts")));
         QFile pdf(folder.filePath(QStringLiteral("Note.pdf")));
@@ -1460,7 +1578,9 @@ private slots:
                                      QStringLiteral("Choose"), QStringLiteral("Cancel")});
              }},
             {"question", [&] {
-                 UserInteraction::Question question{QStringLiteral("Question"), QStringLiteral("Message")};
+                 UserInteraction::Question question;
+                 question.title = QStringLiteral("Question");
+                 question.message = QStringLiteral("Message");
                  question.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
                  question.chooser = UserInteraction::Chooser{QStringLiteral("Pick"), {QStringLiteral("A"), QStringLiteral("B")}};
                  dialogs.ask(question);
@@ -1596,6 +1716,97 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_COMPARE(chartKinds(text->document()).size(), before + 1);
         QCOMPARE(chartKinds(text->document()).last(), QXChartKind::pie);
+    }
+
+    // The binder list with its keyboard on the Trash row, in a light and a
+    // dark theme: the row is ringed at 3:1 once Jump to Binder or Tab brings
+    // the keyboard back to it, it is the one node focused, Tab and Shift+Tab
+    // leave it for other nodes (it was a second stop of its own, the list
+    // then holding it unringed), and Space opens it with the keys still on
+    // it. Last: it leaves the app in the dark theme.
+    void binderTrashRowIsOneRingedStop()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *list = m_window->findChild<BinderListView *>();
+        BinderListModel *model = list->binderModel();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        const auto onTrash = [&] {
+            return list->currentIndex().isValid() && model->row(list->currentIndex().row()).kind == BinderListRow::Kind::trashHeader;
+        };
+        const auto trashFocused = [] {
+            const QStringList focused = focusedNodes();
+            return focused.size() == 1 && focused.first().contains(QStringLiteral("\"Trash\""));
+        };
+        const auto grab = [this] { return m_window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto ringFault = [&](const QImage &before, const QString &what) {
+            const QRect row = list->visualRect(list->currentIndex());
+            const RenderChecks::FocusChange change = RenderChecks::focusChange(
+                before, grab(), QRect(list->viewport()->mapTo(m_window, row.topLeft()), row.size()));
+            return change.shows() ? QString()
+                                  : what + QStringLiteral(": %1 pixels change by 3:1, %2 needed").arg(change.changed).arg(change.needed);
+        };
+        QStringList faults;
+        const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
+        const QUuid workspace(BundledAppearanceThemes::googleWorkspaceBundleID);
+        for (const auto &[theme, bundle, mode] : {std::tuple{"light", signature, AppearanceThemeMode::light},
+                                                   std::tuple{"dark", workspace, AppearanceThemeMode::dark}}) {
+            AppearanceThemeLibrary::shared().applyTheme(bundle, mode);
+            // The binder's rows built again in the new colours before the
+            // keys go to them: built with the list away, they start on the
+            // selected row.
+            QTest::qWait(0);
+            model->ensureCurrent();
+            text->setFocus();
+            QTRY_VERIFY(text->hasFocus());
+            NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_End);
+            for (int press = 0; press < 4 && !onTrash(); ++press)
+                QTest::keyClick(list, Qt::Key_Up);
+            QVERIFY(onTrash());
+            QTRY_VERIFY2(trashFocused(), qPrintable(focusedNodes().join(u", ")));
+
+            text->setFocus();
+            QTRY_VERIFY(text->hasFocus());
+            QTest::qWait(0);
+            QImage before = grab();
+            NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+            QTRY_VERIFY(list->hasFocus());
+            QVERIFY(onTrash());
+            QTest::qWait(0);
+            faults << ringFault(before, QString::fromLatin1(theme) + QStringLiteral(", Jump to Binder"));
+
+            QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_VERIFY(!list->hasFocus());
+            QVERIFY2(!focusedNodes().join(u", ").contains(QStringLiteral("\"Trash\"")), qPrintable(focusedNodes().join(u", ")));
+            QTest::qWait(0);
+            before = grab();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(list->hasFocus());
+            QVERIFY(onTrash());
+            QVERIFY2(trashFocused(), qPrintable(focusedNodes().join(u", ")));
+            QTest::qWait(0);
+            faults << ringFault(before, QString::fromLatin1(theme) + QStringLiteral(", Tab"));
+            QTest::keyClick(list, Qt::Key_Tab);
+            QTRY_VERIFY(!list->hasFocus());
+            QVERIFY2(!focusedNodes().join(u", ").contains(QStringLiteral("\"Trash\"")), qPrintable(focusedNodes().join(u", ")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_VERIFY(list->hasFocus());
+
+            QTest::keyClick(list, Qt::Key_Space);
+            QTRY_VERIFY(model->row(list->currentIndex().row()).isExpanded);
+            QVERIFY(onTrash());
+            QTRY_VERIFY2(trashFocused(), qPrintable(focusedNodes().join(u", ")));
+            // The rebuilt rows laid out, and the widgets they replaced gone.
+            QTRY_COMPARE(list->rowWidget(list->currentIndex().row())->geometry(), list->visualRect(list->currentIndex()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            renderToPng(m_window, QStringLiteral("binder-trash-ring-") + QString::fromLatin1(theme));
+            QTest::keyClick(list, Qt::Key_Space);
+            QTRY_VERIFY(!model->row(list->currentIndex().row()).isExpanded);
+        }
+        faults.removeAll(QString());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
 

@@ -433,6 +433,18 @@ private slots:
         QCOMPARE(window.view->findQuery(), QString());
         QCOMPARE(window.view->replaceQuery(), QString());
         QVERIFY(!window.view->showReplaceControls());
+
+        // Escape in a field does what Done does, and the note has the keyboard again.
+        window.textView()->setFocus();
+        QTRY_VERIFY(window.textView()->hasFocus());
+        center.post(AppCommandEvents::toggleDocumentFind);
+        QTRY_VERIFY(strip->findField()->hasFocus());
+        strip->findField()->setText(QStringLiteral("two"));
+        QTest::keyClick(strip->findField(), Qt::Key_Escape);
+        QVERIFY(!window.view->showFindStrip());
+        QCOMPARE(window.view->findQuery(), QString());
+        QVERIFY(window.textView()->hasFocus());
+        QVERIFY(window.window->isVisible());
     }
 
     void newWindowShowsEmptyGlassAndCountsWords()

@@ -5,12 +5,16 @@ template and a toolbar item added; each window and sheet closed with Escape, and
 never more than one control reported focused. Then the keyboard's way in and
 out: back in the note after the brain map, round a quick-settings popover and
 back on its bubble, into the teleprompter however it opens and back out,
-also with Exit while it plays."""
+also with Exit while it plays. Last, what shows the keyboard and where it lands:
+the binder's Trash row ringed on screen as one stop, one focused node in a menu
+opened with Alt and its letter and at every stop of a file panel, the find strip
+and the binder search closed with Escape, and a side pane's chooser taking the
+keyboard and giving it back."""
 import base64
 import json
 import os
 
-from journey import Journey, wait_until
+from journey import Journey, contrast_ratio, read_xwd, wait_until
 
 TEXT = 'Typed without a pointer'
 PROJECT = 'Keyboard Novel'
@@ -49,14 +53,22 @@ def chart_kinds(j, note):
 
 
 def focused_nodes(j):
-    found = []
+    """The nodes reporting the focus, each once: an open menu is reached both from
+    its title and among the app's popups."""
+    found = {}
     for node, _ in j._walk(j.app_root(), showing_only=True):
         try:
             if node.getState().contains(j.pyatspi.STATE_FOCUSED):
-                found.append(f'{node.getRoleName()} "{node.name}"')
+                found.setdefault(node.path, f'{node.getRoleName()} "{node.name}"')
         except Exception:
             continue
-    return found
+    return list(found.values())
+
+
+def the_focused(j):
+    """The one node reporting the focus, or None while none or several do."""
+    found = focused_nodes(j)
+    return found[0] if len(found) == 1 else None
 
 
 def focused_node(j):
@@ -82,6 +94,24 @@ def focused_description(j):
 def one_focused(j, where):
     found = focused_nodes(j)
     j.check(len(found) <= 1, f'{where}: {len(found)} nodes report the focus: {found}')
+
+
+def frame_buffer(j):
+    return read_xwd(os.path.join(j.fbdir, 'Xvfb_screen0'))[2]
+
+
+def shows_focus(j, before, node):
+    """Whether the screen, against the rows of an earlier frame buffer, changed by 3:1
+    over at least a two-point outline of the node (held lower by a quarter for rounded
+    corners): its focus ring or highlight."""
+    box = node.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+    after = frame_buffer(j)
+    changed = 0
+    for y in range(box.y, box.y + box.height):
+        for x in range(box.x, box.x + box.width):
+            if contrast_ratio(tuple(before[y][x * 3:x * 3 + 3]), tuple(after[y][x * 3:x * 3 + 3])) >= 3:
+                changed += 1
+    return changed >= 2 * 2 * (box.width + box.height) * 0.75
 
 
 def row_menu(j, row, *path):
@@ -420,3 +450,105 @@ with Journey('keyboard-and-screen-reader') as j:
         j.focus(editor)
         j.do_action(button, 'Press', may_open_dialog=True)
         plays_and_leaves(lambda: j.find('text', 'Note Text', within=j.find('frame', 'Quillstead')))
+
+    with j.step("the binder's Trash row shows the keyboard, as one stop and one node"):
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        j.focus(editor)
+        j.key('ctrl+alt+b')
+        binder = j.find('list', 'Binder')
+        wait_until('a binder row to take the keyboard',
+                   lambda: any(j.is_focused(n) for n in j.find_all('list item', None, within=binder)), timeout=15)
+        j.key('End')
+        trash = j.find('list item', 'Trash', within=binder)
+        wait_until('the Trash row to take the keyboard', lambda: j.is_focused(trash), timeout=15)
+        j.key('Up')
+        wait_until('the row above to take the keyboard', lambda: not j.is_focused(trash), timeout=15)
+        before = frame_buffer(j)
+        j.key('Down')
+        wait_until('the Trash row to take the keyboard back', lambda: j.is_focused(trash), timeout=15)
+        wait_until('the Trash row ringed', lambda: shows_focus(j, before, trash), timeout=15)
+        j.check(focused_nodes(j) == ['list item "Trash"'], f'at the Trash row: {focused_nodes(j)}')
+        # Shift+Tab leaves the list, Tab brings the keyboard back to it, ringed, and
+        # the next Tab leaves it: no second stop of the one row.
+        j.key('shift+Tab')
+        wait_until('Shift+Tab to leave the Trash row', lambda: not j.is_focused(trash) and the_focused(j), timeout=15)
+        before = frame_buffer(j)
+        j.key('Tab')
+        wait_until('Tab to come back to the Trash row', lambda: j.is_focused(trash), timeout=15)
+        wait_until('the Trash row ringed again', lambda: shows_focus(j, before, trash), timeout=15)
+        j.key('Tab')
+        wait_until('Tab to leave the Trash row', lambda: not j.is_focused(trash) and the_focused(j), timeout=15)
+
+    with j.step('a menu opened with Alt and its letter: one node has the keyboard, then the note again'):
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        j.focus(editor)
+        j.key('alt+f')
+        first = wait_until('an item of the File menu to have the keyboard alone',
+                           lambda: (now := the_focused(j) or '').startswith('menu item') and now, timeout=15,
+                           describe=lambda: focused_nodes(j))
+        j.key('Down')
+        wait_until('the next item to have the keyboard alone', lambda: the_focused(j) not in (None, first), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        j.key('Escape')
+        wait_until('the bar\'s File title to have the keyboard alone',
+                   lambda: focused_nodes(j) == ['menu item "File"'], timeout=15, describe=lambda: focused_nodes(j))
+        j.key('Escape')
+        wait_until('the note text to take the keyboard back', lambda: j.is_focused(editor), timeout=15)
+        one_focused(j, 'back from the menu bar')
+
+    with j.step('Escape closes the find strip and the binder search, the keyboard back in the note'):
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        j.focus(editor)
+        j.key('ctrl+f')
+        find = j.find('text', 'Find')
+        j.type('line', into=find)
+        j.key('Escape')
+        j.gone('text', 'Find')
+        wait_until('the note text to take the keyboard back from the find strip', lambda: j.is_focused(editor), timeout=15)
+        j.key('ctrl+alt+g')
+        search = j.find('text', 'Search binder')
+        j.type('Reading', into=search)
+        j.find('list', 'Binder Search results')
+        j.key('Escape')
+        j.gone('list', 'Binder Search results')
+        wait_until('the note text to take the keyboard back from the search', lambda: j.is_focused(editor), timeout=15)
+        one_focused(j, 'back from the binder search')
+
+    with j.step("a side pane's PDF chooser takes the keyboard, its file panel has one focused node at each stop, "
+                'and the keyboard goes back to the bubble'):
+        bubble = j.find('push button', 'Import PDF in Binder pane')
+        j.focus(bubble)
+        j.key('space')
+        wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
+                   describe=lambda: focused_nodes(j))
+        j.key('Tab')
+        wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
+                   timeout=15)
+        j.key('Down')
+        wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15,
+                   describe=lambda: focused_nodes(j))
+        j.key('Tab')
+        choose = j.find('push button', 'Choose PDF from Files…')
+        wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
+        j.key('space')
+        panel = j.find('dialog', 'Choose PDF from Files')
+        stops = [wait_until('the file panel to take the keyboard', lambda: the_focused(j), timeout=15,
+                            describe=lambda: focused_nodes(j))]
+        # Back past its file list and on again, with one node focused at each stop.
+        for key in ('shift+Tab',) * 3 + ('Tab',) * 3:
+            j.key(key)
+            stops.append(wait_until('Tab to move on with one node focused',
+                                    lambda: (now := the_focused(j)) not in (None, stops[-1]) and now,
+                                    timeout=15, describe=lambda: focused_nodes(j)))
+        j.check(any(stop.startswith('list item') for stop in stops), f'the file list not reached: {stops}')
+        j.key('Escape')
+        j.gone('dialog', panel.name)
+        wait_until('the Choose button to take the keyboard back', lambda: j.is_focused(choose), timeout=15)
+        j.key('shift+Tab')
+        j.key('shift+Tab')
+        wait_until('the chooser\'s Close to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'],
+                   timeout=15, describe=lambda: focused_nodes(j))
+        j.key('space')
+        j.gone('push button', 'Choose PDF from Files…')
+        wait_until('the bubble to take the keyboard back', lambda: j.is_focused(bubble), timeout=15)
+        one_focused(j, 'back from the chooser')

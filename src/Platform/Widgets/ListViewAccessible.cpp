@@ -7,12 +7,54 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QTreeView>
 #include <QWindow>
 
 namespace {
 
+// Asked when the view is made, before its owner sets it up: any tree is
+// read as the list of its top rows.
+bool readAsList(const QObject *object)
+{
+    return qobject_cast<const QListView *>(object) || qobject_cast<const QTreeView *>(object);
+}
+
+// The column that names a row.
+int nameColumn(const QAbstractItemView *view)
+{
+    const auto *list = qobject_cast<const QListView *>(view);
+    return list ? list->modelColumn() : 0;
+}
+
+bool rowHidden(const QAbstractItemView *view, const QModelIndex &index)
+{
+    if (const auto *list = qobject_cast<const QListView *>(view))
+        return list->isRowHidden(index.row());
+    return static_cast<const QTreeView *>(view)->isRowHidden(index.row(), index.parent());
+}
+
+// The other columns a tree shows for a row, each under its heading.
+QString otherColumns(const QAbstractItemView *view, const QModelIndex &index)
+{
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    if (!tree)
+        return {};
+    QStringList parts;
+    const int columns = index.model()->columnCount(index.parent());
+    for (int column = 0; column < columns; ++column) {
+        if (column == index.column() || tree->isColumnHidden(column))
+            continue;
+        const QString value = index.siblingAtColumn(column).data(Qt::DisplayRole).toString();
+        if (value.isEmpty())
+            continue;
+        const QString heading = index.model()->headerData(column, Qt::Horizontal).toString();
+        parts << (heading.isEmpty() ? value : heading + QStringLiteral(": ") + value);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // Where an item is in its view's viewport, scrolled into sight first.
-QPoint itemCentre(QListView *view, const QModelIndex &index)
+QPoint itemCentre(QAbstractItemView *view, const QModelIndex &index)
 {
     view->scrollTo(index);
     return view->visualRect(index).center();
@@ -20,7 +62,7 @@ QPoint itemCentre(QListView *view, const QModelIndex &index)
 
 class ListItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ListItemAccessible(QListView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
+    ListItemAccessible(QAbstractItemView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
 
     bool isValid() const override { return m_view && m_index.isValid() && m_index.model() == m_view->model(); }
     QObject *object() const override { return nullptr; }
@@ -43,8 +85,10 @@ public:
             const QString spoken = m_index.data(Qt::AccessibleTextRole).toString();
             return spoken.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : spoken;
         }
-        case QAccessible::Description:
-            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Description: {
+            const QString given = m_index.data(Qt::AccessibleDescriptionRole).toString();
+            return given.isEmpty() ? otherColumns(m_view, m_index) : given;
+        }
         default:
             return QString();
         }
@@ -52,7 +96,7 @@ public:
 
     QRect rect() const override
     {
-        if (!isValid() || m_view->isRowHidden(m_index.row()))
+        if (!isValid() || rowHidden(m_view, m_index))
             return QRect();
         const QRect local = m_view->visualRect(m_index);
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
@@ -74,14 +118,17 @@ public:
             state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
         state.selected = selection && selection->isSelected(m_index);
-        state.focused = PopupAccessibility::holdsKeyboard(m_view) && m_view->currentIndex() == m_index;
+        // A tree's current cell may be in any column of its row.
+        const QModelIndex current = m_view->currentIndex();
+        state.focused = PopupAccessibility::holdsKeyboard(m_view) && current.row() == m_index.row()
+                        && current.parent() == m_index.parent();
         state.disabled = !(flags & Qt::ItemIsEnabled);
         if (flags & Qt::ItemIsUserCheckable) {
             state.checkable = true;
             state.checked = m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         }
         const QRect shown = m_view->visualRect(m_index);
-        state.invisible = m_view->isRowHidden(m_index.row()) || !m_view->viewport()->rect().intersects(shown);
+        state.invisible = rowHidden(m_view, m_index) || !m_view->viewport()->rect().intersects(shown);
         state.offscreen = state.invisible;
         return state;
     }
@@ -107,7 +154,7 @@ public:
     {
         if (!isValid())
             return;
-        const QPointer<QListView> view = m_view;
+        const QPointer<QAbstractItemView> view = m_view;
         const QPersistentModelIndex index = m_index;
         QMetaObject::invokeMethod(view, [view, index, name] {
             if (!view || !index.isValid() || index.model() != view->model())
@@ -122,7 +169,7 @@ public:
     }
 
 private:
-    static void click(const QPointer<QListView> &view, const QModelIndex &index)
+    static void click(const QPointer<QAbstractItemView> &view, const QModelIndex &index)
     {
         const QPoint at = itemCentre(view, index);
         QWidget *viewport = view->viewport();
@@ -135,7 +182,7 @@ private:
         QApplication::sendEvent(view->viewport(), &release);
     }
 
-    static void pressReturn(const QPointer<QListView> &view, const QModelIndex &index)
+    static void pressReturn(const QPointer<QAbstractItemView> &view, const QModelIndex &index)
     {
         view->setCurrentIndex(index);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -146,7 +193,7 @@ private:
         QApplication::sendEvent(view, &release);
     }
 
-    static void showMenu(const QPointer<QListView> &view, const QModelIndex &index)
+    static void showMenu(const QPointer<QAbstractItemView> &view, const QModelIndex &index)
     {
         view->setCurrentIndex(index);
         const QPoint at = itemCentre(view, index);
@@ -154,7 +201,7 @@ private:
         QApplication::sendEvent(view->viewport(), &event);
     }
 
-    QPointer<QListView> m_view;
+    QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
 };
 
@@ -162,8 +209,8 @@ private:
 // told of the list: on the next turn.
 void announceCurrentRow(QWidget *, QWidget *now)
 {
-    auto *view = qobject_cast<QListView *>(now);
-    if (!view || !QAccessible::isActive())
+    auto *view = qobject_cast<QAbstractItemView *>(now);
+    if (!view || !readAsList(view) || !QAccessible::isActive())
         return;
     QMetaObject::invokeMethod(view, [view] {
         const QModelIndex current = view->currentIndex();
@@ -177,7 +224,7 @@ void announceCurrentRow(QWidget *, QWidget *now)
 
 } // namespace
 
-ListViewAccessible::ListViewAccessible(QListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+ListViewAccessible::ListViewAccessible(QAbstractItemView *view) : QAccessibleWidget(view, QAccessible::List) {}
 
 void ListViewAccessible::announceRowsOnFocus()
 {
@@ -196,13 +243,12 @@ ListViewAccessible::~ListViewAccessible()
 
 QAccessibleInterface *ListViewAccessible::create(QObject *object)
 {
-    auto *view = qobject_cast<QListView *>(object);
-    return view ? new ListViewAccessible(view) : nullptr;
+    return readAsList(object) ? new ListViewAccessible(static_cast<QAbstractItemView *>(object)) : nullptr;
 }
 
-QListView *ListViewAccessible::view() const
+QAbstractItemView *ListViewAccessible::view() const
 {
-    return static_cast<QListView *>(widget());
+    return static_cast<QAbstractItemView *>(widget());
 }
 
 void ListViewAccessible::watchModel() const
@@ -247,7 +293,7 @@ QAccessibleInterface *ListViewAccessible::child(int index) const
         if (QAccessibleInterface *existing = QAccessible::accessibleInterface(*kept))
             return existing;
     }
-    const QModelIndex modelIndex = view()->model()->index(index, view()->modelColumn(), view()->rootIndex());
+    const QModelIndex modelIndex = view()->model()->index(index, nameColumn(view()), view()->rootIndex());
     auto *item = new ListItemAccessible(view(), modelIndex);
     const QAccessible::Id id = QAccessible::registerAccessibleInterface(item);
     m_items.insert(index, id);

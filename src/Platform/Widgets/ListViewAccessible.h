@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QAbstractItemModel;
-class QListView;
+class QAbstractItemView;
 
 // A list's accessible interface, standing in for Qt's: each row is a list
 // item whose actions are those of the keyboard and the pointer, sent through
@@ -18,9 +18,13 @@ class QListView;
 // Only the current item of a list that has the keyboard focus reports
 // `focused` (the list itself then does not); Qt's own reports the current
 // item of every list, so a window showed several focused nodes at once.
+// A tree is read as the list of its top rows, each named by its first
+// column and described by the others under their headings: the one tree the
+// app shows, the file dialog's detail view, lays a list out in columns, and
+// Qt's reported its current cell focused wherever the keyboard was.
 class ListViewAccessible : public QAccessibleWidget {
 public:
-    explicit ListViewAccessible(QListView *view);
+    explicit ListViewAccessible(QAbstractItemView *view);
     ~ListViewAccessible() override;
 
     int childCount() const override;
@@ -30,7 +34,7 @@ public:
     QAccessibleInterface *focusChild() const override;
     QAccessible::State state() const override;
 
-    // The interface for `object` when it is a list view, else nullptr.
+    // The interface for `object` when it is a list or tree view, else nullptr.
     static QAccessibleInterface *create(QObject *object);
     // From now on, each list that takes the keyboard tells assistive
     // technologies its current row has it: Qt tells of the list alone then,
@@ -39,7 +43,7 @@ public:
     static void announceRowsOnFocus();
 
 private:
-    QListView *view() const;
+    QAbstractItemView *view() const;
     // Drops every item's interface when the rows were inserted, removed,
     // moved or reordered, or the view shows another model.
     void watchModel() const;

@@ -259,6 +259,44 @@ private:
     QMenu *menu() const { return static_cast<QMenu *>(widget()); }
 };
 
+// A menu bar, its titles the children. Opened with Alt and a letter, the
+// bar keeps the keyboard under its menu: Qt's own reported the bar focused
+// with the menu's item; here the title or item that is active reports it.
+class MenuBar final : public QAccessibleWidget {
+public:
+    explicit MenuBar(QMenuBar *bar) : QAccessibleWidget(bar, QAccessible::MenuBar) {}
+
+    int childCount() const override { return int(bar()->actions().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAction *> actions = bar()->actions();
+        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(bar()->actions().indexOf(qobject_cast<QAction *>(child->object())));
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAction *action = bar()->actionAt(bar()->mapFromGlobal(QPoint(x, y)));
+        return action && !action->isSeparator() ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (bar()->activeAction())
+            state.focused = false;
+        return state;
+    }
+
+private:
+    QMenuBar *bar() const { return static_cast<QMenuBar *>(widget()); }
+};
+
 } // namespace
 
 namespace MenuItemAccessibility {
@@ -278,6 +316,8 @@ QAccessibleInterface *interfaceFor(const QString &, QObject *object)
 {
     if (auto *menu = qobject_cast<QMenu *>(object))
         return new Menu(menu);
+    if (auto *bar = qobject_cast<QMenuBar *>(object))
+        return new MenuBar(bar);
     auto *action = qobject_cast<QAction *>(object);
     if (!action || !ownerOf(action))
         return nullptr;

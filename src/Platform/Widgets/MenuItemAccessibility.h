@@ -20,8 +20,8 @@ void setAccessibleName(QAction *action, const QString &name);
 // The name given, else the action's text without its mnemonic marks.
 QString accessibleName(const QAction *action);
 
-// The accessible factory's share: an interface for a menu, and for an action
-// in a menu or a menu bar.
+// The accessible factory's share: an interface for a menu or a menu bar,
+// and for an action in either.
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object);
 
 } // namespace MenuItemAccessibility

@@ -3,6 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/KeyboardReturn.h"
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
@@ -67,6 +68,9 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
     m_field->setFont(SemanticFont::font(SemanticFont::Role::callout));
     m_field->setFixedWidth(fieldWidth + 20);
     m_field->setVisible(false);
+    // Escape leaves the keyboard where it was before the search: the note,
+    // or the search button that opened it, not its results.
+    KeyboardReturn::keepFor(m_field);
     layout->addWidget(m_field);
 
     connect(m_button, &QToolButton::clicked, this, &BinderSearchControl::toggle);
@@ -108,9 +112,10 @@ void BinderSearchControl::expandAndFocus()
 
 void BinderSearchControl::collapse()
 {
-    setExpanded(false);
+    // The results close first: the keyboard goes back past them.
     if (m_projectSearch)
         m_projectSearch->setQuery(QString());
+    setExpanded(false);
 }
 
 void BinderSearchControl::setExpanded(bool expanded)
@@ -125,6 +130,7 @@ void BinderSearchControl::setExpanded(bool expanded)
 
 void BinderSearchControl::focusFieldOnNextPass()
 {
+    KeyboardReturn::remember(m_field);
     QTimer::singleShot(0, this, [this] {
         if (m_expanded)
             m_field->setFocus(Qt::OtherFocusReason);

@@ -31,6 +31,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -286,6 +287,41 @@ private slots:
         QVERIFY(!host.showsChooser());
         QTRY_COMPARE(host.navigation()->currentIndex(), 1);
         QCOMPARE(host.navigation()->currentEntry().sourceLabel(), QStringLiteral("Current Project"));
+    }
+
+    // The PDF chooser opened from its bubble by the keyboard takes it, keeps
+    // Tab among its own controls, and gives it back to the bubble as it
+    // goes: closed, or once the PDF picked through it is imported and shown.
+    void pdfChooserTakesTheKeyboardAndGivesItBack()
+    {
+        RecordingUserInteraction interaction;
+        BinderPaneRoot host(&state(), &m_layout, &m_search);
+        host.resize(300, 500);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto openFromBubble = [&host] {
+            host.pdfBubble()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(host.pdfBubble(), Qt::Key_Space);
+            QTRY_VERIFY(host.chooser() && host.chooser()->isAncestorOf(QApplication::focusWidget()));
+        };
+        openFromBubble();
+        for (int press = 0; press < 6; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), press % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QVERIFY2(host.chooser()->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget()->metaObject()->className());
+        }
+        QTest::keyClick(host.chooser()->closeButton(), Qt::Key_Space);
+        QTRY_VERIFY(!host.showsPDFChooser());
+        QVERIFY(host.pdfBubble()->hasFocus());
+
+        openFromBubble();
+        auto *chooser = qobject_cast<PanePDFChooserView *>(host.chooser());
+        chooser->setSelectedSource(PanePDFChooserView::Source::finder);
+        interaction.openAnswer = {writeFile(QStringLiteral("Field Notes.pdf"), PdfFixtures::makePdf(1))};
+        chooser->openFinderPDF();
+        QTRY_COMPARE(host.navigation()->currentEntry().sourceLabel(), QStringLiteral("Imported PDF"));
+        QVERIFY(!host.showsPDFChooser());
+        QTRY_VERIFY(host.pdfBubble()->hasFocus());
     }
 
     void dropTargetTakesOnlyTheFirstLocalPDF()

@@ -236,6 +236,8 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         // The list keeps the keyboard on a row of widgets too.
         const BinderListView *shownIn = list();
+        if (shownIn)
+            state.focusable = true;
         if (shownIn && !state.focused)
             state.focused = holdsKeyboardAt(shownIn, shownIn->currentIndex().row())
                             && shownIn->indexWidget(shownIn->currentIndex()) == widget();

@@ -60,6 +60,15 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
             return [this, held = m_model->row(row.row())] { return m_model->indexOfSameRow(held); };
         },
         FirstRowInView::Held::CurrentRowInView);
+    // The keys on a row of widgets (the Trash opened with Space) stay on it
+    // through the rebuild that row's button starts; only the rows before it
+    // are certain to be the same, so it is looked for where it was.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        m_keyboardRowBeforeReset.reset();
+        if (current.isValid() && hasFocus() && m_model->row(current.row()).hasRowWidget())
+            m_keyboardRowBeforeReset = std::pair(current.row(), m_model->row(current.row()));
+    });
     // After the row held through a reset is back in its place: a row newly
     // selected meanwhile (a note made while the notes arrive) is then
     // brought into view over it, not scrolled away again.
@@ -68,7 +77,11 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         m_widgetRows.clear();
         refreshRowWidgets();
         m_rowsChanged->schedule();
+        const bool selectionMoved = m_selectionMoved;
         followSelectedRow(true);
+        if (const auto kept = std::exchange(m_keyboardRowBeforeReset, std::nullopt);
+            kept && !selectionMoved && kept->first < m_model->rowCount() && m_model->row(kept->first).sameRowAs(kept->second))
+            selectionModel()->setCurrentIndex(m_model->index(kept->first), QItemSelectionModel::NoUpdate);
     });
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.

@@ -117,4 +117,6 @@ private:
     std::tuple<std::optional<QUuid>, std::optional<QUuid>, std::optional<QUuid>> m_seenSelection;
     // The current row being set now is brought into view.
     bool m_revealCurrent = false;
+    // The row of widgets the keys were on as the rows were rebuilt, and where.
+    std::optional<std::pair<int, BinderListRow>> m_keyboardRowBeforeReset;
 };

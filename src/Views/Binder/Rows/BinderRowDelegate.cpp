@@ -161,9 +161,10 @@ void BinderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         // Rows with buttons are widgets over this place.
         break;
     }
-    // The keyboard's row, once the keyboard has moved in the window.
+    // The keyboard's row, once the keyboard has moved in the window; a row
+    // of widgets shows it through them, as the list holds the keyboard there.
     const QStyle::State keyboard = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-    if ((option.state & keyboard) == keyboard && !row->hasRowWidget())
+    if ((option.state & keyboard) == keyboard)
         FocusRing::paint(*painter, QRectF(backgroundRect(option.rect, row->kind)), rowCornerRadius,
                          FocusRing::color(option.palette));
     painter->restore();

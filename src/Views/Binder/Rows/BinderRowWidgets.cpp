@@ -80,7 +80,8 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color)
     return label;
 }
 
-// The Trash disclosure: the whole row is one button.
+// The Trash disclosure: the whole row is one button, pressed by a click or,
+// from the list, by its keys.
 class TrashDisclosure final : public BinderRowWidget {
 public:
     TrashDisclosure(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onToggle)
@@ -88,7 +89,10 @@ public:
     {
         setPressAction(m_onToggle);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        // A row of the list, reached there by the arrow keys and opened with
+        // Return or Space, as the folders are: a Tab stop of its own was a
+        // second stop for the one row, which the list then held unringed.
+        setFocusPolicy(Qt::NoFocus);
         setAccessibleName(tr("Trash"));
         setAccessibleDescription(row.isExpanded ? tr("Expanded") : tr("Collapsed"));
         const QColor secondary = BinderAppearance::binderSecondaryTextColor(listPalette);

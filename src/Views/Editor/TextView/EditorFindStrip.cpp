@@ -3,12 +3,14 @@
 #include "EditorTextBridge.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/KeyboardReturn.h"
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "Platform/Widgets/SearchField.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +67,7 @@ EditorFindStrip::EditorFindStrip(QWidget *parent, Kind kind)
     , m_kind(kind)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    KeyboardReturn::keepFor(this);
     auto *outer = new QVBoxLayout(this);
     if (kind == Kind::pane)
         outer->setContentsMargins(10, 8, 10, 8);
@@ -174,6 +177,17 @@ void EditorFindStrip::showEvent(QShowEvent *event)
         if (field->isVisible())
             field->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void EditorFindStrip::keyPressEvent(QKeyEvent *event)
+{
+    // Left unused by the field or button that has the keyboard.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit dismissed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EditorFindStrip::paintEvent(QPaintEvent *)

@@ -11,7 +11,9 @@ class QToolButton;
 // replacement goes to the editor bridge, which acts on the active note view.
 // The editor pane's is a small floating bar that searches as the user types;
 // a floating editor window's is a strip across the window whose fields search
-// nothing by themselves, not even on Return: only its buttons do.
+// nothing by themselves, not even on Return: only its buttons do. Escape
+// anywhere in it does what Done does, and the keyboard goes back to where it
+// was before the strip came.
 class EditorFindStrip final : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

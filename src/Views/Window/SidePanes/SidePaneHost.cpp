@@ -16,6 +16,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/KeyboardReturn.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationController.h"
@@ -72,6 +74,20 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+};
+
+// What a chooser lies on: while it is open, Tab goes round its controls
+// alone, and as it goes the keyboard goes back to where it was before.
+class ChooserOverlay final : public QWidget {
+public:
+    explicit ChooserOverlay(QWidget *parent) : QWidget(parent) { KeyboardReturn::keepFor(this); }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        auto *chooser = findChild<PaneChooserCard *>(QString(), Qt::FindDirectChildrenOnly);
+        return chooser ? FocusChain::moveWithin(chooser, next) : QWidget::focusNextPrevChild(next);
+    }
 };
 
 } // namespace
@@ -330,7 +346,7 @@ void SidePaneHost::openChooser(bool pdf)
     dismissChooser();
     m_showChooser = !pdf;
     m_showPDFChooser = pdf;
-    m_chooserOverlay = new QWidget(m_trackColumn);
+    m_chooserOverlay = new ChooserOverlay(m_trackColumn);
     auto *backdrop = new ChooserBackdrop([this] { closeChoosers(); }, m_chooserOverlay);
     backdrop->setObjectName(QStringLiteral("ChooserBackdrop"));
     const auto open = [this](const PaneNavigationEntry &entry) { performOpen(entry); };
@@ -344,6 +360,7 @@ void SidePaneHost::openChooser(bool pdf)
     placeChooser();
     m_chooserOverlay->show();
     m_chooserOverlay->raise();
+    FocusChain::moveWithin(m_chooser, true);
     // It rises from the bottom edge.
     const QRect target = m_chooser->geometry();
     auto *rise = new QPropertyAnimation(m_chooser, "pos", m_chooser);
