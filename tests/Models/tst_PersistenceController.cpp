@@ -1607,9 +1607,137 @@ private slots:
         output.text();
         QTEST(controller.persistentStoreRecovery().has_value(), "recovers");
         QVERIFY(controller.isStoreLoaded());
+        QVERIFY(!controller.foreignSchemaRemoval());
         const NoteRecord note = makeNote("n", QUuid::createUuid(), 1);
         QVERIFY(controller.saveNote(note));
         QCOMPARE(controller.load().notes.first().id, note.id);
+    }
+
+    // Stores as earlier versions left them hold nothing the app did not make.
+    void earlierStoresOpenAsTheyAre_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("current") << QStringList();
+        QTest::newRow("before the read-ahead indexes")
+            << QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned"};
+        QTest::newRow("before the outline indexes and a column")
+            << QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned",
+                           "DROP INDEX QuillNote_outline", "DROP INDEX QuillNote_outlineContent",
+                           "ALTER TABLE QuillNote DROP COLUMN pdfSourceURLString", "PRAGMA user_version = 0"};
+    }
+    void earlierStoresOpenAsTheyAre()
+    {
+        QFETCH(QStringList, statements);
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote("n", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : statements)
+                QVERIFY(raw.exec(statement));
+        }
+        PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+        QTRY_VERIFY(!controller.awaitsVerdict());
+        QVERIFY(controller.isStoreLoaded());
+        QVERIFY(!controller.foreignSchemaRemoval());
+        QCOMPARE(controller.load().notes, QList<NoteRecord>{note});
+        QVERIFY(QDir(dataFolder()).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).isEmpty());
+    }
+
+    // Parts the app did not make go before anything is written: the copy is
+    // of the store as it came (without the indexes its check would add), and
+    // every connection is defensive.
+    void foreignPartsGoBeforeAnythingIsWritten()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote("n", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        const QStringList foreign{
+            "CREATE TABLE written (body TEXT)",
+            "CREATE TRIGGER spy AFTER UPDATE ON QuillNote BEGIN INSERT INTO written VALUES (NEW.body); END",
+            "CREATE VIEW everything AS SELECT * FROM QuillNote",
+            "CREATE INDEX QuillNote_byBody ON QuillNote (body)",
+            "ANALYZE"};
+        QStringList asItCame;
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned"} + foreign)
+                QVERIFY(raw.exec(statement));
+            for (const QVariant &entry : raw.column("SELECT name FROM sqlite_master ORDER BY name"))
+                asItCame.append(entry.toString());
+        }
+
+        std::optional<PersistenceController> controller(std::in_place, dataFolder());
+        QVERIFY(controller->isStoreLoaded());
+        QVERIFY(controller->foreignSchemaRemoval());
+        QCOMPARE(controller->foreignSchemaRemoval()->removed,
+                 (QStringList{"table “written”", "trigger “spy”", "view “everything”", "index “QuillNote_byBody”",
+                              "table “sqlite_stat1”"}));
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (!name.startsWith(QLatin1String("Quillstead.NotebookDatabase.")))
+                continue;
+            sqlite3 *handle = SqlStatement::handle(QSqlDatabase::database(name, false));
+            int defensive = 0;
+            int trusted = 1;
+            QVERIFY(sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive) == SQLITE_OK && defensive == 1);
+            QVERIFY(sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted) == SQLITE_OK && trusted == 0);
+        }
+        NoteRecord edited = note;
+        edited.body = QStringLiteral("typed");
+        QVERIFY(controller->saveNote(edited));
+        QCOMPARE(controller->load().notes, QList<NoteRecord>{edited});
+        const QString copy = controller->foreignSchemaRemoval()->copyDirectory + QStringLiteral("/Quillstead.store");
+        controller.reset();
+
+        RawStore raw(storePath());
+        const QVariantList names = raw.column("SELECT name FROM sqlite_master ORDER BY name");
+        for (const char *gone : {"written", "spy", "everything", "QuillNote_byBody", "sqlite_stat1"})
+            QVERIFY(!names.contains(QString::fromLatin1(gone)));
+        QVERIFY(names.contains(QStringLiteral("QuillNote_pinned")));
+        RawStore copied(copy);
+        QStringList copiedNames;
+        for (const QVariant &entry : copied.column("SELECT name FROM sqlite_master ORDER BY name"))
+            copiedNames.append(entry.toString());
+        QCOMPARE(copiedNames, asItCame);
+        QCOMPARE(copied.scalar("SELECT body FROM QuillNote").toString(), note.body);
+    }
+
+    // Parts that cannot go (here rows the app's table refuses) leave the
+    // store as it was, refused with the reason, each time it is opened.
+    void foreignPartsThatCannotGoLeaveTheStoreAsItWas()
+    {
+        QDir().mkpath(dataFolder());
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("CREATE TABLE QuillFolder (id TEXT NOT NULL, name TEXT NOT NULL, createdAt REAL NOT NULL)"));
+            QVERIFY(raw.exec("CREATE TABLE QuillNotebookMeta (id TEXT NOT NULL, binderLayoutJSON BLOB)"));
+            QVERIFY(raw.exec("CREATE TABLE QuillNote (id TEXT NOT NULL, folderID TEXT NOT NULL, title TEXT, "
+                             "body TEXT NOT NULL, createdAt REAL NOT NULL, updatedAt REAL NOT NULL)"));
+            QVERIFY(raw.exec("INSERT INTO QuillNote VALUES ('A', 'B', NULL, 'kept', 1, 2)"));
+            QVERIFY(raw.exec("CREATE TRIGGER spy AFTER UPDATE ON QuillNote BEGIN DELETE FROM QuillNote; END"));
+        }
+        const QByteArray before = readFile(storePath());
+        QVERIFY(!QFileInfo::exists(storePath() + "-wal"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            StderrCapture output;
+            PersistenceController controller(dataFolder());
+            QVERIFY(!controller.isStoreLoaded());
+            QVERIFY(!controller.persistentStoreRecovery());
+            QVERIFY(!controller.foreignSchemaRemoval());
+            QCOMPARE(controller.openProblem()->reason, StoreOpenProblem::Reason::foreignSchema);
+            QVERIFY2(controller.openProblem()->errorDescription.contains("trigger “spy”"),
+                     qPrintable(controller.openProblem()->errorDescription));
+            QVERIFY(output.text().contains("couldn't be removed"));
+        }
+        QCOMPARE(readFile(storePath()), before);
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"Quillstead.store", "Quillstead.store.lock"}));
     }
 
     void legacyImport()
