@@ -303,7 +303,7 @@ Status copyStore(sqlite3 *source, const QString &copyPath)
 {
     sqlite3 *copy = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &copy,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Status copied;
     if (opened != SQLITE_OK || !makeDefensive(copy)) {
         copied = Error{QStringLiteral("The copy of the store couldn't be made: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy)))};

@@ -25,7 +25,7 @@ QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reas
     case Reason::newerVersion:
         return QStringLiteral("It was saved by a newer version of Quillstead. Open it there, or update Quillstead.");
     case Reason::foreignSchema:
-        return QStringLiteral("Its data holds instructions that Quillstead did not write, which could change or delete "
+        return QStringLiteral("Its data holds parts that Quillstead did not make, which could change, copy or delete "
                               "notes as they are saved, and they couldn't be removed.");
     case Reason::other:
         break;
