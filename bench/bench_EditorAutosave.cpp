@@ -21,6 +21,7 @@
 #include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QThread>
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -421,6 +424,62 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
     autosaveAfterEveryKey(state, true);
 }
 
+// The first key in "Plain Text" after the note was stored afresh (untimed),
+// `withFormatting` its RTF and rich payload, as it was made in rich text: the
+// key then keeps the note as it was in its history before the draft drops
+// them. Without, the same note stored as plain text is the baseline. Both
+// reload the editor before each key. The snapshot's write on the writer
+// thread is waited for untimed and reported as `snapshot_ms`.
+void firstPlainTextKey(benchmark::State &state, bool withFormatting)
+{
+    UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+    QCoreApplication::processEvents();
+    const NoteRecord formatted = *fixture->state->findNote(fixture->bigNoteID);
+    const auto storeAfresh = [&formatted](bool rich) {
+        fixture->draft()->runAutosaveToDisk();
+        NoteVersionHistoryStore::waitForPendingAppends();
+        fixture->state->updateNote(formatted.id, formatted.title, formatted.body,
+                                   rich ? formatted.bodyRTF : std::nullopt,
+                                   rich ? formatted.richContentPayload : std::nullopt, std::nullopt, std::nullopt);
+        QCoreApplication::processEvents();
+    };
+    double snapshotMs = 0;
+    std::optional<BenchTyping::SentenceTyper> typer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        typer.reset();
+        storeAfresh(withFormatting);
+        if (!BenchTyping::prepareForTyping(fixture->paneView())) {
+            state.SkipWithError("the pane's text view did not get the focus");
+            break;
+        }
+        typer.emplace(fixture->paneView());
+        state.ResumeTiming();
+        typer->typeNextKey(state);
+        state.PauseTiming();
+        QElapsedTimer written;
+        written.start();
+        NoteVersionHistoryStore::waitForPendingAppends();
+        snapshotMs += written.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["snapshot_ms"] = benchmark::Counter(snapshotMs, benchmark::Counter::kAvgIterations);
+    typer.reset();
+    storeAfresh(true);
+    UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+    QCoreApplication::processEvents();
+}
+
+void BM_FirstPlainTextKey(benchmark::State &state)
+{
+    firstPlainTextKey(state, false);
+}
+
+void BM_FirstPlainTextKeyKeepingFormatting(benchmark::State &state)
+{
+    firstPlainTextKey(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
@@ -432,6 +491,8 @@ BENCHMARK(BM_RogueEditorKeystrokeWithSessionWriteBackToBack)->Unit(benchmark::kM
 BENCHMARK(BM_RogueEditorKeystrokeAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)

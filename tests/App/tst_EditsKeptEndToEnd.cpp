@@ -17,7 +17,13 @@
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Views/Window/ContentView.h"
+#include "Views/Editor/Pane/EditorNoteSurface.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorStatusBar.h"
+#include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Window/Inspector/InspectorVersionHistorySection.h"
+#include "Views/Window/Inspector/VersionHistoryTimeline.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/QXChartEditorPanel.h"
@@ -39,6 +45,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QClipboard>
 #include <QMenuBar>
@@ -481,6 +488,115 @@ private slots:
         QVERIFY2(imported, qPrintable(imported.errorMessage()));
         QVERIFY(imported->bodyRTF && imported->bodyRTF->contains("\\page"));
         QCOMPARE(themeColoursIn(*imported), QStringList());
+    }
+
+    // An imported RTF note shown, its editor switched from Rich Text to
+    // Plain Text or Markdown through the status bar and one key typed (or a
+    // paste, or a Replace All): the
+    // stored note loses its formatting, but its history keeps the note as it
+    // was, under a name that says why, and restoring that through the
+    // Version History card brings the formatting back to the store, and to
+    // the editor once it is in Rich Text again.
+    void formattingDroppedByAPlainEditIsRestored_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain text") << QStringLiteral("Plain Text") << QStringLiteral("key") << QStringLiteral("Before Plain Text");
+        QTest::newRow("markdown") << QStringLiteral("Markdown") << QStringLiteral("key") << QStringLiteral("Before Markdown");
+        QTest::newRow("plain text, paste") << QStringLiteral("Plain Text") << QStringLiteral("paste") << QStringLiteral("Before Plain Text");
+        QTest::newRow("markdown, replace all") << QStringLiteral("Markdown") << QStringLiteral("replace") << QStringLiteral("Before Markdown");
+    }
+    void formattingDroppedByAPlainEditIsRestored()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, edit);
+        QFETCH(QString, label);
+        Workspace w(QStringLiteral("Rich Text"));
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        const Result<NoteRecord> imported =
+            w.importFile(QStringLiteral("Styled.rtf"), "{\\rtf1\\ansi Plain {\\b Bold} words\\par}");
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
+        QVERIFY(imported->bodyRTF && imported->richContentPayload);
+        const QUuid id = imported->id;
+        w.appState->selectNote(id);
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().startsWith(QStringLiteral("Plain Bold")));
+        const auto boldAt = [text](int position) {
+            QTextCursor cursor(text->document());
+            cursor.setPosition(position + 1);
+            return cursor.charFormat().fontWeight() >= QFont::Bold;
+        };
+        QVERIFY(boldAt(6));
+
+        const auto chooseMode = [&w](const QString &chosen) {
+            for (QAction *action : w.pane->noteSurface()->statusBar()->modeButton()->menu()->actions()) {
+                if (action->text() == chosen)
+                    action->trigger();
+            }
+        };
+        chooseMode(mode);
+        QTRY_VERIFY(!boldAt(6));
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        if (edit == QStringLiteral("paste")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+            w.item({QStringLiteral("Edit"), QStringLiteral("Paste")})->trigger();
+        } else if (edit == QStringLiteral("replace")) {
+            NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+            EditorFindStrip *strip = w.pane->noteSurface()->findStrip();
+            strip->setState(QStringLiteral("words"), QStringLiteral("words!"), true);
+            QTest::mouseClick(strip->replaceAllButton(), Qt::LeftButton);
+        } else {
+            QTest::keyClick(text, Qt::Key_Exclam, Qt::ShiftModifier, '!');
+        }
+        QTRY_VERIFY(w.appState->findNote(id)->body.trimmed().endsWith(QLatin1Char('!')));
+        QCOMPARE(w.appState->findNote(id)->bodyRTF, std::nullopt);
+        QCOMPARE(w.appState->findNote(id)->richContentPayload, std::nullopt);
+
+        NoteVersionHistoryStore::waitForPendingAppends();
+        const QList<NoteVersionSnapshot> history = NoteVersionHistoryStore::snapshots(id, w.project.rootURL);
+        const auto kept = std::find_if(history.cbegin(), history.cend(),
+                                       [&label](const NoteVersionSnapshot &snapshot) { return snapshot.label == label; });
+        QVERIFY(kept != history.cend());
+        QCOMPARE(std::count_if(history.cbegin(), history.cend(),
+                               [](const NoteVersionSnapshot &snapshot) { return snapshot.label.has_value(); }),
+                 1);
+        QCOMPARE(kept->bodyPlain, imported->body);
+        QCOMPARE(kept->bodyRTFBase64, QString::fromLatin1(imported->bodyRTF->toBase64()));
+        QCOMPARE(kept->richContentPayloadBase64, QString::fromLatin1(imported->richContentPayload->toBase64()));
+
+        const auto named = [&w](const QString &name) {
+            for (QWidget *widget : w.window->findChildren<QWidget *>()) {
+                if (widget->accessibleName() == name && widget->isVisible())
+                    return qobject_cast<QAbstractButton *>(widget);
+            }
+            return static_cast<QAbstractButton *>(nullptr);
+        };
+        QTRY_VERIFY(named(QStringLiteral("Document")));
+        QTest::mouseClick(named(QStringLiteral("Document")), Qt::LeftButton);
+        QTRY_VERIFY(named(QStringLiteral("Browse")) && named(QStringLiteral("Browse"))->isEnabled());
+        auto *card = w.window->findChild<InspectorVersionHistorySection *>();
+        QTest::mouseClick(named(QStringLiteral("Browse")), Qt::LeftButton);
+        QTRY_VERIFY(card->timeline() && card->timeline()->isVisible());
+        QTRY_COMPARE(card->timeline()->list()->count(), history.size());
+        card->timeline()->select(kept->id);
+        QVERIFY(card->timeline()->restoreButton()->isEnabled());
+        if (edit == QStringLiteral("key"))
+            QVERIFY(QFile::exists(renderToPng(card->timeline(), QStringLiteral("history-kept-") + mode.toLower().remove(' '))));
+        QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
+
+        const NoteRecord restored = *w.appState->findNote(id);
+        QCOMPARE(restored.body, imported->body);
+        QCOMPARE(restored.bodyRTF, imported->bodyRTF);
+        QCOMPARE(restored.richContentPayload, imported->richContentPayload);
+        // The editor, still in plain text, shows the restored text; in rich text its formatting.
+        QTRY_COMPARE(text->toPlainText(), imported->body);
+        chooseMode(QStringLiteral("Rich Text"));
+        QTRY_VERIFY(boldAt(6));
+        QCOMPARE(text->toPlainText(), imported->body);
     }
 
     // RTF holding 12,000 bookmarks (more than an earlier version kept) and

@@ -44,7 +44,7 @@ QList<NoteVersionSnapshot> oldHistory(const QUuid &noteID, int count)
     for (int i = 0; i < count; ++i)
         history.append({QUuid::createUuid(), noteID, QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i),
                         QStringLiteral("old %1").arg(i), QString(), std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt});
+                        std::nullopt, std::nullopt});
     return history;
 }
 
@@ -245,6 +245,51 @@ private slots:
         huge.body = QString(NoteVersionHistoryStore::maxHistoryFileBytes, u'b');
         QVERIFY(!NoteVersionHistoryStore::appendSnapshot(huge, root(), QStringLiteral("huge")));
         QCOMPARE(labels(), (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
+    }
+
+    // Shapes are kept only where asked; the size check before a snapshot that
+    // must outlast the next one never passes a pair that does not fit.
+    void shapesAndTheFitBeforeAPlainSnapshot_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<qsizetype>("richBytes");
+        QTest::addColumn<bool>("fits");
+        const qsizetype bound = NoteVersionHistoryStore::maxHistoryFileBytes;
+        QTest::newRow("small") << QStringLiteral("a \"quoted\" line\twith\u0001 ünïcödé 😀") << qsizetype(1000) << true;
+        // Control characters take six bytes each when written.
+        QTest::newRow("escapes") << QString(bound / 20, QChar(1)) << qsizetype(bound / 2) << false;
+        QTest::newRow("pictures") << QStringLiteral("short") << qsizetype(bound * 3 / 4) << false;
+        QTest::newRow("near the bound") << QString(bound / 16, QChar(0x4e2d)) << qsizetype(bound * 3 / 8) << true;
+    }
+    void shapesAndTheFitBeforeAPlainSnapshot()
+    {
+        QFETCH(QString, body);
+        QFETCH(qsizetype, richBytes);
+        QFETCH(bool, fits);
+        NoteRecord note = makeNote(body);
+        note.bodyRTF = QByteArray("{\\rtf1 b}");
+        note.richContentPayload = QByteArray(richBytes, 'r');
+        note.shapesPayload = QByteArray("[shapes]");
+        using NoteVersionHistoryStore::ShapesKept;
+        QCOMPARE(NoteVersionHistoryStore::fitsBeforePlainSnapshot(note, ShapesKept::yes), fits);
+        if (!fits)
+            return;
+        QVERIFY(NoteVersionHistoryStore::appendSnapshotInBackground(note, root(), QStringLiteral("kept"), ShapesKept::yes));
+        NoteRecord plain = note;
+        plain.bodyRTF.reset();
+        plain.richContentPayload.reset();
+        plain.shapesPayload.reset();
+        QVERIFY(NoteVersionHistoryStore::appendSnapshotInBackground(plain, root(), std::nullopt));
+        QList<NoteVersionSnapshot> history = historyOf(note.id);
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history.first().shapesPayloadBase64, QString::fromLatin1(note.shapesPayload->toBase64()));
+        QCOMPARE(history.first().bodyPlain, body);
+        QCOMPARE(history.first().richContentPayloadBase64->size(), (richBytes + 2) / 3 * 4);
+
+        QVERIFY(NoteVersionHistoryStore::appendSnapshotInBackground(note, root(), std::nullopt, ShapesKept::no));
+        history = historyOf(note.id);
+        QCOMPARE(history.last().shapesPayloadBase64, std::nullopt);
+        QVERIFY(history.last().richContentPayloadBase64);
     }
 
     void edgeDatesKeepTheHistory()

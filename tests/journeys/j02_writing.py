@@ -1,5 +1,6 @@
 """Writing: formatting, colour and a list by toolbar, card and shortcut; undo and redo, find and replace,
-switching editor modes between notes, and a hard kill after the autosave."""
+switching editor modes between notes, a hard kill after the autosave, and the formatting that an edit
+in a plain mode dropped brought back from Version History."""
 import re
 
 from journey import Journey, wait_until
@@ -117,3 +118,17 @@ with Journey('writing') as j:
         j.open_project('My Quillstead Project')
         j.click(j.find('list item', None, name_contains='plain heavy', within=j.find('list', 'Binder')))
         wait_until('the note with its last words', lambda: 'survives' in j.text_of(j.find('text', 'Note Text')))
+
+    with j.step('the formatting a plain-text edit dropped comes back from Version History'):
+        j.check(not body(j, note)[1], 'the edit in a plain mode kept the RTF')
+        j.click(j.find('check box', 'Document', within=j.find(None, 'Inspector')))
+        j.press('push button', 'Browse')
+        snapshots = j.find('list', 'Snapshots')
+        kept = [item for item in j.find_all('list item', None, within=snapshots)
+                if 'Before Markdown' in item.name or 'Before Plain Text' in item.name]
+        j.check(len(kept) == 1, f'no one snapshot kept the formatting: {[item.name for item in j.find_all("list item", None, within=snapshots)]}')
+        j.click(kept[0])
+        j.press('push button', 'Restore')
+        wait_until('bold and italic runs back in the store',
+                   lambda: all(run.search(body(j, note)[1]) for run in runs), timeout=30)
+        j.check('survives' not in body(j, note)[0], 'the restored text is not the text as it was')

@@ -22,6 +22,8 @@ QJsonObject NoteVersionSnapshot::toJson() const
         object.insert(QStringLiteral("wordCount"), double(*wordCount));
     if (richContentPayloadBase64)
         object.insert(QStringLiteral("richContentPayloadBase64"), *richContentPayloadBase64);
+    if (shapesPayloadBase64)
+        object.insert(QStringLiteral("shapesPayloadBase64"), *shapesPayloadBase64);
     return object;
 }
 
@@ -38,6 +40,7 @@ Result<NoteVersionSnapshot> NoteVersionSnapshot::fromJson(const QJsonObject &obj
     snapshot.label = reader.optionalString(QStringLiteral("label"));
     snapshot.wordCount = reader.optionalInteger(QStringLiteral("wordCount"));
     snapshot.richContentPayloadBase64 = reader.optionalString(QStringLiteral("richContentPayloadBase64"));
+    snapshot.shapesPayloadBase64 = reader.optionalString(QStringLiteral("shapesPayloadBase64"));
     if (!reader.ok())
         return reader.error();
     return snapshot;

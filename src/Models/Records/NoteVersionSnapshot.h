@@ -27,6 +27,10 @@ struct NoteVersionSnapshot {
     // Standard Base64 of the note's rich-content payload (pictures, charts),
     // when it had one; restoring puts it back. Older entries lack it.
     std::optional<QString> richContentPayloadBase64;
+    // Standard Base64 of the note's floating shapes, kept only by a snapshot
+    // taken before an edit that removes them; restoring one that has them
+    // puts them back, any other keeps the note's shapes.
+    std::optional<QString> shapesPayloadBase64;
 
     bool operator==(const NoteVersionSnapshot &other) const = default;
 

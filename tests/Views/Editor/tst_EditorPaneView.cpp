@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
 #include "State/AppStateTestSupport.h"
@@ -524,6 +525,8 @@ private slots:
         QFETCH(QString, plain);
         QFETCH(bool, keepsRichForms);
         setAutosave(false);
+        // Keeping dropped forms is no automatic snapshot: it is taken with those off.
+        UserDefaults::standard().setBool(QStringLiteral("settings.versionHistory.autoSnapshotEnabled"), false);
         const QByteArray stored = QByteArrayLiteral("stored");
         m_state->updateNote(m_first.id, m_first.title, m_first.body, stored, stored, stored, stored);
         UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
@@ -551,7 +554,86 @@ private slots:
             QCOMPARE(draft.draft().bodyRich, expected);
             QCOMPARE(draft.draft().editorTypingAttributesPayload, expected);
             QCOMPARE(draft.draft().shapesPayload, expected);
+            // The forms were kept before the first edit that dropped them, once.
+            QCOMPARE(historyOf(m_first.id).size(), keepsRichForms ? 0 : 1);
+            QTextDocument next(plain + QStringLiteral("?"));
+            draft.updateDraftContent(m_first.id, std::make_shared<DeferredRichContent>(&next, false));
+            const QList<NoteVersionSnapshot> history = historyOf(m_first.id);
+            QCOMPARE(history.size(), 1);
+            const QString label = mode == QStringLiteral("Markdown") ? QStringLiteral("Before Markdown")
+                                                                     : QStringLiteral("Before Plain Text");
+            QCOMPARE(history.first().label, label);
+            QCOMPARE(history.first().bodyPlain, m_first.body);
+            QCOMPARE(history.first().bodyRTFBase64, QString::fromLatin1(stored.toBase64()));
+            QCOMPARE(history.first().richContentPayloadBase64, QString::fromLatin1(stored.toBase64()));
+            QCOMPARE(history.first().shapesPayloadBase64, QString::fromLatin1(stored.toBase64()));
         }
+    }
+
+    // A note whose formatting its history cannot hold: the first plain edit
+    // waits for the user's answer, asked once; keeping the formatting
+    // switches the editor to Rich Text and leaves the note as it was.
+    void formattingTooLargeToKeepIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("remove formatting") << true;
+        QTest::newRow("keep formatting") << false;
+    }
+    void formattingTooLargeToKeepIsAskedAbout()
+    {
+        QFETCH(bool, remove);
+        RecordingUserInteraction interaction;
+        interaction.confirmAnswer = remove;
+        setAutosave(true, 600);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+        QTextDocument formatted;
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor(&formatted).insertText(m_first.body, bold);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        // Pictures too large for the history beside the next plain snapshot.
+        const QByteArray pictures(NoteVersionHistoryStore::maxHistoryFileBytes * 3 / 4, 'p');
+        const QList<QuillNoteShape> shapes = {
+            ShapeFixtures::shape(QuillNoteShapeType::rectangle, QRectF(40, 40, 120, 80))};
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, pictures, std::nullopt,
+                            *ShapeStore::encode(shapes).value());
+        const qsizetype snapshotsBefore = historyOf(m_first.id).size();
+        openPane();
+        typeAtEnd(QStringLiteral("!"));
+        // Until the answer, the note keeps its shapes on screen.
+        QCOMPARE(textView()->shapesLayer()->shapes().size(), 1);
+        QTRY_COMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(textView()->shapesLayer()->shapes().size(), remove ? 0 : 1);
+        const UserInteraction::Confirmation &asked = interaction.confirmations.first();
+        QCOMPARE(asked.title, QStringLiteral("Remove Formatting from “First”?"));
+        QVERIFY(asked.message.contains(QStringLiteral("in Plain Text")));
+        QCOMPARE(asked.confirmLabel, QStringLiteral("Remove Formatting"));
+        QCOMPARE(asked.cancelLabel, QStringLiteral("Keep Formatting"));
+        QVERIFY(asked.destructive);
+        QCOMPARE(historyOf(m_first.id).size(), snapshotsBefore);
+
+        if (remove) {
+            QCOMPARE(m_pane->draftController()->draft().bodyPlain, QStringLiteral("First body!"));
+            typeAtEnd(QStringLiteral("?"));
+            m_pane->draftController()->runAutosaveToDisk();
+            const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+            QCOMPARE(stored->body, QStringLiteral("First body!?"));
+            QCOMPARE(stored->bodyRTF, std::nullopt);
+            QCOMPARE(stored->richContentPayload, std::nullopt);
+            QCOMPARE(stored->shapesPayload, std::nullopt);
+        } else {
+            QCOMPARE(UserDefaults::standard().stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Rich Text"));
+            QTRY_COMPARE(textView()->toPlainText(), m_first.body);
+            QVERIFY(textView()->document()->begin().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+            QVERIFY(!m_pane->draftController()->draft().isDirty);
+            typeAtEnd(QStringLiteral("?"));
+            m_pane->draftController()->runAutosaveToDisk();
+            const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+            QCOMPARE(stored->body, QStringLiteral("First body?"));
+            QVERIFY(stored->bodyRTF && stored->bodyRTF->contains("\\b"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(interaction.confirmations.size(), 1);
     }
 
     void typingAttributesAndShapesReports()
@@ -841,6 +923,14 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->body, QStringLiteral("Second body!"));
         QCOMPARE(stored->shapesPayload, std::nullopt);
+        // The history kept them first, for a restore to put back.
+        const QList<NoteVersionSnapshot> history = historyOf(m_second.id);
+        const auto kept = std::find_if(history.cbegin(), history.cend(), [](const NoteVersionSnapshot &snapshot) {
+            return snapshot.label == QStringLiteral("Before Plain Text");
+        });
+        QVERIFY(kept != history.cend());
+        QCOMPARE(kept->bodyPlain, QStringLiteral("Second body"));
+        QCOMPARE(kept->shapesPayloadBase64, QString::fromLatin1(ShapeStore::encode(shapes).value()->toBase64()));
     }
 
     // The editor column puts the formatting toolbar above the pane; its

@@ -96,6 +96,7 @@ private slots:
     void longHistoryShowsAScreenfulThenMore();
     void restoreRecordsAndReplaces();
     void restoreWithoutValidRtf();
+    void restoringKeptShapesCanBeUndone();
     void deleteKeepsTheSheetOpen();
     void openFolderOpensOnlyTheProjectsFolder_data();
     void openFolderOpensOnlyTheProjectsFolder();
@@ -449,6 +450,38 @@ void InspectorVersionHistoryTest::restoreRecordsAndReplaces()
     card->timeline()->select(history.last().id);
     QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
     QCOMPARE(f.opened->noteOnDisk(note.id)->richContentPayload, std::optional<QByteArray>("current-rich"));
+}
+
+// A snapshot that kept the note's shapes puts them back, and "Before
+// Restore" keeps the shapes it replaced, so restoring that undoes it.
+void InspectorVersionHistoryTest::restoringKeptShapesCanBeUndone()
+{
+    NoteRecord note = AppStateTest::note(u"Now"_qs, QUuid());
+    note.body = u"current text"_qs;
+    note.shapesPayload = QByteArray("[current shapes]");
+    Fixture f({}, {note});
+    NoteVersionSnapshot kept = snapshot(note, u"Then"_qs, QDateTime::currentDateTimeUtc().addDays(-1), u"Before Plain Text"_qs);
+    kept.shapesPayloadBase64 = QString::fromLatin1(QByteArray("[older shapes]").toBase64());
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({kept}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    card->timeline()->select(kept.id);
+    QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->noteOnDisk(note.id)->shapesPayload, std::optional<QByteArray>("[older shapes]"));
+    const NoteVersionSnapshot beforeRestore = f.opened->history(note.id).last();
+    QCOMPARE(beforeRestore.label, std::optional<QString>(u"Before Restore"_qs));
+    QCOMPARE(beforeRestore.shapesPayloadBase64, QString::fromLatin1(QByteArray("[current shapes]").toBase64()));
+
+    QTRY_VERIFY(!card->timeline());
+    QTRY_COMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=2"_qs);
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    card->timeline()->select(beforeRestore.id);
+    QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
+    const std::optional<NoteRecord> stored = f.opened->noteOnDisk(note.id);
+    QCOMPARE(stored->body, u"current text"_qs);
+    QCOMPARE(stored->shapesPayload, std::optional<QByteArray>("[current shapes]"));
 }
 
 void InspectorVersionHistoryTest::restoreWithoutValidRtf()

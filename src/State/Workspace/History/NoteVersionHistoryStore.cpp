@@ -165,6 +165,26 @@ std::optional<QByteArray> encodeWithinBound(QList<NoteVersionSnapshot> &history)
     return std::nullopt;
 }
 
+// The most bytes a JSON string of the text takes: an escaped control
+// character six, a quote or backslash two, others their UTF-8 (a surrogate
+// counted as three, its pair as six).
+qint64 jsonStringBytesAtMost(const QString &text)
+{
+    qint64 bytes = 2;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x20 || unit == 0x7f)
+            bytes += 6;
+        else if (unit >= 0x800)
+            bytes += 3;
+        else if (unit >= 0x80 || unit == u'"' || unit == u'\\')
+            bytes += 2;
+        else
+            bytes += 1;
+    }
+    return bytes;
+}
+
 // The project folder is never made; the history folder only where asked.
 bool writeHistory(const QString &path, const QString &projectRootURL, QList<NoteVersionSnapshot> history,
                   AtomicFile::Folder folder)
@@ -182,10 +202,11 @@ struct PendingAppend {
     std::optional<QString> label;
     QDateTime capturedAt;
     int limit = defaultMaxSnapshots;
+    ShapesKept shapes = ShapesKept::no;
 };
 
 std::optional<PendingAppend> prepareAppend(const NoteRecord &note, const std::optional<QString> &projectRootURL,
-                                           const std::optional<QString> &label)
+                                           const std::optional<QString> &label, ShapesKept shapes)
 {
     const auto directory = historyDirectoryURL(projectRootURL);
     if (!directory)
@@ -193,7 +214,7 @@ std::optional<PendingAppend> prepareAppend(const NoteRecord &note, const std::op
     const QString path = historyFilePath(*directory, note.id);
     if (!mayWrite(*projectRootURL, *directory, path))
         return std::nullopt;
-    return PendingAppend{path, *projectRootURL, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots()};
+    return PendingAppend{path, *projectRootURL, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots(), shapes};
 }
 
 // Any thread.
@@ -212,6 +233,8 @@ bool writeAppend(const PendingAppend &append)
     snapshot.wordCount = wordCount(note.body);
     if (note.richContentPayload)
         snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
+    if (append.shapes == ShapesKept::yes && note.shapesPayload)
+        snapshot.shapesPayloadBase64 = QString::fromLatin1(note.shapesPayload->toBase64());
 
     auto history = loadHistory(append.path, &note);
     if (!history)
@@ -334,7 +357,7 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
                     const std::optional<QString> &label)
 {
     assertMainThread();
-    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label);
+    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label, ShapesKept::no);
     if (!append)
         return false;
     waitForPendingAppends();
@@ -345,10 +368,10 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
 }
 
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
-                                const std::optional<QString> &label)
+                                const std::optional<QString> &label, ShapesKept shapes)
 {
     assertMainThread();
-    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label);
+    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label, shapes);
     if (!append)
         return false;
     const QUuid noteID = append->note.id;
@@ -357,6 +380,25 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
         return writeAppend(append);
     }, label.has_value());
     return true;
+}
+
+bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes)
+{
+    const auto base64 = [](const std::optional<QByteArray> &data) -> qint64 {
+        return data ? (qint64(data->size()) + 2) / 3 * 4 : 0;
+    };
+    const qint64 forms = base64(note.bodyRTF) + base64(note.richContentPayload)
+        + (shapes == ShapesKept::yes ? base64(note.shapesPayload) : 0);
+    // Keys, ids, time, label, word count and indentation of one entry, generously.
+    constexpr qint64 entryOverhead = 1024;
+    // The title and text are in both snapshots, the other forms in the first.
+    const auto fits = [forms](qint64 textBytes) {
+        return forms + 2 * (entryOverhead + textBytes) <= maxHistoryFileBytes;
+    };
+    // No character takes more than six bytes: where that fits, the text is not read.
+    if (fits(6 * (qint64(note.title.size()) + note.body.size()) + 4))
+        return true;
+    return fits(jsonStringBytesAtMost(note.title) + jsonStringBytesAtMost(note.body));
 }
 
 void waitForPendingAppends()

@@ -27,6 +27,11 @@ inline constexpr int defaultMaxSnapshots = 120;
 // app's: it is set aside unread at the next append, and lists as empty.
 inline constexpr qint64 maxHistoryFileBytes = 32LL * 1024 * 1024;
 
+// Whether a snapshot keeps the note's floating shapes as well: only one
+// taken before an edit that removes them, or before a restore that puts
+// other shapes in their place, so that restoring it undoes that step.
+enum class ShapesKept { no, yes };
+
 // Absent without a project; creates nothing.
 std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL);
 // A project opened: the next write into its history folder looks for
@@ -49,7 +54,11 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
 // the user asked for) that cannot be written beeps. False when nothing was
 // queued (no project, or a path outside it).
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
-                                const std::optional<QString> &label);
+                                const std::optional<QString> &label, ShapesKept shapes = ShapesKept::no);
+// Whether a snapshot of the note, and after it one of its plain text alone,
+// fit in maxHistoryFileBytes together: one that the next automatic snapshot
+// would push out is no keeping. Sizes the note's text without encoding it.
+bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes);
 // Returns once every append queued so far is written or has failed.
 void waitForPendingAppends();
 // The note's history in file order (oldest first); empty without a project

@@ -8,12 +8,15 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/AppStateSupport.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/RichText/BinderRTF.h"
 
 #include <cmath>
+#include <utility>
 
 using AppStateSupport::graphemeCount;
 using AppStateSupport::sensitiveField;
@@ -116,6 +119,7 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
     if (resetFindUI)
         emit findUIResetRequested();
     m_pendingContent.reset();
+    m_heldPlainEdit.reset();
     if (const NoteRecord *note = activeNote()) {
         m_draft = EditorDraft{note->id,
                               storedTitle(*note),
@@ -244,7 +248,10 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
 {
     if (!adoptReportFor(noteID))
         return;
-    if (EditorPaneSettings::stringValue(EditorPaneSettings::editorMode) == EditorPaneSettings::richTextMode) {
+    const QString mode = EditorPaneSettings::stringValue(EditorPaneSettings::editorMode);
+    if (mode == EditorPaneSettings::richTextMode) {
+        // An edit held for the question is superseded by the text in rich text.
+        m_heldPlainEdit.reset();
         m_pendingContent = content;
         if (!content->isRich()) {
             m_draft.bodyRTF.reset();
@@ -255,17 +262,97 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         // report is read now: the next edit changes the text it reads.
         readPendingContent();
         const QString &plain = content->plainText();
+        // The user is being asked whether to drop the formatting: the edit
+        // waits with the question.
+        if (m_heldPlainEdit) {
+            m_heldPlainEdit = plain;
+            return;
+        }
         if (m_draft.bodyPlain != plain) {
-            m_draft.bodyRTF.reset();
-            m_draft.bodyRich.reset();
-            m_draft.editorTypingAttributesPayload.reset();
-            m_draft.shapesPayload.reset();
+            if (holdsFormatting() && !keepFormattingBeforeDropping(mode)) {
+                m_heldPlainEdit = plain;
+                QMetaObject::invokeMethod(this, [this, noteID] { askBeforeDroppingFormatting(noteID); },
+                                          Qt::QueuedConnection);
+                return;
+            }
+            dropFormatting();
         }
         m_draft.bodyPlain = plain;
     }
     m_draft.isDirty = true;
     logEditorSelection(QStringLiteral("contentChanged"));
     emit draftEdited();
+}
+
+bool EditorDraftController::holdsFormatting() const
+{
+    return m_draft.bodyRTF || m_draft.bodyRich || m_draft.shapesPayload;
+}
+
+void EditorDraftController::dropFormatting()
+{
+    m_draft.bodyRTF.reset();
+    m_draft.bodyRich.reset();
+    m_draft.editorTypingAttributesPayload.reset();
+    m_draft.shapesPayload.reset();
+}
+
+bool EditorDraftController::keepFormattingBeforeDropping(const QString &mode)
+{
+    // The note as the draft holds it, its latest rich edits included.
+    NoteRecord asItWas;
+    asItWas.id = *m_draft.noteID;
+    asItWas.title = m_draft.title;
+    asItWas.body = m_draft.bodyPlain;
+    asItWas.bodyRTF = m_draft.bodyRTF;
+    asItWas.richContentPayload = m_draft.bodyRich;
+    asItWas.shapesPayload = m_draft.shapesPayload;
+    using NoteVersionHistoryStore::ShapesKept;
+    const QString label =
+        mode == EditorPaneSettings::markdownMode ? QStringLiteral("Before Markdown") : QStringLiteral("Before Plain Text");
+    // Written beside the main thread, ahead of the edit's own save.
+    return NoteVersionHistoryStore::fitsBeforePlainSnapshot(asItWas, ShapesKept::yes)
+        && NoteVersionHistoryStore::appendSnapshotInBackground(asItWas, m_appState->currentProjectRootURL(), label,
+                                                               ShapesKept::yes);
+}
+
+void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
+{
+    if (!m_heldPlainEdit || m_draft.noteID != noteID)
+        return;
+    if (EditorPaneSettings::editsRichText()) {
+        m_heldPlainEdit.reset();
+        return;
+    }
+    const QString mode = EditorPaneSettings::editorModeLabel();
+    UserInteraction::Confirmation question;
+    question.title = QStringLiteral("Remove Formatting from “%1”?")
+                         .arg(NoteRecord::titleForList(std::nullopt, m_draft.title, m_draft.bodyPlain));
+    question.message = QStringLiteral("Version History can't keep a copy of this note with its formatting: the note "
+                                      "is too large for it, or its folder can't be written. Editing the note in %1 "
+                                      "removes its formatting, pictures and shapes for good. Keep Formatting switches "
+                                      "the editor to Rich Text and leaves the note as it was.")
+                           .arg(mode);
+    question.confirmLabel = QStringLiteral("Remove Formatting");
+    question.cancelLabel = QStringLiteral("Keep Formatting");
+    question.destructive = true;
+    question.window = parent();
+    const bool dropConfirmed = UserInteraction::current().confirm(question);
+    // The question's own loop may have moved the draft to another note or mode.
+    if (!m_heldPlainEdit || m_draft.noteID != noteID || EditorPaneSettings::editsRichText())
+        return;
+    const QString plain = *std::exchange(m_heldPlainEdit, std::nullopt);
+    if (!dropConfirmed) {
+        // The editor reloads the note, formatted, from the draft; the held edit is not made.
+        UserDefaults::standard().setString(EditorPaneSettings::editorMode, EditorPaneSettings::richTextMode);
+        return;
+    }
+    dropFormatting();
+    m_draft.bodyPlain = plain;
+    m_draft.isDirty = true;
+    logEditorSelection(QStringLiteral("contentChanged"));
+    emit draftEdited();
+    scheduleAutosave();
 }
 
 void EditorDraftController::updateDraftTypingAttributes(const QUuid &noteID, const std::optional<QByteArray> &payload)

@@ -21,6 +21,12 @@ struct NoteRecord;
 // clean only once written.
 // A rich edit's RTF and payload are encoded only when the draft is read or
 // written, not on every keystroke.
+// The first edit as plain text or Markdown that removes the note's
+// formatting (its RTF, rich payload and shapes) first keeps the note as it
+// was in its version history, labelled "Before Plain Text" or "Before
+// Markdown"; where the history cannot hold it, the user is asked once
+// whether to drop the formatting or switch the editor to Rich Text, and the
+// edit waits for the answer.
 class EditorDraftController final : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +85,11 @@ private:
     void handleNotesChanged();
     void handleTermination();
     void readPendingContent();
+    bool holdsFormatting() const;
+    void dropFormatting();
+    // True once a snapshot of the note as the draft holds it is queued.
+    bool keepFormattingBeforeDropping(const QString &mode);
+    void askBeforeDroppingFormatting(const QUuid &noteID);
     bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
     // The stored title, text and rich body are the ones the clean draft holds.
@@ -89,6 +100,9 @@ private:
     EditorDraft m_draft;
     // The last rich edit, not yet read into the draft's plain text, RTF and payload.
     std::shared_ptr<DeferredRichContent> m_pendingContent;
+    // The plain text of an edit waiting for the answer to whether the
+    // formatting may go.
+    std::optional<QString> m_heldPlainEdit;
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;

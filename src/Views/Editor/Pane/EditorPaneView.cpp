@@ -76,7 +76,10 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     m_wordCountTimer->setSingleShot(true);
     m_wordCountTimer->setInterval(wordCountIdleMilliseconds);
     connect(m_wordCountTimer, &QTimer::timeout, this, &EditorPaneView::refreshWordCount);
-    connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::scheduleWordCount);
+    connect(m_draft, &EditorDraftController::draftEdited, this, [this] {
+        dropShapesLeftOutOfDraft();
+        scheduleWordCount();
+    });
     connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
     if (appState && appState->currentProject())
         m_focusedProjectID = appState->currentProject()->id;
@@ -210,11 +213,8 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.fixedLayoutVerticalMargin = 72;
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
-    QPointer<const EditorPaneView> self(this);
-    inputs.onContentChange = [controller, self](const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content) {
+    inputs.onContentChange = [controller](const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content) {
         controller->updateDraftContent(noteID, content);
-        if (self)
-            self->dropShapesLeftOutOfDraft(noteID);
         controller->scheduleAutosave();
     };
     inputs.onTypingAttributesChange = [controller](const QUuid &noteID, const std::optional<QByteArray> &payload) {
@@ -228,7 +228,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     return inputs;
 }
 
-void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
+void EditorPaneView::dropShapesLeftOutOfDraft() const
 {
     QuillsteadTextView *view = m_editor ? m_editor->textView() : nullptr;
     if (!view)
@@ -236,8 +236,7 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
     NoteShapesLayer *layer = view->shapesLayer();
     // Called on every edit: the edit's text stays unread.
     const EditorDraft &draft = m_draft->draftWithoutPendingText();
-    if (layer->shapesNoteID() == noteID && !layer->shapes().isEmpty() && draft.noteID == noteID
-        && !draft.shapesPayload)
+    if (draft.noteID && layer->shapesNoteID() == draft.noteID && !layer->shapes().isEmpty() && !draft.shapesPayload)
         layer->dropShapes();
 }
 

@@ -93,7 +93,7 @@ protected:
 private:
     // A Plain Text or Markdown edit leaves the draft without shapes; the view
     // then stops showing what the next write will not keep.
-    void dropShapesLeftOutOfDraft(const QUuid &noteID) const;
+    void dropShapesLeftOutOfDraft() const;
     void showNote(const NoteRecord &note);
     void showPdfNote(const NoteRecord &note);
     void showOverlongNote(const NoteRecord &note);

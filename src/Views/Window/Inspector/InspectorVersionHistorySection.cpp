@@ -156,11 +156,16 @@ void InspectorVersionHistorySection::restore(const NoteVersionSnapshot &snapshot
     if (!note)
         return;
     AppState *appState = m_view->appState();
+    // A snapshot that kept shapes puts them back; "Before Restore" then keeps
+    // the shapes it replaces, so that restoring it undoes the restore.
+    const std::optional<QByteArray> shapes = decoded(snapshot.shapesPayloadBase64);
+    using NoteVersionHistoryStore::ShapesKept;
     NoteVersionHistoryStore::appendSnapshotInBackground(*note, appState->currentProjectRootURL(),
-                                                        QStringLiteral("Before Restore"));
+                                                        QStringLiteral("Before Restore"),
+                                                        shapes ? ShapesKept::yes : ShapesKept::no);
     appState->updateNote(note->id, snapshot.title, snapshot.bodyPlain, decoded(snapshot.bodyRTFBase64),
                          decoded(snapshot.richContentPayloadBase64), note->editorTypingAttributesPayload,
-                         note->shapesPayload);
+                         shapes ? shapes : note->shapesPayload);
     m_view->state().showVersionHistorySheet = false;
     if (m_timeline)
         m_timeline->close();
