@@ -34,9 +34,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QMainWindow>
 #include <QMimeData>
@@ -294,6 +296,61 @@ void Paste_HtmlTenMngPictures(benchmark::State &state)
 void Paste_HtmlTenPicturesLeftOut(benchmark::State &state)
 {
     pasteHtmlText(state, htmlWithPictures(QStringLiteral("https://example.invalid/picture.png")));
+}
+
+// Pictures whose files hide their cost: a 35-byte GIF whose logical screen
+// is 11,000 pixels square behind a 1 x 1 frame, and a 76 KB JPEG of
+// 7,000 x 7,000 in 1,000 scans. As the app reads them (refused from their
+// headers), against Qt's reader left to itself in the same run (Raw).
+QByteArray hiddenCostPicture(int which)
+{
+    return readSource(which == 0 ? "tests/Utilities/fuzz-regressions/image/gif-screen-11000-square-frame-1x1.gif"
+                                 : "tests/Utilities/fuzz-regressions/image/jpeg-7000-square-1000-scans.jpg");
+}
+
+void Image_HiddenCost(benchmark::State &state)
+{
+    const QByteArray bytes = hiddenCostPicture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageDecoding::decode(bytes));
+}
+
+void Image_HiddenCostRaw(benchmark::State &state)
+{
+    const QByteArray bytes = hiddenCostPicture(int(state.range(0)));
+    QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+
+// Ten of them in a paste, as the editor reads it: HTML (0: the GIF, 1: the
+// JPEG) or RTF pictures (2, 3); against the same paste with bytes as long
+// as the JPEG's that are no picture (4: HTML, 5: RTF), so that all of it is
+// the text and its reading.
+void Paste_TenHiddenCostPictures(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const QByteArray picture = which < 4 ? hiddenCostPicture(which % 2) : QByteArray(hiddenCostPicture(1).size(), '\0');
+    if (which < 2 || which == 4) {
+        pasteHtmlText(state, htmlWithPictures(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.toBase64())));
+        return;
+    }
+    QByteArray rtf = "{\\rtf1\\ansi A page with pictures.\\par\n";
+    for (int i = 0; i < 10; ++i)
+        rtf += "Paragraph " + QByteArray::number(i) + "{\\pict" + (which == 2 ? "\\pngblip" : "\\jpegblip") + " "
+            + picture.toHex() + "}\\par\n";
+    rtf += "}";
+    for (auto _ : state) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/rtf"), rtf);
+        const std::unique_ptr<QTextDocument> document = PasteboardRichText::read(&mime);
+        layOut(*document);
+    }
 }
 
 // The Version History sheet opened on 20,000 snapshots.
@@ -851,6 +908,30 @@ void Image_Png7000ShownAt440(benchmark::State &state)
         benchmark::DoNotOptimize(DecodedImageCache::scaledImage(DecodedImageCache::newKey(), png, shownPicture));
 }
 
+// The same picture drawn on screen: the time is the main thread's part; the
+// decode runs beside it, until ready_ms.
+void Image_Png7000ShownOnScreen(benchmark::State &state)
+{
+    const QByteArray png = largePng();
+    double readyMs = 0;
+    for (auto _ : state) {
+        const quint64 key = DecodedImageCache::newKey();
+        bool ready = false;
+        const QMetaObject::Connection told = QObject::connect(&DecodedImageCache::arrivals(),
+            &DecodedImageCache::Arrivals::pictureReady, [&ready] { ready = true; });
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(
+            DecodedImageCache::scaledImage(key, png, shownPicture, DecodedImageCache::Decode::BesideWhenLarge));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        while (!ready)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        readyMs += double(timer.nsecsElapsed()) / 1e6;
+        QObject::disconnect(told);
+    }
+    state.counters["ready_ms"] = readyMs / double(state.iterations());
+}
+
 void Image_Png7000WholeThenScaled(benchmark::State &state)
 {
     const QByteArray png = largePng();
@@ -878,6 +959,9 @@ BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_Mng9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenPicturesLeftOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(Image_HiddenCost)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(Image_HiddenCostRaw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(2);
+BENCHMARK(Paste_TenHiddenCostPictures)->Unit(benchmark::kMillisecond)->DenseRange(0, 5);
 BENCHMARK(VersionHistory_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -909,6 +993,7 @@ BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Png7000WholeThenScaled)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Image_Png7000ShownOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 // Ordinary text of the sizes above: the templates folder and preferences
 // rows against 1 KB, the pasted HTML (650 KB), the Markdown note (2.4 MB),
 // the PDF (1.2 MB), the long notes and floating windows (1, 2 and 5 MB) and

@@ -6,13 +6,16 @@
 // that takes longer fails the run, however quick the others are. An input the
 // target rejects (it returns -1, as libFuzzer's targets do for an input that
 // never reaches the code under test) fails the run too: a seed is there to
-// reach its reader.
+// reach its reader. "-rejected=PATH" names a file, or a folder of files, kept
+// to be rejected (a format no reader takes): each is run, and fails the run
+// if the target takes it.
 #include "Platform/ApplicationTermination.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -91,38 +94,61 @@ private:
     std::thread m_thread;
 };
 
+// The files `path` names: itself, or those of the folder it is.
+std::optional<QStringList> filesNamed(const QString &path)
+{
+    const QFileInfo named(path);
+    if (named.isFile())
+        return QStringList{named.filePath()};
+    if (!named.isDir())
+        return std::nullopt;
+    QStringList files;
+    for (const QFileInfo &file : QDir(named.filePath()).entryInfoList(QDir::Files, QDir::Name))
+        files << file.filePath();
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QStringList files;
+    QSet<QString> listed;
+    QSet<QString> keptRejected;
     long long timeoutSeconds = 0;
     for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
+        QByteArray argument(argv[i]);
         if (argument.startsWith("-timeout=")) {
             timeoutSeconds = argument.mid(9).toLongLong();
             continue;
         }
-        const QFileInfo named(QFile::decodeName(argv[i]));
-        if (named.isDir()) {
-            for (const QFileInfo &file : QDir(named.filePath()).entryInfoList(QDir::Files, QDir::Name))
-                files << file.filePath();
-        } else if (named.isFile()) {
-            files << named.filePath();
-        } else {
-            std::fprintf(stderr, "no such file or folder: %s\n", argv[i]);
+        const bool rejected = argument.startsWith("-rejected=");
+        if (rejected)
+            argument = argument.mid(10);
+        const std::optional<QStringList> named = filesNamed(QFile::decodeName(argument));
+        if (!named) {
+            std::fprintf(stderr, "no such file or folder: %s\n", argument.constData());
             return 2;
+        }
+        for (const QString &file : *named) {
+            const QString canonical = QFileInfo(file).canonicalFilePath();
+            if (rejected)
+                keptRejected.insert(canonical);
+            if (!listed.contains(canonical)) {
+                listed.insert(canonical);
+                files << file;
+            }
         }
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: %s [-timeout=seconds] file-or-folder...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-timeout=seconds] [-rejected=file-or-folder]... file-or-folder...\n", argv[0]);
         return 2;
     }
     LLVMFuzzerInitialize(&argc, &argv);
     std::optional<InputWatchdog> watchdog;
     if (timeoutSeconds > 0)
         watchdog.emplace(std::chrono::seconds(timeoutSeconds));
-    qsizetype rejected = 0;
+    qsizetype failed = 0;
     for (const QString &path : std::as_const(files)) {
         std::fprintf(stderr, "%s\n", qPrintable(path));
         QFile file(path);
@@ -134,14 +160,18 @@ int main(int argc, char *argv[])
         const int result = LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
         if (watchdog)
             watchdog->stop();
-        if (result != 0) {
+        const bool keptToBeRejected = keptRejected.contains(QFileInfo(path).canonicalFilePath());
+        if (result != 0 && !keptToBeRejected) {
             std::fprintf(stderr, "%s: rejected before reaching its reader\n", qPrintable(path));
-            ++rejected;
+            ++failed;
+        } else if (result == 0 && keptToBeRejected) {
+            std::fprintf(stderr, "%s: reached a reader, though kept as one no reader takes\n", qPrintable(path));
+            ++failed;
         }
     }
-    const int code = rejected > 0 ? 1 : 0;
-    if (rejected > 0)
-        std::fprintf(stderr, "%lld of %lld inputs rejected\n", static_cast<long long>(rejected),
+    const int code = failed > 0 ? 1 : 0;
+    if (failed > 0)
+        std::fprintf(stderr, "%lld of %lld inputs did not do what they are kept for\n", static_cast<long long>(failed),
                      static_cast<long long>(files.size()));
     else
         std::fprintf(stderr, "%lld inputs passed\n", static_cast<long long>(files.size()));

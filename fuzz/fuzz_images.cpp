@@ -1,31 +1,34 @@
 // Image bytes from imports, drops, pastes and stored notes, as the app
 // decodes them: the size is read first, then the picture at full size and
-// scaled for display. Nothing may crash, hang or leak, and nothing is
-// decoded that its header did not size within the pixel budget.
+// scaled for display. Nothing may crash, hang or leak, no reader may give
+// more pixels than the budget, and a picture decodes at the size its header
+// check gave.
 #include "FuzzSupport.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzInput(data, size);
-    // Bytes none of Qt's image readers recognises never reach a decoder.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (QImageReader::imageFormat(&buffer).isEmpty())
-        return -1;
-    const QSize declared = ImageDecoding::size(bytes);
     const int decodes = ImageDecoding::decodeCount();
-    if (const auto image = ImageDecoding::decode(bytes))
+    const ImageDecoding::Check check = ImageDecoding::check(bytes);
+    const QSize declared = ImageDecoding::size(bytes);
+    const std::optional<QImage> image = ImageDecoding::decode(bytes);
+    if (image) {
+        FUZZ_CHECK(check == ImageDecoding::Check::Fits);
+        // Turned by its EXIF orientation, a JPEG keeps its pixels.
+        FUZZ_CHECK(qint64(image->width()) * image->height() == qint64(declared.width()) * declared.height());
         (void)ImageDecoding::pngData(*image);
+    }
     if (const auto shown = ImageDecoding::decodeForDisplay(bytes, 256))
         FUZZ_CHECK(shown->width() <= 256 && shown->height() <= 256);
-    // Nothing is decoded before its header has given a size within the budget.
-    if (!declared.isValid() || qint64(declared.width()) * declared.height() > ImageDecoding::maxPixels)
+    if (const auto drawn = ImageDecoding::decodeAtSize(bytes, QSize(40, 30)))
+        FUZZ_CHECK(drawn->size() == QSize(40, 30));
+    // Nothing is read that its header check refused, and no reader gave
+    // more pixels than the budget, whatever its header said.
+    if (check != ImageDecoding::Check::Fits)
         FUZZ_CHECK(ImageDecoding::decodeCount() == decodes);
-    return 0;
+    FUZZ_CHECK(ImageDecoding::largestDecodedPixels() <= ImageDecoding::maxPixels);
+    // Bytes of no format a note takes never reach a reader: as a seed they are misfiled.
+    return ImageDecoding::format(bytes) ? 0 : -1;
 }

@@ -31,9 +31,12 @@
 #include "Views/Projects/ProjectTileGrid.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Window/IconsAndTitles/CharacterPalette.h"
+#include "Views/Window/IconsAndTitles/IconSlotGrid.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/MainToolbar/ToolbarPaletteTile.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -632,6 +635,33 @@ private slots:
         } else {
             const QString focusFault = focusFaultAlong(forward);
             QVERIFY2(focusFault.isEmpty(), qPrintable(focusFault));
+            if (scene == SceneIdentifiers::iconsAndTitles) {
+                // The favourite slots are one stop; the character palette,
+                // opened from a slot, takes the keyboard round its own
+                // controls and gives it back to the slot on Escape.
+                QList<QWidget *> slotStops;
+                for (QWidget *stop : std::as_const(forward)) {
+                    if (anyIn<IconSlotGrid>({stop}))
+                        slotStops.append(stop);
+                }
+                QCOMPARE(slotStops.size(), 1);
+                QWidget *slot = slotStops.first();
+                slot->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(slot, Qt::Key_Space);
+                CharacterPalette *palette = nullptr;
+                QTRY_VERIFY((palette = window->findChild<CharacterPalette *>()) && palette->isActiveWindow());
+                QTRY_COMPARE(QApplication::focusWidget(), palette->currentEmoji());
+                QList<QWidget *> paletteRound;
+                const QString paletteFault = tabRoundFault(paletteRound);
+                QVERIFY2(paletteFault.isEmpty(), qPrintable(paletteFault));
+                QCOMPARE(paletteRound.size(), 3);
+                const QString paletteFocusFault = focusFaultAlong(paletteRound);
+                QVERIFY2(paletteFocusFault.isEmpty(), qPrintable(paletteFocusFault));
+                palette->currentEmoji()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTRY_COMPARE(QApplication::focusWidget(), slot);
+                QTRY_COMPARE(focusedNodes().size(), 1);
+            }
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
             // The keyboard is back in the window the user is in.
@@ -984,6 +1014,7 @@ private slots:
         QTRY_VERIFY(text->hasFocus());
         QString fault;
         int stops = 0;
+        int placed = 0;
         bool walked = false;
         // Runs inside the dialog's own loop, or after the post for one that opens apart.
         QTimer walk;
@@ -999,6 +1030,15 @@ private slots:
             stops = int(round.size());
             if (fault.isEmpty())
                 fault = focusFaultAlong(round);
+            // An item already on the toolbar, shown dimmed, is passed by
+            // and says why.
+            for (ToolbarPaletteTile *tile : dialog->findChildren<ToolbarPaletteTile *>()) {
+                if (!tile->isDimmed())
+                    continue;
+                ++placed;
+                if (round.contains(tile) || tile->accessibleDescription() != u"On the toolbar")
+                    fault += u"placed \"%1\" is a Tab stop or unexplained; "_qs.arg(tile->definition().label);
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             walked = true;
         });
@@ -1008,6 +1048,7 @@ private slots:
         QTRY_VERIFY(walked);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(stops > 3);
+        QCOMPARE(placed > 0, command == AppCommandEvents::customizeMainToolbar);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         // No window manager here hands the window back its activation once the dialog goes.
         m_window->activateWindow();

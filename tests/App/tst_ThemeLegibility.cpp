@@ -16,6 +16,7 @@
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Text/EmojiPresentation.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderSearchControl.h"
@@ -30,7 +31,11 @@
 #include "Views/Editor/Objects/QXChartEditorPanel.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Window/IconsAndTitles/CharacterPalette.h"
+#include "Views/Window/IconsAndTitles/IconSlotGrid.h"
+#include "Views/Window/IconsAndTitles/IconSlotLibrary.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/IconsAndTitles/SlotPreview.h"
 #include "Views/Window/IconsAndTitles/RichTitlesPane.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Models/Templates/NoteTemplateStore.h"
@@ -74,6 +79,8 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
+#include "Views/Window/MainToolbar/ToolbarPaletteTile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -109,16 +116,24 @@ struct Measured {
     double ratio = 1;
 };
 
-Measured measure(const QImage &image, const QRect &area)
+// The pixels are counted a run of one colour at a time, row by row: what is
+// measured is mostly flat, and a whole window at 200 % holds millions.
+Measured measure(const QImage &picture, const QRect &area)
 {
+    const QImage image = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area.intersected(image.rect());
-    QHash<QRgb, int> counts;
+    QHash<QRgb, qsizetype> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y)];
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right();) {
+            const int start = x;
+            while (x <= inside.right() && row[x] == row[start])
+                ++x;
+            counts[row[start]] += x - start;
+        }
     }
     Measured measured;
-    int most = 0;
+    qsizetype most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > most) {
             most = it.value();
@@ -181,9 +196,9 @@ enum class OpenSurface {
     settings,
     findStrip,
     clipboardPad,
-    richTitles,
+    iconsAndTitles,
     objectInspector,
-    chartEditor,
+    dialogs,
     binderTrash
 };
 
@@ -247,6 +262,8 @@ public:
         : m_window(window), m_scale(scale), m_image(pictureAt(window, scale))
     {
     }
+    // From a picture of `window` at 1× already taken.
+    RegionChecks(QWidget *window, const QImage &picture) : m_window(window), m_scale(1), m_image(picture) {}
 
     // `withSegments`: rows of choices (the settings panes' segmented rows)
     // must show the chosen one.
@@ -290,8 +307,9 @@ public:
                     && static_cast<QToolButton *>(button)->defaultAction()->objectName() == u"_q_qlineeditclearaction"_qs)
                     continue;
                 const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
-                // A well's swatch shows the user's colour, which reads as it may.
-                if (button->objectName() == u"colorWell"_qs)
+                // A well's swatch shows the user's colour, which reads as it
+                // may; an emoji is a picture in the font's own colours.
+                if (button->objectName() == u"colorWell"_qs || EmojiPresentation::isEmojiPresentationText(button->text()))
                     continue;
                 if (!button->icon().isNull()) {
                     const QSize icon = button->iconSize().boundedTo(QSize(16, 16)).boundedTo(button->size());
@@ -324,7 +342,8 @@ private:
     // Shown whole and usable: a control that is off may read fainter.
     bool wholeOnScreen(QWidget *widget) const
     {
-        return widget->isVisibleTo(m_window) && widget->isEnabled() && widget->width() >= 8 && widget->height() >= 6
+        return widget->window() == m_window && widget->isVisibleTo(m_window) && widget->isEnabled() && widget->width() >= 8
+               && widget->height() >= 6
                && widget->visibleRegion().boundingRect() == widget->rect();
     }
 
@@ -363,6 +382,25 @@ private:
     qreal m_scale;
     QImage m_image;
 };
+
+// Runs `check` on `part` as it first shows, then on each further screenful
+// where it lies in a scroll area, scrolled back to the top first.
+void forEachScreenful(QWidget *part, const std::function<void(int screenful)> &check)
+{
+    QScrollArea *scroller = part->findChild<QScrollArea *>();
+    for (QWidget *around = part; around && !scroller; around = around->parentWidget())
+        scroller = qobject_cast<QScrollArea *>(around);
+    QScrollBar *bar = scroller ? scroller->verticalScrollBar() : nullptr;
+    if (bar)
+        bar->setValue(0);
+    for (int screenful = 0;; ++screenful) {
+        QTest::qWait(0);
+        check(screenful);
+        if (!bar || bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + bar->pageStep());
+    }
+}
 
 // Renders the window of `control` with the focus nowhere in it, then with
 // the focus given by `give` (a Tab onto the control unless given), and says
@@ -928,6 +966,8 @@ private slots:
         window->resize(1400, 900);
         AppState *appState = app.environment().appState;
         appState->createNote(u"Harbour lights at dusk"_qs, std::nullopt);
+        // A tag: the binder's Tags section with its eye, the card's count.
+        appState->updateNoteTags(appState->selectedNote()->id, {u"Draft"_qs});
         appState->createFolder(u"Harbour charts"_qs);
         auto *root = window->findChild<RootContentView *>();
         auto *inspector = root->workspace()->findChild<InspectorView *>();
@@ -969,7 +1009,7 @@ private slots:
         QTest::qWait(0);
         renderToPng(timeline, u"keyboard-surfaces-history-"_qs + name);
         for (const qreal scale : {1.0, 2.0})
-            failures += RegionChecks(timeline, scale).checkAll(snapshots, u"version history at %1x"_qs.arg(scale));
+            failures += RegionChecks(timeline, scale).checkAll(timeline, u"version history at %1x"_qs.arg(scale));
         const QString rowRing = focusUnseen(snapshots, [snapshots] {
             return snapshots->visualItemRect(snapshots->item(0)).translated(snapshots->viewport()->mapTo(snapshots, QPoint()));
         }, u"snapshot row "_qs + name);
@@ -1017,6 +1057,18 @@ private slots:
                 text(u"result %1 subtitle"_qs.arg(row), panel, subtitle);
             }
         }
+        // The Document tab's labels, screenful by screenful, and the binder
+        // with its Tags section.
+        forEachScreenful(inspector->documentTab(), [&](int screenful) {
+            if (screenful == 0)
+                renderToPng(window, u"keyboard-surfaces-document-"_qs + name);
+            for (const qreal scale : {1.0, 2.0}) {
+                RegionChecks shown(window, scale);
+                failures += shown.checkAll(inspector->documentTab(), u"Document tab %1 at %2x"_qs.arg(screenful).arg(scale));
+                if (screenful == 0)
+                    failures += shown.checkAll(binderPane->binder(), u"binder at %1x"_qs.arg(scale));
+            }
+        });
         field->setFocus(Qt::OtherFocusReason);
         field->setText(QString());
         QTest::keyClicks(field, u"zzqqxx"_qs);
@@ -1040,9 +1092,9 @@ private slots:
                                                                  {"settings", OpenSurface::settings},
                                                                  {"find strip", OpenSurface::findStrip},
                                                                  {"clipboard pad", OpenSurface::clipboardPad},
-                                                                 {"rich titles", OpenSurface::richTitles},
+                                                                 {"icons and titles", OpenSurface::iconsAndTitles},
                                                                  {"object inspector", OpenSurface::objectInspector},
-                                                                 {"chart editor", OpenSurface::chartEditor},
+                                                                 {"chart editor and customize toolbar", OpenSurface::dialogs},
                                                                  {"binder trash", OpenSurface::binderTrash}};
         for (const auto &[name, surface] : surfaces) {
             // Settings as it opens is measured by everyWindowReadsInEveryTheme.
@@ -1061,9 +1113,11 @@ private slots:
     // through where they scroll; a window of its own as dark or light as the
     // theme. The brain map shows a highlighted tag and a chosen node, the PDF
     // counter a match and then none, Settings every pane, the inspector a
-    // picture's card and a shape's tab, the chart editor a value refused, the
-    // binder its open Trash. What is drawn in red ("Remove Image", the shape's
-    // "Delete", the chart's error, "Empty Trash…") stays red.
+    // picture's card and a shape's tab, the chart editor a value refused and
+    // its "Clear" ringed, Customize Toolbar the items already placed (dimmed,
+    // still legible) and the field's remove marks, the binder its open Trash.
+    // What is drawn in red ("Remove Image", the shape's "Delete", the chart's
+    // error, "Empty Trash…") stays red.
     void openSurfacesFollowALiveSwitch()
     {
         QFETCH(OpenSurface, surface);
@@ -1089,6 +1143,8 @@ private slots:
         // Texts in red, found anew (rows are rebuilt in a new look), and what
         // brings each into view.
         QList<std::tuple<std::function<QWidget *()>, std::function<void()>, QString>> reds;
+        // Checks of their own, run last in the order given, each adding its failures.
+        QList<std::function<QStringList()>> ownChecks;
         QLineEdit *pdfSearch = nullptr;
 
         switch (surface) {
@@ -1187,20 +1243,91 @@ private slots:
             NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
             EditorFindStrip *strip = nullptr;
             QTRY_VERIFY((strip = window->findChild<EditorFindStrip *>()) && strip->isVisible());
+            // A query shows the field's "Clear Search" symbol, its only
+            // label, once it has faded in.
+            QTest::keyClicks(strip->findField(), u"the"_qs);
+            QToolButton *clear = nullptr;
+            for (QToolButton *button : strip->findField()->findChildren<QToolButton *>()) {
+                if (button->text() == u"Clear Search"_qs)
+                    clear = button;
+            }
+            QVERIFY(clear);
+            QTRY_COMPARE(clear->property("opacity").toDouble(), 1.0);
             parts.append({strip, u"find strip"_qs, {}});
             break;
         }
-        case OpenSurface::richTitles: {
+        case OpenSurface::iconsAndTitles: {
             QVERIFY(openStarterProjectNote(app, window));
+            // A character in the second favourite slot; the rest are empty.
+            IconSlotLibrary::updateSlot(IconSlotLibrary::favoriteIconsKey, 1, BinderIconValue{BinderIconValue::Kind::text, u"Ab"_qs});
             // The one the new project opened is gone first.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             SceneWindow *icons = app.windows().open(SceneIdentifiers::iconsAndTitles);
             QVERIFY(icons && QTest::qWaitForWindowExposed(icons));
             auto *view = icons->findChild<IconsAndTitlesView *>();
+            // The character palette, opened from the first slot.
+            view->favoriteGrid()->slotPreview(0)->click();
+            CharacterPalette *palette = nullptr;
+            QTRY_VERIFY((palette = view->characterPalette()) && palette->isVisible());
+            parts.append({palette, u"character palette"_qs, {}});
+            const auto tab = [view](IconsTitlesTab shown) { return [view, shown] { view->setTab(shown); }; };
+            parts.append({view, u"icons"_qs, tab(IconsTitlesTab::icons)});
+            parts.append({view, u"custom icons"_qs, tab(IconsTitlesTab::customIcons)});
+            // The palette's emoji ringed with the keyboard on it (a round
+            // ring on a square button: its top against what was there), then
+            // the slots of each grid: each "+" and character read on its
+            // tile, the slot the keyboard is on ringed.
+            ownChecks.append([palette] {
+                palette->activateWindow();
+                if (!QTest::qWaitForWindowActive(palette))
+                    return QStringList{u"character palette never active"_qs};
+                QWidget *emoji = palette->currentEmoji();
+                palette->setAttribute(Qt::WA_KeyboardFocusChange);
+                emoji->clearFocus();
+                QTest::qWait(0);
+                const QImage before = palette->grab().toImage();
+                emoji->setFocus(Qt::TabFocusReason);
+                QWidget *ring = palette->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
+                if (!QTest::qWaitFor([&] { return emoji->hasFocus() && (ring = palette->findChild<QWidget *>(u"KeyboardFocusRing"_qs)) && ring->isVisible(); }))
+                    return QStringList{u"palette emoji: no ring"_qs};
+                QTest::qWait(0);
+                const QImage after = palette->grab().toImage();
+                const QPoint top(ring->geometry().center().x(), ring->geometry().top() + 2);
+                const double ratio = ColorContrast::ratio(before.pixelColor(top), after.pixelColor(top));
+                palette->close();
+                if (ratio >= ColorContrast::iconMinimum)
+                    return QStringList();
+                return QStringList{u"palette emoji ring: %1 where %2 was is %3:1"_qs.arg(after.pixelColor(top).name(), before.pixelColor(top).name())
+                                       .arg(ratio, 0, 'f', 2)};
+            });
+            for (const IconsTitlesTab shown : {IconsTitlesTab::icons, IconsTitlesTab::customIcons}) {
+                ownChecks.append([view, shown] {
+                    view->setTab(shown);
+                    view->window()->activateWindow();
+                    if (!QTest::qWaitForWindowActive(view->window()))
+                        return QStringList{u"icons window never active"_qs};
+                    IconSlotGrid *grid = shown == IconsTitlesTab::icons ? view->favoriteGrid() : view->customGrid();
+                    QStringList failures;
+                    for (const qreal scale : {1.0, 2.0}) {
+                        const RegionChecks drawn(view->window(), scale);
+                        for (int index = 0; index < IconSlotLibrary::slotCount; ++index) {
+                            SlotPreview *slot = grid->slotPreview(index);
+                            const bool text = slot->value().has_value();
+                            const Measured measured = drawn.textAt(slot, QRect(slot->rect().center() - QPoint(12, 12), QSize(24, 24)));
+                            if (measured.ratio < (text ? ColorContrast::textMinimum : ColorContrast::iconMinimum))
+                                failures.append(describe(u"%1 at %2x"_qs.arg(slot->accessibleDescription()).arg(scale), measured));
+                        }
+                    }
+                    SlotPreview *first = grid->slotPreview(0);
+                    if (const QString unseen = focusUnseen(first, [first] { return first->rect(); }, u"slot"_qs); !unseen.isEmpty())
+                        failures.append(unseen);
+                    return failures;
+                });
+            }
             view->setTab(IconsTitlesTab::titles);
             BinderTitleRichTextEditor *editor = nullptr;
             QTRY_VERIFY((editor = view->titlesPane()->findChild<BinderTitleRichTextEditor *>()) && editor->isVisible());
-            parts.append({view, u"rich titles"_qs, {}});
+            parts.append({view, u"rich titles"_qs, tab(IconsTitlesTab::titles)});
             // The selected note's title in the field.
             QTextEdit *field = editor->textView();
             QTRY_VERIFY(!field->toPlainText().isEmpty());
@@ -1251,7 +1378,7 @@ private slots:
             reds.append({[binder] { return named<QAbstractButton>(binder, u"Empty Trash…"_qs); }, {}, u"\"Empty Trash…\""_qs});
             break;
         }
-        case OpenSurface::chartEditor: {
+        case OpenSurface::dialogs: {
             QVERIFY(openStarterProjectNote(app, window));
             auto *editor = new QXChartEditorDialog(QXChartKind::bar, std::nullopt, window);
             editor->show();
@@ -1269,6 +1396,56 @@ private slots:
             QTRY_VERIFY((error = named<QLabel>(editor, u"Row 2 needs a numeric value."_qs)) && error->isVisible());
             parts.append({editor, u"chart editor"_qs, {}});
             reds.append({[error] { return error; }, {}, u"chart error"_qs});
+
+            // Over the main window: the items already on its toolbar.
+            NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
+            MainToolbarCustomizationView *sheet = nullptr;
+            QTRY_VERIFY((sheet = window->findChild<MainToolbarCustomizationView *>()) && sheet->isVisible());
+            QList<ToolbarPaletteTile *> placed;
+            for (ToolbarPaletteTile *tile : sheet->paletteTiles()) {
+                if (tile->isDimmed())
+                    placed.append(tile);
+            }
+            QVERIFY(!placed.isEmpty());
+            parts.append({sheet, u"customize toolbar"_qs, {}});
+            // A tile paints its picture over its name, in the faded colours
+            // of a placed item: each read where it lies, a screenful of the
+            // grid at a time.
+            ownChecks.append([placed] {
+                QStringList failures;
+                forEachScreenful(placed.first(), [&](int) {
+                    for (const qreal scale : {1.0, 2.0}) {
+                        const RegionChecks shown(placed.first()->window(), scale);
+                        for (ToolbarPaletteTile *tile : placed) {
+                            if (tile->visibleRegion().boundingRect() != tile->rect())
+                                continue;
+                            const int split = tile->height() * 2 / 3;
+                            const QString what = u"placed \"%1\" at %2x"_qs.arg(tile->definition().label).arg(scale);
+                            const Measured symbol = shown.textAt(tile, QRect(0, 0, tile->width(), split));
+                            if (symbol.ratio < ColorContrast::iconMinimum)
+                                failures.append(describe(what + u" symbol"_qs, symbol));
+                            const Measured name = shown.textAt(tile, QRect(2, split, tile->width() - 4, tile->height() - split));
+                            if (name.ratio < ColorContrast::textMinimum)
+                                failures.append(describe(what + u" name"_qs, name));
+                        }
+                    }
+                });
+                return failures;
+            });
+            ownChecks.append([sheet] {
+                sheet->reject();
+                return QStringList();
+            });
+            // The background's "Clear", the keyboard on it.
+            QPushButton *clear = named<QPushButton>(editor, u"Clear"_qs);
+            QVERIFY(clear);
+            ownChecks.append([editor, clear] {
+                editor->activateWindow();
+                if (!QTest::qWaitForWindowActive(editor))
+                    return QStringList{u"chart editor never active"_qs};
+                const QString unseen = focusUnseen(clear, [clear] { return clear->rect(); }, u"chart \"Clear\""_qs);
+                return unseen.isEmpty() ? QStringList() : QStringList{unseen};
+            });
             break;
         }
         }
@@ -1292,28 +1469,20 @@ private slots:
             // A window of its own takes the theme's mode (the brain map is
             // dark in every theme; the main window's panes take the
             // project's colours).
-            const QColor ground = measure(pictureAt(part->window(), 1), inWindow(part, part->rect())).ground;
-            if (part->window() != window && surface != OpenSurface::brainMap && (ColorContrast::relativeLuminance(ground) < 0.2) != dark)
-                failures.append(u"%1 is drawn on %2"_qs.arg(what, ground.name()));
-            for (const qreal scale : {1.0, 2.0})
-                failures += RegionChecks(part->window(), scale).checkAll(part, u"%1 at %2x"_qs.arg(what).arg(scale));
+            if (part->window() != window && surface != OpenSurface::brainMap) {
+                const QColor ground = measure(last, inWindow(part, part->rect())).ground;
+                if ((ColorContrast::relativeLuminance(ground) < 0.2) != dark)
+                    failures.append(u"%1 is drawn on %2"_qs.arg(what, ground.name()));
+            }
+            failures += RegionChecks(part->window(), last).checkAll(part, u"%1 at 1x"_qs.arg(what));
+            failures += RegionChecks(part->window(), 2).checkAll(part, u"%1 at 2x"_qs.arg(what));
         };
         for (const Part &part : parts) {
             if (part.show)
                 part.show();
-            // Where the part scrolls, each screenful of it.
-            QScrollArea *scroller = part.widget->findChild<QScrollArea *>();
-            for (QWidget *around = part.widget; around && !scroller; around = around->parentWidget())
-                scroller = qobject_cast<QScrollArea *>(around);
-            QScrollBar *bar = scroller ? scroller->verticalScrollBar() : nullptr;
-            if (bar)
-                bar->setValue(0);
-            for (int screenful = 0;; ++screenful) {
+            forEachScreenful(part.widget, [&](int screenful) {
                 checkPart(part.widget, screenful == 0 ? part.what : u"%1 %2"_qs.arg(part.what).arg(screenful));
-                if (!bar || bar->value() >= bar->maximum())
-                    break;
-                bar->setValue(bar->value() + bar->pageStep());
-            }
+            });
         }
         for (const auto &[view, place, what] : lines) {
             for (const qreal scale : {1.0, 2.0}) {
@@ -1338,6 +1507,8 @@ private slots:
             if (measured.ratio < ColorContrast::textMinimum || !(hue <= 15 || hue >= 345) || measured.ink.hsvSaturation() < 80)
                 failures.append(describe(what + u" in red"_qs, measured));
         }
+        for (const auto &check : std::as_const(ownChecks))
+            failures += check();
         if (pdfSearch) {
             // No match, in the theme now shown: the counter in red.
             pdfSearch->selectAll();

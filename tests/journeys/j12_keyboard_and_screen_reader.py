@@ -1,5 +1,5 @@
 """By keyboard and screen reader alone, without a pointer: a new project from the
-File menu's key, a note, a folder named in place, the note moved into it and
+File menu's key, a favourite icon picked from the character palette, a note, a folder named in place, the note moved into it and
 tagged from its row's menu, a setting changed, a pie chart, a note from a
 template and a toolbar item added; each window and sheet closed with Escape, and
 never more than one control reported focused. Then the keyboard's way in and
@@ -57,6 +57,26 @@ def focused_nodes(j):
         except Exception:
             continue
     return found
+
+
+def focused_node(j):
+    for node, _ in j._walk(j.app_root(), showing_only=True):
+        try:
+            if node.getState().contains(j.pyatspi.STATE_FOCUSED):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def focused_name(j):
+    node = focused_node(j)
+    return node.name if node is not None else None
+
+
+def focused_description(j):
+    node = focused_node(j)
+    return node.description if node is not None else None
 
 
 def one_focused(j, where):
@@ -146,9 +166,32 @@ with Journey('keyboard-and-screen-reader') as j:
         j.find('list', 'Binder', timeout=60)
         wait_until('the project on disk', lambda: any(PROJECT in path for path in j.store_paths()))
 
-    with j.step('Icons and Titles, opened for the new project, closes with Escape'):
+    with j.step('Icons and Titles, opened for the new project: a favourite slot filled from the palette, then Escape'):
         icons = j.find('frame', 'Icons and Titles', timeout=30)
         wait_until('Icons and Titles in front', lambda: icons.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
+        for _ in range(12):
+            if focused_name(j) == 'Add favorite icon':
+                break
+            j.key('Tab')
+        j.check(focused_description(j) == 'Slot 1 of 24', f'Tab reached {focused_nodes(j)}')
+        j.key('Right')
+        j.key('Down')
+        wait_until('the arrows on the eighth slot', lambda: focused_description(j) == 'Slot 8 of 24', timeout=10)
+        one_focused(j, 'a favourite slot')
+        j.key('space')
+        palette = j.find(None, 'Characters', timeout=15)
+        wait_until('the palette to take the keyboard', lambda: any(j.is_focused(node) for node, _ in j._walk(palette)),
+                   timeout=15)
+        one_focused(j, 'the character palette')
+        j.key('Right')
+        j.key('Return')
+        wait_until('the second emoji in the slot', lambda: 'emoji:\U0001F603' in (preference(j, 'settings.binder.favoriteIconsJSON') or ''))
+        j.key('Escape')
+        j.gone(None, 'Characters')
+        wait_until('the keyboard back on the slot, which says what it holds',
+                   lambda: focused_name(j) == 'Favorite icon' and focused_description(j) == '\U0001F603, Slot 8 of 24',
+                   timeout=15)
+        one_focused(j, 'the slot after the palette')
         j.key('Escape')
         j.gone('frame', 'Icons and Titles')
 

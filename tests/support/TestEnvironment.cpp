@@ -131,9 +131,11 @@ QString renderToPng(QWidget *widget, const QString &name)
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     // Swapped in whole: a copy of the test running beside this one reads the
-    // file back, and must never see it half written.
+    // file back, and must never see it half written. Packed at one of zlib's
+    // quickest levels (quality 80): at the default a whole window took tens
+    // of milliseconds, which hundreds of pictures a run add up.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG"))
+    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG", 80))
         file.commit();
     return path;
 }

@@ -1,7 +1,6 @@
 #include "QuillNoteImageAttachment.h"
 
 #include "Platform/JsonCodec.h"
-#include "Utilities/Images/DecodedImageCache.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 
@@ -61,14 +60,14 @@ void QuillNoteImageAttachment::setImageData(const QByteArray &data)
     m_imageKey = DecodedImageCache::newKey();
 }
 
-QImage QuillNoteImageAttachment::displayImage() const
+QImage QuillNoteImageAttachment::displayImage(DecodedImageCache::Decode decode) const
 {
-    return DecodedImageCache::image(m_imageKey, m_imageData);
+    return DecodedImageCache::image(m_imageKey, m_imageData, decode);
 }
 
-QImage QuillNoteImageAttachment::displayImage(const QSize &pixelSize) const
+QImage QuillNoteImageAttachment::displayImage(const QSize &pixelSize, DecodedImageCache::Decode decode) const
 {
-    return DecodedImageCache::scaledImage(m_imageKey, m_imageData, pixelSize);
+    return DecodedImageCache::scaledImage(m_imageKey, m_imageData, pixelSize, decode);
 }
 
 std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::decode(const QVariantMap &coder)

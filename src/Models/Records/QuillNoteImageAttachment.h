@@ -3,6 +3,8 @@
 #include "QuillNoteImageWrapMode.h"
 #include "TextAttachment.h"
 
+#include "Utilities/Images/DecodedImageCache.h"
+
 #include <QPointF>
 #include <QSize>
 #include <QSizeF>
@@ -47,10 +49,11 @@ public:
     // when there is none yet.
     void prepareForDisplay();
     // The decoded picture at its natural size (scaled down when huge), decoded
-    // once and kept while the bytes stay; null when the bytes are no image.
-    QImage displayImage() const;
+    // once and kept while the bytes stay; null when the bytes are no image,
+    // or while a large picture decodes beside the main thread.
+    QImage displayImage(DecodedImageCache::Decode decode = DecodedImageCache::Decode::Here) const;
     // The same scaled to `pixelSize`, kept while the bytes and the size stay.
-    QImage displayImage(const QSize &pixelSize) const;
+    QImage displayImage(const QSize &pixelSize, DecodedImageCache::Decode decode = DecodedImageCache::Decode::Here) const;
 
     // "image-<UPPER-UUID>.png" holding the bytes, whatever they are; new on every call.
     TextAttachmentFileWrapper makeFileWrapper() const;

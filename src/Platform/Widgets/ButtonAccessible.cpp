@@ -1,7 +1,9 @@
 #include "ButtonAccessible.h"
 #include "PlainText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -35,6 +37,11 @@ QMenu *ButtonAccessible::menu() const
     if (auto *push = qobject_cast<QPushButton *>(button()))
         return push->menu();
     return nullptr;
+}
+
+bool ButtonAccessible::hasOwnersMenu() const
+{
+    return button()->contextMenuPolicy() == Qt::CustomContextMenu;
 }
 
 bool ButtonAccessible::opensMenuAtOnce() const
@@ -110,7 +117,7 @@ QStringList ButtonAccessible::actionNames() const
     if (!button()->isEnabled())
         return {};
     QStringList names;
-    if (menu())
+    if (menu() || hasOwnersMenu())
         names << showMenuAction();
     if (opensMenuAtOnce())
         return names;
@@ -126,7 +133,16 @@ void ButtonAccessible::doAction(const QString &action)
     if (!b->isEnabled())
         return;
     const bool opensMenu = action == showMenuAction() || ((action == pressAction() || action == toggleAction()) && opensMenuAtOnce());
-    if (opensMenu) {
+    if (action == showMenuAction() && !menu() && hasOwnersMenu()) {
+        // Asked for as the Menu key asks, at the button's middle.
+        QMetaObject::invokeMethod(b, [b = QPointer<QAbstractButton>(b)] {
+            if (!b)
+                return;
+            const QPoint middle = b->rect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, middle, b->mapToGlobal(middle));
+            QApplication::sendEvent(b, &request);
+        }, Qt::QueuedConnection);
+    } else if (opensMenu) {
         if (!menu())
             return;
         QMetaObject::invokeMethod(b, [b = QPointer<QAbstractButton>(b)] {

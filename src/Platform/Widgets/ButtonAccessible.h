@@ -9,7 +9,8 @@ class QMenu;
 // "Toggle" does what a click does: Qt's own toggles a checkable button without
 // emitting clicked(), so a button group, a tab strip or a picker moved its
 // highlight and changed nothing. "ShowMenu" opens the menu of a button that
-// has one, which Qt ignores for a tool button whose menu pops up at once.
+// has one, which Qt ignores for a tool button whose menu pops up at once, or
+// asks the owner of a button with a custom context menu for that menu.
 //
 // Every action runs after the call returns: a click may open a modal alert
 // and a menu runs its own event loop, which would otherwise hold the
@@ -33,5 +34,6 @@ public:
 private:
     QAbstractButton *button() const;
     QMenu *menu() const;
+    bool hasOwnersMenu() const;
     bool opensMenuAtOnce() const;
 };

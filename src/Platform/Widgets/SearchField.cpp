@@ -1,5 +1,8 @@
 #include "SearchField.h"
 
+#include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/PaletteFollowing.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -14,9 +17,19 @@ void setUp(QLineEdit *field, const QString &name)
     field->setClearButtonEnabled(true);
     // Qt's clear action has no text, so its button had no name.
     for (QAction *action : field->findChildren<QAction *>()) {
-        if (!before.contains(action)) {
-            action->setText(QCoreApplication::translate("SearchField", "Clear Search"));
-            action->setToolTip(action->text());
+        if (before.contains(action))
+            continue;
+        action->setText(QCoreApplication::translate("SearchField", "Clear Search"));
+        action->setToolTip(action->text());
+        // The style's symbol is drawn in one fixed colour, unreadable on a
+        // dark field, and Qt never takes it again after a theme switch: it is
+        // the button's only label, so it is drawn in the field's placeholder
+        // colour, which reads on the field in every look.
+        if (!SystemSymbolIcons::themeIconName(QStringLiteral("xmark.circle.fill")).isEmpty()) {
+            PaletteFollowing::follow(field, [field, action] {
+                action->setIcon(SystemSymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"),
+                                                              field->palette().color(QPalette::PlaceholderText)));
+            });
         }
     }
 }

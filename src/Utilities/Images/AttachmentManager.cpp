@@ -312,13 +312,18 @@ Result<QByteArray> imageData(const QString &filePath)
     const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(*bytes);
     if (kept)
         return *kept;
-    const QSize size = ImageDecoding::size(*bytes);
-    if (kept.error() == PictureIntake::Refusal::TooLarge)
-        return Error{QStringLiteral("“%1” is %2 × %3 pixels; Quillstead takes pictures of up to %4 million pixels.")
+    switch (kept.error()) {
+    case PictureIntake::Refusal::TooLarge:
+        return Error{QStringLiteral("“%1” is larger than the %2 million pixels Quillstead takes for a picture.")
                          .arg(name)
-                         .arg(size.width())
-                         .arg(size.height())
                          .arg(ImageDecoding::maxPixels / 1'000'000)};
+    case PictureIntake::Refusal::TooCostly:
+        return Error{QStringLiteral("“%1” would take too long to show: it is a JPEG stored in more than %2 passes.")
+                         .arg(name)
+                         .arg(ImageDecoding::maxJpegScans)};
+    case PictureIntake::Refusal::NotAPicture:
+        break;
+    }
     return Error{QStringLiteral("“%1” isn't a picture Quillstead can read.").arg(name)};
 }
 

@@ -3,10 +3,14 @@
 #include "ImageDecoding.h"
 
 #include "Platform/MainThread.h"
+#include "Utilities/Process/DetachedWork.h"
 
 #include <QCache>
+#include <QHash>
+#include <QList>
 
 #include <algorithm>
+#include <optional>
 
 namespace DecodedImageCache {
 
@@ -44,6 +48,102 @@ int &decodes()
     return count;
 }
 
+// A decode to make beside the main thread: the picture for display, or the
+// picture at one size.
+struct Job {
+    QByteArray bytes;
+    std::optional<QSize> size;
+};
+
+// One decode at a time, so that pictures waiting never hold more than one
+// decoder's memory; a key waits once, for the size last asked.
+struct Waiting {
+    QHash<quint64, Job> jobs;
+    QList<quint64> order;
+    std::optional<quint64> running;
+};
+
+Waiting &waiting()
+{
+    static Waiting queue;
+    return queue;
+}
+
+void storeWhole(quint64 key, const QImage &decoded)
+{
+    cache().insert(key, new QImage(decoded), costOf(decoded, budgetBytes));
+}
+
+void storeScaled(quint64 key, const QSize &size, const QImage &scaled, const QImage &source)
+{
+    if (scaled.isNull()) {
+        scaledCache().insert(key, new Scaled{size, {}, {}}, 1);
+        return;
+    }
+    const int cost = costOf(scaled, scaledBudgetBytes) + (source.cacheKey() == scaled.cacheKey() ? 0 : costOf(source, scaledBudgetBytes));
+    scaledCache().insert(key, new Scaled{size, scaled, source}, std::min(cost, int(scaledBudgetBytes / 1024)));
+}
+
+// Whether what is kept already gives what `job` would decode.
+bool answered(quint64 key, const Job &job)
+{
+    if (cache().contains(key))
+        return true;
+    if (!job.size)
+        return false;
+    const Scaled *scaled = scaledCache().object(key);
+    return scaled
+        && (scaled->size == *job.size
+            || (scaled->source.width() >= job.size->width() && scaled->source.height() >= job.size->height()));
+}
+
+void startNext()
+{
+    Waiting &queue = waiting();
+    while (!queue.running && !queue.order.isEmpty()) {
+        const quint64 key = queue.order.takeFirst();
+        const Job job = queue.jobs.take(key);
+        if (answered(key, job))
+            continue;
+        queue.running = key;
+        ++decodes();
+        DetachedWork::run(
+            &arrivals(),
+            [job] {
+                return job.size ? ImageDecoding::decodeAtSize(job.bytes, *job.size).value_or(QImage())
+                                : ImageDecoding::decodeForDisplay(job.bytes, maxDisplaySide).value_or(QImage());
+            },
+            [key, size = job.size](const QImage &decoded) {
+                waiting().running.reset();
+                if (size)
+                    storeScaled(key, *size, decoded, decoded);
+                else
+                    storeWhole(key, decoded);
+                emit arrivals().pictureReady();
+                startNext();
+            });
+    }
+}
+
+// True when the picture is left to decode beside the main thread.
+bool decodesBeside(quint64 key, const QByteArray &bytes, std::optional<QSize> size, Decode decode)
+{
+    if (decode == Decode::Here)
+        return false;
+    Waiting &queue = waiting();
+    const bool alreadyWaiting = queue.running == key || queue.jobs.contains(key);
+    if (!alreadyWaiting) {
+        const QSize stated = ImageDecoding::size(bytes);
+        if (qint64(stated.width()) * stated.height() <= promptDecodePixels)
+            return false;
+    }
+    if (!queue.jobs.contains(key))
+        queue.order.append(key);
+    queue.jobs.insert(key, Job{bytes, size});
+    startNext();
+    return true;
+}
+
 } // namespace
 
 quint64 newKey()
@@ -52,18 +152,20 @@ quint64 newKey()
     return ++next;
 }
 
-QImage image(quint64 key, const QByteArray &bytes)
+QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 {
     assertMainThread();
     if (const QImage *cached = cache().object(key))
         return *cached;
+    if (decodesBeside(key, bytes, std::nullopt, decode))
+        return {};
     ++decodes();
     QImage decoded = ImageDecoding::decodeForDisplay(bytes, maxDisplaySide).value_or(QImage());
-    cache().insert(key, new QImage(decoded), costOf(decoded, budgetBytes));
+    storeWhole(key, decoded);
     return decoded;
 }
 
-QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize)
+QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize, Decode decode)
 {
     assertMainThread();
     const Scaled *cached = scaledCache().object(key);
@@ -79,25 +181,37 @@ QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize)
     else if (cached && cached->source.width() >= pixelSize.width() && cached->source.height() >= pixelSize.height())
         source = cached->source;
     if (source.isNull()) {
+        if (decodesBeside(key, bytes, pixelSize, decode)) {
+            // Meanwhile the size shown before, stretched: a picture being
+            // resized does not blink.
+            return cached && !cached->image.isNull()
+                ? cached->image.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                : QImage();
+        }
         ++decodes();
         source = ImageDecoding::decodeAtSize(bytes, pixelSize).value_or(QImage());
         if (source.isNull()) {
-            scaledCache().insert(key, new Scaled{pixelSize, {}, {}}, 1);
+            storeScaled(key, pixelSize, {}, {});
             return {};
         }
     }
     QImage scaled = source.size() == pixelSize
         ? source
         : source.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto *entry = new Scaled{pixelSize, scaled, source};
-    const int cost = costOf(scaled, scaledBudgetBytes) + (source.cacheKey() == scaled.cacheKey() ? 0 : costOf(source, scaledBudgetBytes));
-    scaledCache().insert(key, entry, std::min(cost, int(scaledBudgetBytes / 1024)));
+    storeScaled(key, pixelSize, scaled, source);
     return scaled;
 }
 
 int decodeCount()
 {
     return decodes();
+}
+
+Arrivals &arrivals()
+{
+    // Never destroyed, as a decode may end while the program does.
+    static Arrivals *told = new Arrivals;
+    return *told;
 }
 
 } // namespace DecodedImageCache

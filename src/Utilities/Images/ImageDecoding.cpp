@@ -1,8 +1,12 @@
 #include "ImageDecoding.h"
 
+#include "GifHeader.h"
+#include "JpegHeader.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -42,13 +46,26 @@ std::atomic<int> &decodes()
     return count;
 }
 
-// A reader over the bytes, of their format's reader alone, with the size
-// its header declares; null when the bytes are of no format taken or the
-// header gives no size.
+std::atomic<qint64> &largestDecode()
+{
+    static std::atomic<qint64> pixels = 0;
+    return pixels;
+}
+
+qint64 pixelsOf(const QSize &size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// A reader over the bytes, of their format's reader alone, with what the
+// file states: the size a decode gives, the most pixels any size it states
+// covers, and whether those fit.
 struct CheckedReader {
     QBuffer buffer;
     QImageReader reader;
-    QSize declared;
+    QSize size;
+    qint64 mostPixels = 0;
+    Check check = Check::NoPicture;
 };
 
 std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
@@ -64,39 +81,55 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
     checked->reader.setFormat(readerFormat(*kind));
     checked->reader.setAutoDetectImageFormat(false);
     checked->reader.setAutoTransform(true);
-    checked->declared = checked->reader.size();
-    if (checked->declared.isEmpty())
-        return nullptr;
+    if (*kind == Format::Gif) {
+        // Qt's GIF reader answers the size query from its first frame but
+        // decodes onto the whole logical screen.
+        const std::optional<GifHeader::Sizes> gif = GifHeader::sizes(bytes);
+        if (!gif)
+            return checked;
+        checked->size = gif->picture;
+        checked->mostPixels = gif->mostPixels;
+    } else {
+        checked->size = checked->reader.size();
+        checked->mostPixels = pixelsOf(checked->size);
+    }
+    if (checked->size.isEmpty())
+        checked->check = Check::NoPicture;
+    else if (checked->mostPixels > maxPixels)
+        checked->check = Check::TooManyPixels;
+    else if (*kind == Format::Jpeg && JpegHeader::scanCount(bytes, maxJpegScans) > maxJpegScans)
+        checked->check = Check::TooManyScans;
+    else
+        checked->check = Check::Fits;
     return checked;
 }
 
-// The same, and null too when the declared size is past the pixel budget.
-std::unique_ptr<CheckedReader> openChecked(const QByteArray &bytes)
+// The picture, read at `scaledSize` where that is valid. A reader that
+// cannot read smaller reads whole and the picture is scaled here, so that
+// what every reader gives is seen.
+std::optional<QImage> readChecked(CheckedReader &checked, const QSize &scaledSize)
 {
-    std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    if (checked && qint64(checked->declared.width()) * checked->declared.height() > maxPixels)
-        return nullptr;
-    return checked;
-}
-
-std::optional<QImage> readChecked(CheckedReader &checked)
-{
+    const bool readerScales = scaledSize.isValid() && checked.reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (readerScales)
+        checked.reader.setScaledSize(scaledSize);
     ++decodes();
     QImage image = checked.reader.read();
-    if (image.isNull() || qint64(image.width()) * image.height() > maxPixels)
+    const qint64 pixels = pixelsOf(image.size());
+    qint64 largest = largestDecode().load();
+    while (pixels > largest && !largestDecode().compare_exchange_weak(largest, pixels)) {
+    }
+    // A reader that gave more than the file stated went past the check.
+    if (image.isNull() || pixels > checked.mostPixels)
         return std::nullopt;
+    if (scaledSize.isValid() && !readerScales && image.size() != scaledSize)
+        image = image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
-std::optional<QImage> read(const QByteArray &bytes, int maxSide)
+std::unique_ptr<CheckedReader> openFitting(const QByteArray &bytes)
 {
-    const std::unique_ptr<CheckedReader> checked = openChecked(bytes);
-    if (!checked)
-        return std::nullopt;
-    const QSize declared = checked->declared;
-    if (maxSide > 0 && (declared.width() > maxSide || declared.height() > maxSide))
-        checked->reader.setScaledSize(declared.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    return readChecked(*checked);
+    std::unique_ptr<CheckedReader> checked = openReader(bytes);
+    return checked && checked->check == Check::Fits ? std::move(checked) : nullptr;
 }
 
 bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length)
@@ -122,34 +155,45 @@ std::optional<Format> format(const QByteArray &bytes)
     return std::nullopt;
 }
 
+Check check(const QByteArray &bytes)
+{
+    const std::unique_ptr<CheckedReader> checked = openReader(bytes);
+    return checked ? checked->check : Check::NoPicture;
+}
+
 QSize size(const QByteArray &bytes)
 {
     const std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    return checked ? checked->declared : QSize();
+    return checked ? checked->size : QSize();
 }
 
 std::optional<QImage> decode(const QByteArray &bytes)
 {
-    return read(bytes, 0);
+    const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
+    return checked ? readChecked(*checked, QSize()) : std::nullopt;
 }
 
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide)
 {
-    return read(bytes, maxSide);
+    const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
+    if (!checked)
+        return std::nullopt;
+    const QSize size = checked->size;
+    const bool larger = maxSide > 0 && (size.width() > maxSide || size.height() > maxSide);
+    return readChecked(*checked, larger ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio) : QSize());
 }
 
 std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize)
 {
     if (pixelSize.isEmpty())
         return std::nullopt;
-    const std::unique_ptr<CheckedReader> checked = openChecked(bytes);
+    const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
     if (!checked)
         return std::nullopt;
-    const QSize declared = checked->declared;
+    const QSize size = checked->size;
     // Only ever read smaller: a picture shown larger than it is is read whole and scaled up.
-    if (declared.width() > pixelSize.width() || declared.height() > pixelSize.height())
-        checked->reader.setScaledSize(pixelSize.boundedTo(declared));
-    std::optional<QImage> image = readChecked(*checked);
+    const bool larger = size.width() > pixelSize.width() || size.height() > pixelSize.height();
+    std::optional<QImage> image = readChecked(*checked, larger ? pixelSize.boundedTo(size) : QSize());
     if (image && image->size() != pixelSize)
         *image = image->scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -170,6 +214,11 @@ std::optional<QByteArray> pngData(const QImage &image)
 int decodeCount()
 {
     return decodes();
+}
+
+qint64 largestDecodedPixels()
+{
+    return largestDecode();
 }
 
 } // namespace ImageDecoding

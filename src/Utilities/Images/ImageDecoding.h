@@ -9,13 +9,18 @@
 // Decoding of images that come from outside (pasted, imported, archived).
 // Only the formats a note takes are read, told by their signature (never by
 // a name or type given with them), each by its own reader alone. A picture
-// is decoded only once its header has given its size, within the pixel
-// budget: a picture whose header states none is refused unread.
+// is decoded only once every size its file states (a GIF's screen and each
+// of its frames, not only what the reader's header query gives) is within
+// the pixel budget, and a JPEG only when its scans are few enough: a
+// picture whose header states no size is refused unread.
 namespace ImageDecoding {
 
 // A 48-megapixel photo still reads; a picture past this is refused from its
 // header, before a decoder spends seconds and hundreds of megabytes on it.
 constexpr qint64 maxPixels = 50'000'000;
+// Cameras and editors write up to a dozen or so scans; each is a pass over
+// the whole picture, so a file of many more costs seconds at any size.
+constexpr int maxJpegScans = 64;
 // What a decoder may allocate, a backstop under the header check.
 constexpr int allocationLimitMB = 512;
 
@@ -23,21 +28,36 @@ enum class Format { Png, Jpeg, Gif, Bmp, Tiff };
 // The format the bytes hold by their signature; none for any other.
 std::optional<Format> format(const QByteArray &bytes);
 
-// The size from the image header without decoding; invalid when the bytes
-// are no picture of those formats or their header gives none.
+// What the header says of a decode, without decoding.
+enum class Check {
+    Fits,
+    // No picture of a format taken, or a header that states no size.
+    NoPicture,
+    // Some size the file states is past maxPixels.
+    TooManyPixels,
+    // A JPEG of more than maxJpegScans scans.
+    TooManyScans,
+};
+Check check(const QByteArray &bytes);
+
+// The size a decode gives, from the header without decoding; invalid when
+// the bytes are no picture of those formats or their header gives none.
 QSize size(const QByteArray &bytes);
 // The decoded image, or absent when unreadable or over the limits.
 std::optional<QImage> decode(const QByteArray &bytes);
 // The same, scaled down to fit `maxSide` on both sides where it is larger, for drawing.
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide);
 // The picture at exactly `pixelSize`, for drawing at that size: a larger
-// picture is decoded at that size as it is read (a raster one a row at a
-// time), never whole first. The pixel budget holds as for decode().
+// picture is decoded at that size as it is read where its reader can (a
+// JPEG's), never kept whole. The limits hold as for decode().
 std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize);
 std::optional<QByteArray> pngData(const QImage &image);
 
 // How many pictures were read past their header; for tests that check a
 // refused picture is never decoded.
 int decodeCount();
+// The most pixels a reader has given for one picture, whether or not it
+// was then kept; for the fuzz target's check that no reader goes past the budget.
+qint64 largestDecodedPixels();
 
 } // namespace ImageDecoding

@@ -1,15 +1,20 @@
 #include "ImageObjectHandler.h"
 
+#include "DecodedImageCache.h"
+
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 
+#include "Platform/MainThread.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextDocument>
 
 #include <cmath>
@@ -39,6 +44,11 @@ ImageObjectHandler *ImageObjectHandler::install(QTextDocument *document)
     auto *handler = new ImageObjectHandler(document);
     handler->registerOnLayout();
     connect(document, &QTextDocument::documentLayoutChanged, handler, &ImageObjectHandler::registerOnLayout);
+    // Whatever shows the document repaints once a picture it waited for is
+    // decoded; a document made on another thread is never shown.
+    if (isMainThread())
+        connect(&DecodedImageCache::arrivals(), &DecodedImageCache::Arrivals::pictureReady, handler,
+                [document] { emit document->documentLayout()->update(); });
     return handler;
 }
 
@@ -103,15 +113,19 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
         painter->restore();
         return;
     }
+    // A widget never waits for a large picture: it shows once decoded beside the main thread.
+    const auto decode = painter->device() && painter->device()->devType() == QInternal::Widget
+        ? DecodedImageCache::Decode::BesideWhenLarge
+        : DecodedImageCache::Decode::Here;
     const bool copyOnly = painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()
         && qint64(pixels.width()) * pixels.height() <= maxScreenCopyPixels;
     if (copyOnly) {
-        QImage picture = image.displayImage(pixels);
+        QImage picture = image.displayImage(pixels, decode);
         if (!picture.isNull()) {
             picture.setDevicePixelRatio(ratio);
             painter->drawImage(target.topLeft(), picture);
         }
-    } else if (const QImage picture = image.displayImage(); !picture.isNull()) {
+    } else if (const QImage picture = image.displayImage(decode); !picture.isNull()) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(target, picture, QRectF(picture.rect()));
     }
@@ -137,21 +151,27 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
         return;
     if (const QString text = format.stringProperty(TextFormatProperties::DrawnGlyph); !text.isEmpty()) {
         drawPicture(painter, *image, rect);
-        // The text itself, unseen, in the run's own font without fallbacks:
-        // a PDF gets it in its text layer without a second, blank emoji.
-        QFont font = format.toCharFormat().font();
-        font.setStyleStrategy(QFont::NoFontMerging);
+        // Unseen over it, the missing glyph of the run's own font standing
+        // for the text: a PDF's text layer names it by the text, where the
+        // text itself might shape to no glyph at all (a script no font has)
+        // or to a second, blank emoji.
+        const QRawFont font = QRawFont::fromFont(format.toCharFormat().font());
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{0});
+        const double advance = advances.isEmpty() ? 0 : advances.first().x();
+        QGlyphRun glyph;
+        glyph.setRawFont(font);
+        glyph.setGlyphIndexes({0});
+        glyph.setPositions({QPointF(0, 0)});
         // On the line's baseline, where a picture in the text stands, and as
         // wide as the picture: readers take it as part of the line, its
         // words apart from those beside it and over what it draws.
-        const double advance = QFontMetricsF(font, painter->device()).horizontalAdvance(text);
         painter->save();
         painter->translate(rect.left(), rect.bottom());
         if (advance > 0 && rect.width() > 0)
             painter->scale(rect.width() / advance, 1);
-        painter->setFont(font);
         painter->setPen(Qt::transparent);
-        painter->drawText(QPointF(0, 0), text);
+        const DrawnTextRecorder::StandInText standIn(painter, text, text.isRightToLeft());
+        painter->drawGlyphRun(QPointF(0, 0), glyph);
         painter->restore();
         return;
     }

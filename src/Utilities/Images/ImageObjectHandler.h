@@ -16,7 +16,8 @@ class QTextDocument;
 // text view draws it. Holds no widget, so any painter of a note's document
 // (export, printing) can use it. The selected look reaches beyond the
 // picture's line, where Qt clips a selected object, so the view draws it
-// with drawSelectionFrame.
+// with drawSelectionFrame. A widget draws a large picture once it is
+// decoded beside the main thread (DecodedImageCache) and is repainted then.
 class ImageObjectHandler final : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// A JPEG file's markers up to its first scan, read without decoding.
+// A JPEG file's markers, read without decoding.
 namespace JpegHeader {
 
 struct Frame {
@@ -20,5 +20,10 @@ struct Frame {
 // mirrored by an EXIF orientation, and whole (it ends as a JPEG file ends).
 // None for any other file, and for one whose markers do not read.
 std::optional<Frame> plainFrame(const QByteArray &file);
+
+// How many scans the file holds, counting no further than `most` + 1: a
+// decoder makes a pass over the whole picture for each, so their number
+// rather than the file's size says what a progressive file costs.
+int scanCount(const QByteArray &file, int most);
 
 } // namespace JpegHeader

@@ -68,15 +68,38 @@ bool containsImageData(const QMimeData *mime, Files files)
     return false;
 }
 
-Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files)
+qint64 Offer::size() const
 {
+    qint64 total = data ? data->size() : 0;
+    for (const QString &path : files)
+        total += QFileInfo(path).size();
+    return total;
+}
+
+Offer offer(const QMimeData *mime, Files files)
+{
+    Offer offered;
     if (!mime)
-        return PictureIntake::Refusal::NotAPicture;
+        return offered;
+    if (files == Files::Read) {
+        for (const QString &path : localFiles(mime)) {
+            if (looksLikeImageFile(path))
+                offered.files.append(path);
+        }
+    }
+    for (const QString &type : imageMimeTypes()) {
+        if (mime->hasFormat(type)) {
+            offered.data = mime->data(type);
+            break;
+        }
+    }
+    return offered;
+}
+
+Result<QByteArray, PictureIntake::Refusal> imageData(const Offer &offer)
+{
     std::optional<PictureIntake::Refusal> firstRefusal;
-    const QStringList paths = files == Files::Read ? localFiles(mime) : QStringList();
-    for (const QString &path : paths) {
-        if (!looksLikeImageFile(path))
-            continue;
+    for (const QString &path : offer.files) {
         const auto bytes = BoundedFileRead::read(path, maxFileBytes);
         Result<QByteArray, PictureIntake::Refusal> kept = bytes
             ? PictureIntake::keptBytes(*bytes)
@@ -88,13 +111,16 @@ Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, File
         if (!firstRefusal)
             firstRefusal = kept.error();
     }
-    for (const QString &type : imageMimeTypes()) {
-        if (mime->hasFormat(type)) {
-            Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(mime->data(type));
-            return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
-        }
+    if (offer.data) {
+        Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(*offer.data);
+        return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
     }
     return firstRefusal.value_or(PictureIntake::Refusal::NotAPicture);
+}
+
+Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files)
+{
+    return imageData(offer(mime, files));
 }
 
 } // namespace PasteboardImageReader

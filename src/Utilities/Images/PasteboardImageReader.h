@@ -3,6 +3,9 @@
 #include "PictureIntake.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <optional>
 
 class QMimeData;
 
@@ -19,9 +22,22 @@ enum class Files { Read, LeftAside };
 // Whether one of the accepted contents holds a picture: local files whose
 // first bytes are of a format a note takes, then PNG, TIFF and other image data.
 bool containsImageData(const QMimeData *mime, Files files = Files::Read);
+// What a clipboard or drop offers as a picture, in the order it is taken:
+// its local files that start as a picture, then the bytes of its first image
+// type. Plain data, read on any thread.
+struct Offer {
+    QStringList files;
+    std::optional<QByteArray> data;
+    // The bytes the files and the data hold together: what reading them costs.
+    qint64 size() const;
+};
+Offer offer(const QMimeData *mime, Files files = Files::Read);
+
 // The kept bytes of the first content that is taken, in the same order: a
-// file that fails is skipped for the next one, and the first image data
-// present decides. When none is taken, why the first picture was not.
+// file that fails is skipped for the next one, and the image data, when
+// present, decides. When none is taken, why the first picture was not.
+// Any thread.
+Result<QByteArray, PictureIntake::Refusal> imageData(const Offer &offer);
 Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files = Files::Read);
 
 } // namespace PasteboardImageReader

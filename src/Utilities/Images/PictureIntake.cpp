@@ -13,10 +13,29 @@ namespace {
 
 constexpr auto notPicturesProperty = "quillstead.leftOutNotPictures";
 constexpr auto tooLargeProperty = "quillstead.leftOutTooLarge";
+constexpr auto tooCostlyProperty = "quillstead.leftOutTooCostly";
+
+const char *propertyOf(Refusal why)
+{
+    switch (why) {
+    case Refusal::NotAPicture:
+        return notPicturesProperty;
+    case Refusal::TooLarge:
+        return tooLargeProperty;
+    case Refusal::TooCostly:
+        return tooCostlyProperty;
+    }
+    return notPicturesProperty;
+}
 
 QString pictures(int count)
 {
     return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+}
+
+QString were(int count)
+{
+    return count == 1 ? QStringLiteral("was") : QStringLiteral("were");
 }
 
 } // namespace
@@ -24,12 +43,17 @@ QString pictures(int count)
 Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes)
 {
     const std::optional<ImageDecoding::Format> format = ImageDecoding::format(bytes);
-    const QSize size = ImageDecoding::size(bytes);
-    if (!format || !size.isValid())
+    switch (ImageDecoding::check(bytes)) {
+    case ImageDecoding::Check::NoPicture:
         return Refusal::NotAPicture;
-    if (qint64(size.width()) * size.height() > ImageDecoding::maxPixels)
+    case ImageDecoding::Check::TooManyPixels:
         return Refusal::TooLarge;
-    // Decoded once its size is known, so that bytes kept as a picture show as one.
+    case ImageDecoding::Check::TooManyScans:
+        return Refusal::TooCostly;
+    case ImageDecoding::Check::Fits:
+        break;
+    }
+    // Decoded once its sizes are known, so that bytes kept as a picture show as one.
     const std::optional<QImage> image = ImageDecoding::decode(bytes);
     if (!image)
         return Refusal::NotAPicture;
@@ -49,16 +73,24 @@ LeftOut LeftOut::of(Refusal why)
 
 void LeftOut::add(Refusal why)
 {
-    if (why == Refusal::TooLarge)
-        ++tooLarge;
-    else
+    switch (why) {
+    case Refusal::NotAPicture:
         ++notPictures;
+        break;
+    case Refusal::TooLarge:
+        ++tooLarge;
+        break;
+    case Refusal::TooCostly:
+        ++tooCostly;
+        break;
+    }
 }
 
 void LeftOut::add(const LeftOut &other)
 {
     notPictures += other.notPictures;
     tooLarge += other.tooLarge;
+    tooCostly += other.tooCostly;
 }
 
 QString LeftOut::message() const
@@ -68,22 +100,26 @@ QString LeftOut::message() const
         sentences.append(QStringLiteral("%1 larger than a note takes (%2 million pixels) %3 left out.")
                              .arg(pictures(tooLarge))
                              .arg(ImageDecoding::maxPixels / 1'000'000)
-                             .arg(tooLarge == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+                             .arg(were(tooLarge)));
+    if (tooCostly > 0)
+        sentences.append(QStringLiteral("%1 that would take too long to show %2 left out.")
+                             .arg(pictures(tooCostly), were(tooCostly)));
     if (notPictures > 0)
         sentences.append(QStringLiteral("%1 in a format Quillstead doesn't read %2 left out; it takes PNG, JPEG, GIF, BMP and TIFF.")
-                             .arg(pictures(notPictures), notPictures == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+                             .arg(pictures(notPictures), were(notPictures)));
     return sentences.join(QLatin1Char(' '));
 }
 
 void noteLeftOut(QTextDocument &document, Refusal why)
 {
-    const char *property = why == Refusal::TooLarge ? tooLargeProperty : notPicturesProperty;
+    const char *property = propertyOf(why);
     document.setProperty(property, document.property(property).toInt() + 1);
 }
 
 LeftOut leftOut(const QTextDocument &document)
 {
-    return {document.property(notPicturesProperty).toInt(), document.property(tooLargeProperty).toInt()};
+    return {document.property(notPicturesProperty).toInt(), document.property(tooLargeProperty).toInt(),
+            document.property(tooCostlyProperty).toInt()};
 }
 
 void tell(const LeftOut &leftOut)

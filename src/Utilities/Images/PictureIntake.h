@@ -17,23 +17,26 @@ enum class Refusal {
     NotAPicture,
     // More pixels than ImageDecoding::maxPixels, or more bytes than a reader takes.
     TooLarge,
+    // A JPEG of more scans than ImageDecoding::maxJpegScans: seconds to draw at any size.
+    TooCostly,
 };
 
 // PNG and JPEG as they came; GIF, BMP and TIFF made PNG. The format is told
-// by the bytes' signature, whatever type they were given as, and the size by
-// the header; only a picture within the pixel budget is decoded, to check
-// that it shows.
+// by the bytes' signature, whatever type they were given as, and the sizes
+// by the header; only a picture within the decoding limits is decoded, to
+// check that it shows.
 Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes);
 
 // The pictures one paste or import left out, by why.
 struct LeftOut {
     int notPictures = 0;
     int tooLarge = 0;
+    int tooCostly = 0;
 
     static LeftOut of(Refusal why);
     void add(Refusal why);
     void add(const LeftOut &other);
-    bool any() const { return notPictures + tooLarge > 0; }
+    bool any() const { return notPictures + tooLarge + tooCostly > 0; }
     // One sentence per reason, for the alert.
     QString message() const;
     bool operator==(const LeftOut &) const = default;

@@ -10,6 +10,10 @@ namespace ColorContrast {
 
 inline constexpr double textMinimum = 4.5;
 inline constexpr double iconMinimum = 3.0;
+// What a faded colour for small type (captions at 1×) is held to: thin
+// strokes never show their whole colour, and with some fonts read well under
+// it, so it clears the text minimum by half again.
+inline constexpr double smallTextMinimum = textMinimum * 1.5;
 
 // Relative luminance of the colour's sRGB components, opacity ignored.
 double relativeLuminance(const QColor &color);

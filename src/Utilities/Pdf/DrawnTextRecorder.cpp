@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <limits>
 
@@ -17,6 +18,7 @@ public:
     DrawnTextPages pages{{}};
     DrawnPicturePages pictures{{}};
     QByteArray namedFile;
+    std::optional<DrawnTextRun> standIn;
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
@@ -54,14 +56,20 @@ public:
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
-        if (!m_hasPen || (m_clipEnabled && m_emptyClipSet) || drawsNoGlyph(item))
+        if (!m_hasPen || (m_clipEnabled && m_emptyClipSet) || (!standIn && drawsNoGlyph(item))) {
+            standIn.reset();
             return;
+        }
         const QRectF box = m_transform.mapRect(
             QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
         const bool hidden = m_clipEnabled
             && (box.right() < m_clip.left() || box.left() > m_clip.right() || box.bottom() < m_clip.top()
                 || box.top() > m_clip.bottom());
-        pages.last().append({item.text(), bool(item.renderFlags() & QTextItem::RightToLeft), hidden});
+        if (standIn)
+            pages.last().append({standIn->text, standIn->rightToLeft, hidden, true});
+        else
+            pages.last().append({item.text(), bool(item.renderFlags() & QTextItem::RightToLeft), hidden, false});
+        standIn.reset();
     }
 
 private:
@@ -111,6 +119,19 @@ DrawnTextRecorder::PictureFile::~PictureFile()
 {
     if (m_recorder)
         m_recorder->m_engine->namedFile.clear();
+}
+
+DrawnTextRecorder::StandInText::StandInText(QPainter *painter, const QString &text, bool rightToLeft)
+    : m_recorder(painter ? dynamic_cast<DrawnTextRecorder *>(painter->device()) : nullptr)
+{
+    if (m_recorder)
+        m_recorder->m_engine->standIn = DrawnTextRun{text, rightToLeft, false, true};
+}
+
+DrawnTextRecorder::StandInText::~StandInText()
+{
+    if (m_recorder)
+        m_recorder->m_engine->standIn.reset();
 }
 
 void DrawnTextRecorder::startPage()

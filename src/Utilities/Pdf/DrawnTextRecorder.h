@@ -10,13 +10,16 @@
 class QPainter;
 
 // One run of glyphs as a painter hands it to a paint engine: the characters
-// it stands for, in logical order, whether it is drawn right to left, and
+// it stands for, in logical order, whether it is drawn right to left,
 // whether it lies wholly outside the clip (Qt's layout draws the line above
-// a clip too, counting on the clip to hide it; its text would still copy out).
+// a clip too, counting on the clip to hide it; its text would still copy
+// out), and whether it is one missing glyph standing in for its text
+// (StandInText).
 struct DrawnTextRun {
     QString text;
     bool rightToLeft = false;
     bool hidden = false;
+    bool standIn = false;
 };
 // Runs in drawing order, page by page.
 using DrawnTextPages = QList<QList<DrawnTextRun>>;
@@ -48,6 +51,21 @@ public:
         ~PictureFile();
         PictureFile(const PictureFile &) = delete;
         PictureFile &operator=(const PictureFile &) = delete;
+
+    private:
+        DrawnTextRecorder *m_recorder;
+    };
+
+    // While one lives, the next text `painter` draws on a recorder is
+    // recorded as standing for `text`, read right to left when
+    // `rightToLeft`: a picture of text drawing a glyph that names nothing,
+    // for its text to copy out. On any other device it does nothing.
+    class StandInText {
+    public:
+        StandInText(QPainter *painter, const QString &text, bool rightToLeft);
+        ~StandInText();
+        StandInText(const StandInText &) = delete;
+        StandInText &operator=(const StandInText &) = delete;
 
     private:
         DrawnTextRecorder *m_recorder;

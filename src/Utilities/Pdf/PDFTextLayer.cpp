@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -80,10 +82,49 @@ QString spaced(QString text)
     return text;
 }
 
-// A soft hyphen is drawn only where a line breaks at it, and then as a hyphen.
-QString withoutSoftHyphens(QString text)
+// Text that starts with a mark drawn on the letter before it.
+bool isMark(const QString &text)
 {
-    return text.remove(QChar::SoftHyphen);
+    if (text.isEmpty())
+        return false;
+    const char32_t first = text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    switch (QChar::category(first)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
+    }
+}
+
+bool isDirectionMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The text a run copies out as: without soft hyphens (drawn only where a
+// line breaks at one, and then as a hyphen) nor the direction marks that
+// only order it.
+QString copiedText(QString text)
+{
+    text.removeIf([](QChar c) { return c == QChar::SoftHyphen || isDirectionMark(c); });
+    return text;
+}
+
+// A right-to-left word as readers take it from its glyphs: turned around,
+// as they turn such text back. Poppler turns a line's right-to-left text
+// back only from its first strong letter on the left: when the run's
+// leftmost word would lead with a mark or sign (its last one), a
+// right-to-left mark goes before it.
+QString readerOrder(const QString &word, bool leftmost)
+{
+    const QString shown = reversed(word);
+    if (shown.isEmpty() || !leftmost)
+        return shown;
+    const QChar::Direction first = QChar::direction(shown.toUcs4().constFirst());
+    return first == QChar::DirR || first == QChar::DirAL ? shown : QChar(0x200F) + shown;
 }
 
 // One code of a ToUnicode map and the text it stands for.
@@ -253,12 +294,13 @@ struct Glyph {
 };
 
 // One "BT … ET" text object: where it stands, with its newline, the font it
-// selects (an index into the document's fonts, -1 for none that is read)
-// and its glyphs, without a fake bold's second pass.
+// selects (an index into the document's fonts, -1 for none that is read) at
+// its size, and its glyphs, without a fake bold's second pass.
 struct TextObject {
     qsizetype begin = 0;
     qsizetype end = 0;
     int font = -1;
+    double size = 0;
     QList<Glyph> glyphs;
 };
 
@@ -309,8 +351,10 @@ QList<TextObject> textObjects(const QByteArray &content, const std::function<int
         } else if (inText && !secondPass) {
             if (const std::optional<uint> code = codeOf(line))
                 objects.last().glyphs.append({*code, at, end});
-            else if (const QByteArrayView font = fontOf(line); !font.isEmpty())
+            else if (const QByteArrayView font = fontOf(line); !font.isEmpty()) {
                 objects.last().font = fontIndex(font);
+                objects.last().size = line.sliced(font.size()).trimmed().toByteArray().split(' ').value(0).toDouble();
+            }
         }
         at = end + 1;
     }
@@ -365,6 +409,38 @@ std::optional<QList<QString>> typedPerGlyph(const QList<QString> &named, const Q
     return assigned;
 }
 
+// Where each of an object's glyphs is drawn, in its text space: Qt moves
+// from one to the next, "x y Td" at the start of each glyph's line.
+QList<QPointF> positions(const QByteArray &content, const QList<Glyph> &glyphs)
+{
+    QList<QPointF> found;
+    found.reserve(glyphs.size());
+    QPointF at;
+    for (const Glyph &glyph : glyphs) {
+        const char *end = content.constData() + glyph.end;
+        double x = 0;
+        double y = 0;
+        const std::from_chars_result first = std::from_chars(content.constData() + glyph.begin, end, x);
+        if (first.ptr < end)
+            std::from_chars(first.ptr + 1, end, y);
+        at += QPointF(x, y);
+        found.append(at);
+    }
+    return found;
+}
+
+// Whether glyph `i` of a run drawn for `text` takes no room on its line:
+// the one drawn after it, left to right, or before it, right to left,
+// starts where it does. At the run's edge, with nothing beside it, the
+// glyph is the edge character's, which a space takes room for.
+bool takesNoRoom(const QList<QPointF> &at, qsizetype i, double near, bool rightToLeft, const QString &text)
+{
+    const qsizetype beside = rightToLeft ? i - 1 : i + 1;
+    if (beside >= 0 && beside < at.size())
+        return std::abs(at.at(beside).x() - at.at(i).x()) < near;
+    return !text.isEmpty() && !(rightToLeft ? text.front() : text.back()).isSpace();
+}
+
 // Insertions into and removals from a content stream, applied in one pass.
 class ContentEdits {
 public:
@@ -403,8 +479,8 @@ struct PageText {
     qpdf_oh contents;
     QByteArray content;
     QList<TextObject> objects;
-    // The page's runs, one for each object; absent when they do not line up.
-    const QList<DrawnTextRun> *runs = nullptr;
+    // The run each object was drawn for; null where none is known.
+    QList<const DrawnTextRun *> runs;
 };
 
 class TextLayer {
@@ -430,10 +506,9 @@ public:
                     return *known;
                 return *fontNamed.insert(name.toByteArray(), fontIndex(fonts, name));
             };
-            PageText text{contents, std::move(*content), {}, nullptr};
+            PageText text{contents, std::move(*content), {}, {}};
             text.objects = textObjects(text.content, fontOfName);
-            if (i < drawn.size() && drawn.at(i).size() == text.objects.size())
-                text.runs = &drawn.at(i);
+            text.runs = pairedRuns(text.objects, i < drawn.size() ? &drawn.at(i) : nullptr);
             gatherNames(text);
             pages.append(std::move(text));
         }
@@ -485,11 +560,11 @@ private:
     // the left-to-right runs that show it plainly.
     void gatherNames(const PageText &page)
     {
-        if (!page.runs)
-            return;
         for (qsizetype k = 0; k < page.objects.size(); ++k) {
             const TextObject &object = page.objects.at(k);
-            const DrawnTextRun &run = page.runs->at(k);
+            if (!page.runs.at(k))
+                continue;
+            const DrawnTextRun &run = *page.runs.at(k);
             if (run.rightToLeft || run.hidden || object.font < 0 || object.glyphs.isEmpty())
                 continue;
             FontNames &font = m_fonts[object.font];
@@ -502,7 +577,7 @@ private:
                 named.append(spaced(font.text(glyph.code)));
                 unnamed.append(font.isUnnamed(glyph.code));
             }
-            const QString typed = spaced(withoutSoftHyphens(run.text));
+            const QString typed = spaced(copiedText(run.text));
             const std::optional<QList<QString>> perGlyph = typedPerGlyph(named, unnamed, typed);
             if (!perGlyph)
                 continue;
@@ -520,41 +595,62 @@ private:
     ContentEdits marks(const PageText &page) const
     {
         ContentEdits edits;
-        if (!page.runs)
-            return edits;
         for (qsizetype k = 0; k < page.objects.size(); ++k) {
             const TextObject &object = page.objects.at(k);
-            const DrawnTextRun &run = page.runs->at(k);
+            if (!page.runs.at(k))
+                continue;
+            const DrawnTextRun &run = *page.runs.at(k);
             if (run.hidden) {
                 edits.replace(object.begin, object.end, {});
                 continue;
             }
-            if (object.glyphs.isEmpty() || run.text.isEmpty())
+            const QString text = copiedText(run.text);
+            if (object.glyphs.isEmpty() || text.isEmpty())
                 continue;
-            if (!run.rightToLeft && readsAsTyped(object, run.text))
+            const QList<QPointF> at = positions(page.content, object.glyphs);
+            // Poppler, and readers like it, take a glyph that starts where the
+            // one before it starts, or left of it, for a copy of it or the
+            // start of another word, and a mark drawn over its letter's end
+            // for one too: a word with such a glyph says what it reads.
+            const double near = 0.1 * (object.size > 0 ? object.size : 1);
+            QList<bool> stacked;
+            for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
+                const QString name = object.font < 0 ? QString() : m_fonts.at(object.font).text(object.glyphs.at(i).code);
+                stacked.append((i > 0 && at.at(i).x() - at.at(i - 1).x() < near) || isMark(name));
+            }
+            const bool anyStacked = std::find(stacked.cbegin(), stacked.cend(), true) != stacked.cend();
+            if (!run.rightToLeft && !anyStacked && readsAsTyped(object, text))
                 continue;
-            const QString text = withoutSoftHyphens(run.text);
             const QString typed = spaced(text);
-            // Each glyph's word, split at the spaces the map names (-1 for a space).
+            // Each glyph's word, split at the spaces the map names (-1 for a
+            // space); a space that takes no room (a joiner or mark drawn as
+            // one) is part of its word and reads as nothing.
             QList<qsizetype> wordOf;
             QStringList wordsRead{QString()};
-            for (const Glyph &glyph : object.glyphs) {
-                const QString glyphText = object.font < 0 ? QString() : spaced(m_fonts.at(object.font).text(glyph.code));
-                if (glyphText == u" ") {
+            QList<bool> wordStacked{false};
+            for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
+                const QString glyphText =
+                    object.font < 0 ? QString() : spaced(m_fonts.at(object.font).text(object.glyphs.at(i).code));
+                if (glyphText == u" " && takesNoRoom(at, i, near, run.rightToLeft, run.text)) {
+                    wordOf.append(wordsRead.size() - 1);
+                } else if (glyphText == u" ") {
                     wordOf.append(-1);
                     wordsRead.append(QString());
+                    wordStacked.append(false);
                 } else {
                     wordOf.append(wordsRead.size() - 1);
                     wordsRead.last() += glyphText;
+                    wordStacked.last() = wordStacked.last() || stacked.at(i);
                 }
             }
             QStringList typedWords = typed.split(u' ');
-            if (!run.rightToLeft && wordsRead.join(u' ') == typed)
+            if (!run.rightToLeft && !anyStacked && wordsRead.join(u' ') == typed)
                 continue;
             // Where the words do not line up, the run is one word.
             if (typedWords.size() != wordsRead.size()) {
                 typedWords = {typed};
                 wordsRead = {wordsRead.join(u' ')};
+                wordStacked = {anyStacked};
                 wordOf.fill(0);
             }
             // The typed words as `text` holds them (spaces kept as typed).
@@ -563,10 +659,10 @@ private:
                 shownWords.append(text.sliced(from, typedWords.at(w).size()));
             QList<bool> marked;
             for (qsizetype w = 0; w < typedWords.size(); ++w)
-                marked.append(run.rightToLeft || wordsRead.at(w) != typedWords.at(w));
+                marked.append(run.rightToLeft || wordStacked.at(w) || wordsRead.at(w) != typedWords.at(w));
             if (run.rightToLeft)
                 edits.replace(object.glyphs.first().begin, object.glyphs.last().end,
-                              shownRightToLeft(page.content, object.glyphs, wordOf, shownWords));
+                              shownRightToLeft(page.content, object.glyphs, at, wordOf, shownWords));
             else
                 markWords(edits, object.glyphs, wordOf, marked, shownWords);
         }
@@ -574,27 +670,103 @@ private:
     }
 
     // Whether the object's glyphs, named as the map names them, give the
-    // run's text (any space reading as a space, soft hyphens left out).
+    // run's text (any space reading as a space).
     bool readsAsTyped(const TextObject &object, const QString &typed) const
     {
         if (object.font < 0)
             return false;
         const FontNames &font = m_fonts.at(object.font);
         qsizetype at = 0;
-        const auto skipSoftHyphens = [&] {
-            while (at < typed.size() && typed.at(at) == QChar::SoftHyphen)
-                ++at;
-        };
         for (const Glyph &glyph : object.glyphs) {
             for (const QChar c : font.text(glyph.code)) {
-                skipSoftHyphens();
                 if (at == typed.size() || (c != typed.at(at) && !(c.isSpace() && typed.at(at).isSpace())))
                     return false;
                 ++at;
             }
         }
-        skipSoftHyphens();
         return at == typed.size();
+    }
+
+    // Whether `object` may have been drawn for `run`: a stand-in is one
+    // missing glyph; else the glyphs the map names as letters are mostly
+    // letters the run holds, and a run without letters has glyphs that name
+    // none, not many more glyphs than characters.
+    bool fits(const TextObject &object, const DrawnTextRun &run) const
+    {
+        if (run.standIn)
+            return object.glyphs.size() == 1 && object.glyphs.first().code == 0;
+        if (object.glyphs.isEmpty() || object.glyphs.size() > 2 * run.text.size() + 2)
+            return false;
+        QString letters = spaced(copiedText(run.text));
+        letters.remove(u' ');
+        if (object.font < 0)
+            return true;
+        const FontNames &font = m_fonts.at(object.font);
+        int named = 0;
+        int found = 0;
+        bool unknown = false;
+        for (const Glyph &glyph : object.glyphs) {
+            const QString &text = font.text(glyph.code);
+            if (text.size() == 1 && text.front().isSpace())
+                continue;
+            // The missing glyph is drawn for anything.
+            if (glyph.code == 0 || font.isUnnamed(glyph.code) || text.isEmpty()) {
+                unknown = true;
+                continue;
+            }
+            ++named;
+            // Right to left, a ligature's letters are named in the order they show.
+            found += letters.contains(text) || (run.rightToLeft && letters.contains(reversed(text)));
+        }
+        if (letters.isEmpty())
+            return named == 0 && !unknown;
+        return named > 0 ? 2 * found >= named : unknown;
+    }
+
+    // The run each of a page's objects was drawn for. They come in the same
+    // order, one for one, unless a run put no text object on the page or an
+    // object has no run; where the two part, the nearest pair that fits again
+    // (with the pair after it) lines them up, and an object that none fits
+    // is left as Qt wrote it: an odd run costs its own words, not the page's.
+    QList<const DrawnTextRun *> pairedRuns(const QList<TextObject> &objects, const QList<DrawnTextRun> *runs) const
+    {
+        QList<const DrawnTextRun *> paired(objects.size(), nullptr);
+        if (!runs)
+            return paired;
+        const qsizetype runCount = runs->size();
+        const auto fitsAt = [&](qsizetype object, qsizetype run) {
+            return object < objects.size() && run < runCount && fits(objects.at(object), runs->at(run));
+        };
+        const auto linesUp = [&](qsizetype object, qsizetype run) {
+            return fitsAt(object, run)
+                && (object + 1 >= objects.size() || run + 1 >= runCount || fitsAt(object + 1, run + 1));
+        };
+        constexpr qsizetype farthest = 8;
+        qsizetype object = 0;
+        qsizetype run = 0;
+        while (object < objects.size() && run < runCount) {
+            if (!fitsAt(object, run)) {
+                bool found = false;
+                for (qsizetype skip = 1; skip <= farthest && !found; ++skip) {
+                    for (qsizetype runsSkipped = skip; runsSkipped >= 0 && !found; --runsSkipped) {
+                        if (linesUp(object + skip - runsSkipped, run + runsSkipped)) {
+                            object += skip - runsSkipped;
+                            run += runsSkipped;
+                            found = true;
+                        }
+                    }
+                }
+                if (!found) {
+                    ++object;
+                    ++run;
+                    continue;
+                }
+            }
+            paired[object] = &runs->at(run);
+            ++object;
+            ++run;
+        }
+        return paired;
     }
 
     static QByteArray span(const QString &text)
@@ -623,21 +795,16 @@ private:
     // themselves, marked text too. Each move is counted from where the one
     // before ends.
     static QByteArray shownRightToLeft(const QByteArray &content, const QList<Glyph> &glyphs,
-                                       const QList<qsizetype> &wordOf, const QStringList &words)
+                                       const QList<QPointF> &positions, const QList<qsizetype> &wordOf,
+                                       const QStringList &words)
     {
-        QList<QPointF> positions;
-        QPointF at;
-        for (const Glyph &glyph : glyphs) {
-            const QList<QByteArray> operands = content.sliced(glyph.begin, glyph.end - glyph.begin).split(' ');
-            at += QPointF(operands.value(0).toDouble(), operands.value(1).toDouble());
-            positions.append(at);
-        }
+        const auto leftmost = std::find_if(wordOf.crbegin(), wordOf.crend(), [](qsizetype word) { return word >= 0; });
         QByteArray lines;
         QPointF written;
         for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
             const qsizetype word = wordOf.at(i);
             if (word >= 0 && (i + 1 == glyphs.size() || wordOf.at(i + 1) != word))
-                lines += span(reversed(words.at(word))) + '\n';
+                lines += span(readerOrder(words.at(word), word == *leftmost)) + '\n';
             const QByteArray x = QByteArray::number(positions.at(i).x() - written.x(), 'f', 6);
             const QByteArray y = QByteArray::number(positions.at(i).y() - written.y(), 'f', 6);
             written += QPointF(x.toDouble(), y.toDouble());

@@ -19,11 +19,12 @@ namespace PDFTextLayer {
 // Makes the PDF Qt wrote while `drawn` was painted copy its text out as typed:
 // each glyph of the font maps named by the text it was drawn for where a
 // run shows that plainly, else by the character the map gave it in its
-// plain form; each left-to-right word whose glyphs still read otherwise, and
-// every right-to-left word, marked with the word's own text; and the text of
-// runs drawn wholly outside the clip taken out. A page whose runs do not line
-// up with its text objects keeps only the map changes. False when nothing
-// changed, or a change failed.
+// plain form; each left-to-right word whose glyphs still read otherwise or
+// stack (a mark drawn where its letter is), and every right-to-left word,
+// marked with the word's own text; and the text of runs drawn wholly outside
+// the clip taken out. Each text object is matched with the run it was drawn
+// for; one that no run fits keeps only the map changes, its neighbours
+// everything. False when nothing changed, or a change failed.
 bool putPlainText(QpdfMemoryDocument &document, const DrawnTextPages &drawn);
 
 } // namespace PDFTextLayer

@@ -80,6 +80,12 @@ QPaintDevice *pointLayoutDevice()
     return &device;
 }
 
+// The stored paper size preset's width and height in points.
+QSizeF presetPaper(const UserDefaults &defaults)
+{
+    return PageSizePresets::pageSize(defaults.stringValue(pageSizePresetKey, QStringLiteral("US Letter")));
+}
+
 // A stored length that is a finite, non-negative number; else the fallback.
 double lengthPreference(const UserDefaults &defaults, const QString &key)
 {
@@ -252,6 +258,21 @@ private:
     QHash<char32_t, bool> m_drawable;
 };
 
+// The mark of the direction the text's first strong letter goes in; none
+// for text without one.
+std::optional<QChar> directionMark(const QString &text)
+{
+    for (const uint c : text.toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirL: return QChar(0x200E);
+        case QChar::DirR:
+        case QChar::DirAL: return QChar(0x200F);
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Text the PDF writer cannot put in the text layer is drawn as pictures of
 // itself, the text written unseen over them (TextFormatProperties::DrawnGlyph):
 // emoji the text's own font lacks, since the colour emoji font's glyphs are
@@ -328,7 +349,18 @@ void drawAsPictures(QTextDocument &document)
             continue;
         QTextCharFormat format = TextAttachment::objectFormat(picture, range->format);
         format.setProperty(TextFormatProperties::DrawnGlyph, cluster);
+        // A picture counts as neither direction where its letters count as
+        // theirs: marks of their direction keep it where they would stand.
+        const std::optional<QChar> mark = range->undrawable ? directionMark(cluster) : std::nullopt;
+        const bool markBefore = mark && directionMark(QString(document.characterAt(range->start - 1))) != mark;
+        const bool markAfter = mark && directionMark(QString(document.characterAt(range->end))) != mark;
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        if (markAfter)
+            cursor.insertText(QString(*mark), range->format);
+        if (markBefore) {
+            cursor.setPosition(range->start);
+            cursor.insertText(QString(*mark), range->format);
+        }
     }
 }
 
@@ -520,11 +552,16 @@ QColor resolvedExportTextColor(const QColor &background)
     return luminance < luminanceThreshold ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QPageSize paperSize()
+{
+    return QPageSize(presetPaper(UserDefaults::standard()), QPageSize::Point);
+}
+
 PrintablePage printablePage(const NoteRecord &note)
 {
     const UserDefaults &defaults = UserDefaults::standard();
     PrintablePage page;
-    const QSizeF paper = PageSizePresets::pageSize(defaults.stringValue(pageSizePresetKey, QStringLiteral("US Letter")));
+    const QSizeF paper = presetPaper(defaults);
     page.marginLeft = std::min(lengthPreference(defaults, pageMarginLeftKey), (paper.width() - minimumColumnWidth) / 2);
     page.marginTop = std::min(lengthPreference(defaults, pageMarginTopKey), paper.height());
     page.background = resolvedExportPageBackgroundColor(defaults);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QPageLayout;
+class QPageSize;
 class QPagedPaintDevice;
 class QTextDocument;
 class UserDefaults;
@@ -70,6 +71,9 @@ QColor resolvedExportTextColor(const QColor &background);
 // `color` painted over `base`, fully opaque.
 QColor opaqueColor(const QColor &color, const QColor &base);
 
+// The paper the standard preferences set: the page's width, and the paper
+// printing starts from.
+QPageSize paperSize();
 // The page for the note from the standard preferences.
 PrintablePage printablePage(const NoteRecord &note);
 // PDF readers take pages up to this height, in points.

@@ -62,6 +62,12 @@ protected:
         const bool round = std::abs(target->width() - target->height()) <= 2 && target->width() <= 44;
         const qreal radius = round ? bounds.width() / 2 : 8;
         QPalette palette = target->parentWidget() ? target->parentWidget()->palette() : target->palette();
+        // A style sheet's faint card gives its controls a translucent window
+        // colour: the ring is chosen against the card as it shows over the
+        // window, not over white (a black ring on a dark card).
+        if (const QColor surface = palette.color(QPalette::Window); surface.alpha() < 255)
+            palette.setColor(QPalette::Window,
+                             ColorContrast::composited(surface, target->window()->palette().color(QPalette::Window)));
         if (target->property(KeyboardFocusRing::ringedTextProperty).toBool()) {
             // A text edited in place lies on what it is written on (a note's
             // page), which the window's colours know nothing of: the ring is

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QWidget>
 
 namespace {
@@ -146,7 +147,8 @@ void NoteOutputActions::printCurrentNote()
     // The print panel proposes "<document name>.pdf" when printing to a
     // file: a "/" in the title would name a folder that does not exist.
     const PrintModule::Outcome outcome =
-        PrintModule::print(ExportManager::suggestedBaseName(*note), m_choosePrinter, m_host ? m_host->window() : nullptr,
+        PrintModule::print(ExportManager::suggestedBaseName(*note), ExportManager::paperSize(), m_choosePrinter,
+                           m_host ? m_host->window() : nullptr,
                            [&note](QPagedPaintDevice *printer) { ExportManager::printNote(*note, printer); },
                            [&note](const QString &path, const QPageLayout &layout) {
                                ExportManager::printNoteToPDFFile(*note, path, layout);

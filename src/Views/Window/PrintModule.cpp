@@ -8,7 +8,7 @@ namespace PrintModule {
 namespace {
 
 // The module's one function (PrintPanel.cpp).
-using PrintFunction = bool (*)(const QString &, const PrinterChooser &, QWidget *,
+using PrintFunction = bool (*)(const QString &, const QPageSize &, const PrinterChooser &, QWidget *,
                                const std::function<void(QPagedPaintDevice *)> &, const PDFFileWriter &);
 
 AppModuleLibrary &library()
@@ -19,14 +19,14 @@ AppModuleLibrary &library()
 
 } // namespace
 
-Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
+Outcome print(const QString &documentName, const QPageSize &paper, const PrinterChooser &choose, QWidget *parent,
               const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF)
 {
     assertMainThread();
     const auto printWith = reinterpret_cast<PrintFunction>(library().resolve("quillsteadPrint"));
     if (!printWith)
         return Outcome::unavailable;
-    return printWith(documentName, choose, parent, draw, writePDF) ? Outcome::printed : Outcome::cancelled;
+    return printWith(documentName, paper, choose, parent, draw, writePDF) ? Outcome::printed : Outcome::cancelled;
 }
 
 QString unavailableMessage()

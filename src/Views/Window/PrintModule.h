@@ -5,6 +5,7 @@
 #include <functional>
 
 class QPageLayout;
+class QPageSize;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -21,10 +22,11 @@ enum class Outcome { printed, cancelled, unavailable };
 // Printing to a PDF file: the file's path and the paper chosen for it.
 using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout)>;
 
-// A high-resolution printer named `documentName`, confirmed by `choose` (the
-// print panel when empty), over `parent`, then drawn on by `draw`; when the
-// choice is a PDF file, `writePDF` writes it instead.
-Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
+// A high-resolution printer named `documentName`, on `paper` until the user
+// picks another, confirmed by `choose` (the print panel when empty), over
+// `parent`, then drawn on by `draw`; when the choice is a PDF file,
+// `writePDF` writes it instead.
+Outcome print(const QString &documentName, const QPageSize &paper, const PrinterChooser &choose, QWidget *parent,
               const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF);
 // Why printing is unavailable, as one sentence for the user.
 QString unavailableMessage();

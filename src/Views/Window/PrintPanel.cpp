@@ -3,15 +3,18 @@
 
 #include "PrintModule.h"
 
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 
 extern "C" __attribute__((visibility("default"))) bool
-quillsteadPrint(const QString &documentName, const PrintModule::PrinterChooser &choose, QWidget *parent,
-                const std::function<void(QPagedPaintDevice *)> &draw, const PrintModule::PDFFileWriter &writePDF)
+quillsteadPrint(const QString &documentName, const QPageSize &paper, const PrintModule::PrinterChooser &choose,
+                QWidget *parent, const std::function<void(QPagedPaintDevice *)> &draw,
+                const PrintModule::PDFFileWriter &writePDF)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
+    printer.setPageSize(paper);
     bool chosen = false;
     if (choose) {
         chosen = choose(printer, parent);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPageSize>
 #include <QTextStream>
 #include <QTimer>
 
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
     // A print cancelled at the panel's place: the printer is made, nothing drawn.
     bool drawn = false;
     const PrintModule::Outcome printed = PrintModule::print(
-        QStringLiteral("Probe"), [](QPrinter &, QWidget *) { return false; }, nullptr,
+        QStringLiteral("Probe"), QPageSize(QPageSize::A4), [](QPrinter &, QWidget *) { return false; }, nullptr,
         [&drawn](QPagedPaintDevice *) { drawn = true; }, [&drawn](const QString &, const QPageLayout &) { drawn = true; });
     out << "print: "
         << (printed == PrintModule::Outcome::unavailable ? PrintModule::unavailableMessage()

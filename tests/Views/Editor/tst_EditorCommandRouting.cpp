@@ -19,6 +19,7 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -496,6 +497,18 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     QCOMPARE(view->undoStack()->undoText(), QStringLiteral("Insert Image"));
     QVERIFY(!m_other->textView()->document()->toRawText().contains(QChar(0xFFFC)));
 
+    // A large picture is read beside the main thread and lands where the caret was.
+    const QString large = folder.filePath(QStringLiteral("large.tif"));
+    QImage photo(800, 500, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QVERIFY(photo.save(large, "TIFF"));
+    QVERIFY(QFileInfo(large).size() > QuillsteadTextView::pictureBytesReadBeside);
+    m_interaction->openAnswer = {large};
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
+    QCOMPARE(view->document()->toRawText().count(QChar(0xFFFC)), 1);
+    QTRY_COMPARE(view->document()->toRawText().count(QChar(0xFFFC)), 2);
+    QCOMPARE(view->undoStack()->undoText(), QStringLiteral("Insert Image"));
+
     // A cancelled panel inserts nothing.
     m_interaction->openAnswer.clear();
     const int steps = view->undoStack()->count();
@@ -524,7 +537,8 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
         m_interaction->openAnswer = {refused};
         m_interaction->alerts.clear();
         NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
-        QCOMPARE(m_interaction->alerts.size(), 1);
+        // A large file is read beside the main thread: its refusal comes once it is read.
+        QTRY_COMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Insert Image"));
         QVERIFY2(m_interaction->alerts.first().message.contains(says), qPrintable(m_interaction->alerts.first().message));
         QCOMPARE(view->undoStack()->count(), steps);

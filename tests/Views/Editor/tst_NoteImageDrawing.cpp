@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QUndoStack>
@@ -189,19 +190,29 @@ void tst_NoteImageDrawing::repaintsNeverDecodeAgain()
 void tst_NoteImageDrawing::largePicturesAreDecodedAtTheSizeShown()
 {
     // Whole, this picture is over what the reader may allocate; shown at a
-    // tenth of its size it is read at that size and drawn.
+    // tenth of its size it is read at that size and drawn. It is larger than
+    // a frame's worth of decoding: the screen does not wait for it, it is
+    // decoded once beside the main thread and then shown.
     QVERIFY(ImageDecoding::decode(pngBytes(1, 1)));
     const auto restoreLimit = qScopeGuard([] { QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB); });
     const QColor green(40, 160, 60);
     const auto picture = makePicture({QSize(3000, 1500), QSizeF(300, 150), QuillNoteImageWrapMode::inlineWithText, {}, true, green});
+    QVERIFY(3000 * 1500 > DecodedImageCache::promptDecodePixels);
     QImageReader::setAllocationLimit(8);
     QVERIFY(!ImageDecoding::decode(picture->imageData()));
+    const int decodes = DecodedImageCache::decodeCount();
     load(m_view.get(), QStringLiteral("#"), {picture});
     const std::optional<QRectF> frame = m_view->objectLayout().cellFrame(0);
     QVERIFY(frame);
     QCOMPARE(m_view->verticalScrollBar()->value(), 0);
-    const QImage shown = m_view->viewport()->grab().toImage();
-    QCOMPARE(mostCommonColor(shown, frame->adjusted(2, 2, -2, -2)), green);
+    const QRectF inside = frame->adjusted(2, 2, -2, -2);
+    QSignalSpy ready(&DecodedImageCache::arrivals(), &DecodedImageCache::Arrivals::pictureReady);
+    QVERIFY(mostCommonColor(m_view->viewport()->grab().toImage(), inside) != green);
+    QVERIFY(mostCommonColor(m_view->viewport()->grab().toImage(), inside) != green);
+    QVERIFY(ready.wait());
+    // The view repaints by itself once the picture is ready.
+    QTRY_COMPARE(mostCommonColor(m_view->viewport()->grab().toImage(), inside), green);
+    QCOMPARE(DecodedImageCache::decodeCount(), decodes + 1);
     QCOMPARE(picture->displayImage(QSize(300, 150)).size(), QSize(300, 150));
 }
 

@@ -1,7 +1,9 @@
 #include "support/MarkedText.h"
+#include "support/PeakMemory.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/TurnGaps.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -9,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
@@ -879,6 +882,67 @@ private slots:
         QVERIFY(m_interaction->alerts.first().message.startsWith(QStringLiteral("10 pictures in a format")));
     }
 
+    // Ten pictures whose files hide their cost (a GIF whose screen is 11,000
+    // pixels square behind its 1 x 1 frame; a 7,000 x 7,000 JPEG of 1,000
+    // scans), in HTML or as RTF pictures, paste as their text alone: none is
+    // decoded, the window answers throughout, memory stays where it was, and
+    // the user is told once.
+    void picturesThatHideTheirCostPasteAsTheirTextAlone_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("rtf");
+        QTest::addColumn<QString>("told");
+        const QByteArray gif = hostilePicture("gif-screen-11000-square-frame-1x1.gif");
+        const QByteArray jpeg = hostilePicture("jpeg-7000-square-1000-scans.jpg");
+        const QString larger = QStringLiteral("10 pictures larger than a note takes");
+        const QString costly = QStringLiteral("10 pictures that would take too long to show");
+        QTest::newRow("gif in html") << gif << false << larger;
+        QTest::newRow("jpeg in html") << jpeg << false << costly;
+        QTest::newRow("gif as rtf pngblip") << gif << true << larger;
+        QTest::newRow("jpeg as rtf jpegblip") << jpeg << true << costly;
+    }
+    void picturesThatHideTheirCostPasteAsTheirTextAlone()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, rtf);
+        QFETCH(QString, told);
+        QVERIFY(!picture.isEmpty());
+        QString text;
+        QString html;
+        QByteArray rtfText = "{\\rtf1\\ansi ";
+        const QByteArray blip = picture.startsWith("GIF") ? "\\pngblip" : "\\jpegblip";
+        for (int i = 0; i < 10; ++i) {
+            text += QStringLiteral("line %1\n").arg(i);
+            html += QStringLiteral("<p>line %1<img src=\"data:image/png;base64,%2\"></p>")
+                        .arg(i)
+                        .arg(QString::fromLatin1(picture.toBase64()));
+            rtfText += "line " + QByteArray::number(i) + "{\\pict" + blip + "\\picw100\\pich100 " + picture.toHex()
+                + "}\\par\n";
+        }
+        rtfText += "}";
+        auto *mime = new QMimeData;
+        if (rtf)
+            mime->setData(QStringLiteral("text/rtf"), rtfText);
+        else
+            mime->setHtml(html);
+        mime->setText(text);
+        putOnClipboard(mime);
+
+        const int decodes = ImageDecoding::decodeCount();
+        const PeakMemory memory;
+        const TurnGaps gaps(0);
+        QTimer::singleShot(0, m_view.get(), [this] { m_view->paste(); });
+        QTRY_COMPARE(m_view->toPlainText().trimmed(), text.trimmed());
+        // A paste of ten pictures decoded as their files state held the
+        // window for seconds and took hundreds of megabytes for each.
+        QVERIFY2(gaps.longest() < 2000, qPrintable(QString::number(gaps.longest())));
+        QVERIFY2(memory.risenMiB() < 100, qPrintable(QString::number(memory.risenMiB())));
+        QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        QCOMPARE(m_interaction->alerts.size(), 1);
+        QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
+        QVERIFY2(m_interaction->alerts.first().message.startsWith(told), qPrintable(m_interaction->alerts.first().message));
+    }
+
     // A picture alone on the clipboard is judged by its bytes, not by the
     // type it came as: a photo keeps its own bytes; one too large, or of a
     // format a note does not take, is refused undecoded with a beep and one alert.
@@ -912,6 +976,60 @@ private slots:
         QCOMPARE(m_interaction->beeps, 1);
         QCOMPARE(m_interaction->alerts.size(), 1);
         QVERIFY(m_interaction->alerts.first().message.startsWith(refusal));
+    }
+
+    // A large picture alone on the clipboard is read and made PNG beside the
+    // main thread: the paste returns at once, and the picture lands where the
+    // caret was, after what was typed before it meanwhile; a note shown
+    // meanwhile takes nothing and the user is told so, and large bytes that
+    // are no picture are told once they are read.
+    void largePastedPictureIsReadBesideTheMainThread_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("otherNoteShown");
+        QTest::addColumn<bool>("inserted");
+        const QByteArray tiff = TestImages::encoded(QSize(800, 500), Qt::darkCyan, "TIFF");
+        QTest::newRow("tiff") << tiff << false << true;
+        QTest::newRow("tiff, another note shown meanwhile") << tiff << true << false;
+        QTest::newRow("no picture") << QByteArray("\x89PNG\r\n\x1a\n").append(QByteArray(2 * 1024 * 1024, 'x')) << false
+                                    << false;
+    }
+    void largePastedPictureIsReadBesideTheMainThread()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, otherNoteShown);
+        QFETCH(bool, inserted);
+        QVERIFY(bytes.size() > QuillsteadTextView::pictureBytesReadBeside);
+        m_view->setEditorNoteID(QUuid::createUuid());
+        MarkedText::set(m_view.get(), QStringLiteral("one «»two"));
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/tiff"), bytes);
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("one two"));
+        QTest::keyClicks(m_view.get(), QStringLiteral("and "));
+        QTextCursor before(m_view->document());
+        before.insertText(QStringLiteral("Zero "));
+        if (otherNoteShown)
+            m_view->setEditorNoteID(QUuid::createUuid());
+        if (!inserted) {
+            // Read, and what was read delivered.
+            QTRY_COMPARE(DetachedWork::running(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and two"));
+            QCOMPARE(m_interaction->alerts.size(), 1);
+            QCOMPARE(m_interaction->beeps, 1);
+            QCOMPARE(m_interaction->alerts.first().title,
+                     otherNoteShown ? QStringLiteral("Picture Not Added") : PictureIntake::alertTitle);
+            return;
+        }
+        QTRY_VERIFY(imageAt(m_view.get(), 13));
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and \uFFFC\ntwo"));
+        const auto image = imageAt(m_view.get(), 13);
+        QCOMPARE(ImageDecoding::format(image->imageData()), ImageDecoding::Format::Png);
+        QCOMPARE(image->originalSize(), QSizeF(800, 500));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
+        QVERIFY(m_interaction->alerts.isEmpty());
     }
 
     void copiedSelectionCarriesRtf()

@@ -5,6 +5,7 @@
 
 #include "State/AppStateOperationsFixture.h"
 
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Utilities/Text/EmojiPresentation.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
@@ -18,6 +19,7 @@
 #include "Views/Window/IconsAndTitles/RichTitlesPane.h"
 #include "Views/Window/IconsAndTitles/SlotPreview.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
@@ -25,6 +27,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
 
 using IconKind = BinderIconValue::Kind;
 using Slots = IconSlotLibrary::Slots;
@@ -146,6 +150,8 @@ private:
 private slots:
     void init()
     {
+        // As the app has it from the start: its buttons' accessible interfaces.
+        PopupAccessibility::install();
         AppStateTest::resetWorkspace();
         m_opened = AppStateTest::openProjectWith({m_folder}, {m_note}, QStringLiteral("Atlas"));
         m_dialogs = std::make_unique<RecordingUserInteraction>();
@@ -494,6 +500,99 @@ private slots:
         select(QStringLiteral("folder"));
         m_view->favoriteGrid()->slotPreview(4)->click();
         QCOMPARE(folder().iconName, QStringLiteral("text:Q"));
+    }
+
+    // By keyboard alone: each slot grid is one Tab stop walked with the
+    // arrows, a slot says which of the 24 it is and what it holds, Space on
+    // an empty favourite opens the palette with the keyboard on its grid,
+    // the arrows and Return pick an emoji into the slot and Escape gives the
+    // keyboard back to the slot; a letter typed on the palette is picked as
+    // it is; Shift+F10 opens a slot's menu; Return on an empty custom slot
+    // asks for a picture.
+    void everySlotAndCharacterByKeyboard()
+    {
+        select(QStringLiteral("note"));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        const auto focus = [] { return QApplication::focusWidget(); };
+        IconSlotGrid *favorites = m_view->favoriteGrid();
+        m_view->characterViewerButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QTRY_COMPARE(focus(), favorites->slotPreview(0));
+        QCOMPARE(favorites->slotPreview(0)->accessibleDescription(), QStringLiteral("Slot 1 of 24"));
+        QTest::keyClick(focus(), Qt::Key_Left);
+        QCOMPARE(focus(), favorites->slotPreview(0));
+        QTest::keyClick(focus(), Qt::Key_Right);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(focus(), favorites->slotPreview(7));
+        QTest::keyClick(focus(), Qt::Key_End);
+        QCOMPARE(focus(), favorites->slotPreview(23));
+        QTest::keyClick(focus(), Qt::Key_Up);
+        QCOMPARE(focus(), favorites->slotPreview(17));
+        // Tab leaves the grid at once; Shift+Tab comes back to the same slot.
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QVERIFY(!favorites->isAncestorOf(focus()));
+        QTest::keyClick(focus(), Qt::Key_Backtab);
+        QCOMPARE(focus(), favorites->slotPreview(17));
+
+        QTest::keyClick(focus(), Qt::Key_Space);
+        CharacterPalette *palette = m_view->characterPalette();
+        QTRY_VERIFY(palette && palette->isActiveWindow());
+        QTRY_COMPARE(focus(), palette->currentEmoji());
+        QTest::keyClick(focus(), Qt::Key_Right);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        const QString second = CharacterPalette::emojiCharacters().at(1);
+        QCOMPARE(IconSlotLibrary::storedSlots(IconSlotLibrary::favoriteIconsKey).value(17),
+                 (BinderIconValue{IconKind::emoji, second}));
+        QCOMPARE(favorites->slotPreview(17)->accessibleDescription(), second + QStringLiteral(", Slot 18 of 24"));
+        QTest::keyClick(focus(), Qt::Key_Escape);
+        QTRY_VERIFY(!palette->isVisible());
+        QTRY_COMPARE(focus(), favorites->slotPreview(17));
+
+        // The palette opens again on the emoji it was left on; a letter is picked as typed.
+        QTest::keyClick(focus(), Qt::Key_Right);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QTRY_COMPARE(focus(), palette->currentEmoji());
+        QCOMPARE(static_cast<QAbstractButton *>(focus())->text(), second);
+        QTest::keyClicks(focus(), QStringLiteral("k"));
+        QCOMPARE(IconSlotLibrary::storedSlots(IconSlotLibrary::favoriteIconsKey).value(18),
+                 (BinderIconValue{IconKind::text, QStringLiteral("k")}));
+        QTest::keyClick(focus(), Qt::Key_Escape);
+        QTRY_COMPARE(focus(), favorites->slotPreview(18));
+
+        // The slot's own menu, by Shift+F10 and through the accessibility interface.
+        SlotPreview *filled = favorites->slotPreview(18);
+        const QList<std::function<void()>> askers{
+            [filled] { QTest::keyClick(filled, Qt::Key_F10, Qt::ShiftModifier); },
+            [filled] {
+                QAccessible::queryAccessibleInterface(filled)->actionInterface()->doAction(
+                    QAccessibleActionInterface::showMenuAction());
+            }};
+        for (const auto &ask : askers) {
+            QStringList offered;
+            QTimer watcher;
+            watcher.setInterval(10);
+            connect(&watcher, &QTimer::timeout, this, [&] {
+                if (QWidget *menu = QApplication::activePopupWidget()) {
+                    watcher.stop();
+                    for (const QAction *action : menu->actions())
+                        offered.append(action->text());
+                    menu->close();
+                }
+            });
+            watcher.start();
+            ask();
+            QTRY_COMPARE(offered, (QStringList{QStringLiteral("Replace Icon…"), QStringLiteral("Delete Icon")}));
+            // No window manager here hands the window back its activation once the menu goes.
+            m_view->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        }
+        m_view->setTab(IconsTitlesTab::customIcons);
+        m_view->importButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QTRY_COMPARE(focus(), m_view->customGrid()->slotPreview(0));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QCOMPARE(m_dialogs->openPanels.size(), 1);
     }
 
     void characterViewerNeedsATarget()

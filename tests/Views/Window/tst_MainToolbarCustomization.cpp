@@ -277,8 +277,9 @@ private slots:
 
     // Without a mouse: a palette tile adds its item on Return or Space, a
     // field tile moves with Ctrl+Left and Ctrl+Right and leaves with Delete,
-    // the keyboard staying with the item; assistive technologies find the
-    // same actions under their names, and the drag stays for the mouse.
+    // the keyboard staying with the item, into the field too; a placed item
+    // says so and is no Tab stop; assistive technologies find the same
+    // actions under their names, and the drag stays for the mouse.
     void itemsByKeyboardAndAccessibleActions()
     {
         PopupAccessibility::install();
@@ -296,7 +297,15 @@ private slots:
         rulerTile->setFocus();
         QTest::keyClick(rulerTile, Qt::Key_Return);
         QTRY_COMPARE(view.draft().items, (Items{newNote, print, settings, brainMap, toggleRuler}));
-        QVERIFY(rulerTile->hasFocus());
+        QTRY_COMPARE(QApplication::focusWidget(), view.fieldStrip()->tiles().last());
+        QVERIFY(rulerTile->isDimmed());
+        QCOMPARE(rulerTile->focusPolicy(), Qt::NoFocus);
+        QAccessibleInterface *placed = QAccessible::queryAccessibleInterface(rulerTile);
+        QCOMPARE(placed->text(QAccessible::Description), QStringLiteral("On the toolbar"));
+        QVERIFY(placed->actionInterface()->actionNames().isEmpty());
+        QTest::keyClick(rulerTile, Qt::Key_Space);
+        QTest::qWait(0);
+        QCOMPARE(view.draft().items.size(), 5);
 
         ToolbarPreviewTile *second = view.fieldStrip()->tiles().at(1);
         QTRY_VERIFY(second->isVisible());

@@ -14,10 +14,12 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
+#include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/NoteOutputActions.h"
 
@@ -33,6 +35,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -41,6 +44,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -181,6 +185,102 @@ QStringList lookAlikeNames(const QString &path)
     return names;
 }
 
+// A note in every script the suite tests, several printed pages long: each
+// script's lines in turn, round after round, with a table after the first
+// round and a picture after the second. Its paragraphs in order, each with
+// the script it shows (the table's rows as "Table", a cell's text after the
+// other's; the picture shows none).
+struct ManyScriptsNote {
+    std::unique_ptr<QTextDocument> text = std::make_unique<QTextDocument>();
+    QList<std::pair<QString, QString>> paragraphs;
+
+    static const QList<std::pair<QString, QStringList>> &samples()
+    {
+        static const QList<std::pair<QString, QStringList>> lines = {
+            {u"Latin"_qs, {u"The office files fit fine, an affluent flow."_qs, u"Naïve café résumé, “quoted” text."_qs}},
+            {u"Greek"_qs, {u"Ελληνικά: αὐτὸς ἐστὶν ὁ λόγος."_qs}},
+            {u"Cyrillic"_qs, {u"Съешь же ещё этих мягких французских булок."_qs}},
+            {u"Hebrew"_qs, {u"בְּרֵאשִׁית בָּרָא אֱלֹהִים"_qs, u"Hebrew at the end: שָׁלוֹם עוֹלָם"_qs}},
+            {u"Arabic"_qs,
+             {u"بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ"_qs, u"Arabic at the end: الْحَمْدُ لِلَّهِ رَبِّ الْعَالَمِينَ"_qs,
+              u"اللغة العربية لا سلام"_qs}},
+            // No suite font has ہ and ے.
+            {u"Urdu"_qs, {u"یہ اردو ہے"_qs, u"Urdu at the end: اردو زبان بہت خوبصورت ہے"_qs}},
+            {u"Devanagari"_qs, {u"हिन्दी भाषा में लिखा गया वाक्य"_qs, u"क्षत्रिय और ज्ञान"_qs}},
+            {u"Thai"_qs, {u"ผู้ใหญ่ ภาษาไทยเป็นภาษาที่สวยงาม"_qs, u"น้ำ ที่นี่ ปู่ กุ้ง"_qs}},
+            // Scripts no font of the suite draws.
+            {u"Tamil"_qs, {u"தமிழ் மொழி"_qs, u"Tamil: வணக்கம் உலகம் end"_qs}},
+            {u"Bengali"_qs, {u"বাংলা ভাষা আমি তোমাকে ভালোবাসি"_qs}},
+            {u"Ethiopic"_qs, {u"Amharic: አማርኛ ቋንቋ ሰላም ለዓለም"_qs}},
+            {u"Japanese"_qs, {u"成長と長期の見通し、参見。𠀋 𡈽 の字"_qs}},
+            {u"Chinese"_qs, {u"参见长期发展规划，详见附件。"_qs}},
+            {u"Korean"_qs, {u"한국어 문장입니다."_qs}},
+            {u"Emoji"_qs, {u"Emoji: 😀 🚀 👨‍👩‍👧 ☕ 🇩🇪 end"_qs}},
+        };
+        return lines;
+    }
+
+    explicit ManyScriptsNote(int rounds)
+    {
+        QTextCursor cursor(text.get());
+        bool first = true;
+        const auto paragraph = [&](const QString &script, const QString &line) {
+            if (!first)
+                cursor.insertBlock();
+            first = false;
+            cursor.insertText(line);
+            paragraphs.append({script, line});
+        };
+        for (int round = 0; round < rounds; ++round) {
+            for (const auto &[script, lines] : samples()) {
+                for (const QString &line : lines)
+                    paragraph(script, line);
+            }
+            if (round == 0) {
+                cursor.insertBlock();
+                QTextTable *table = cursor.insertTable(2, 2);
+                const QStringList cells = {u"Cell 長期"_qs, u"Cell ผู้ใหญ่"_qs, u"Cell தமிழ்"_qs, u"Cell 😀 end"_qs};
+                for (int i = 0; i < 4; ++i)
+                    table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(cells.at(i));
+                paragraphs.append({u"Table"_qs, cells.at(0) + u" "_qs + cells.at(1)});
+                paragraphs.append({u"Table"_qs, cells.at(2) + u" "_qs + cells.at(3)});
+                cursor.movePosition(QTextCursor::End);
+            } else if (round == 1) {
+                cursor.insertBlock();
+                const auto picture = std::make_shared<QuillNoteImageAttachment>(finelyLinedPNG(QSize(120, 80)), QSizeF(120, 80));
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
+            }
+        }
+    }
+};
+
+// Which of `paragraphs` a PDF's text lines give, in order, each a line of
+// its own (direction marks and white space at the ends aside), and the
+// lines no paragraph takes.
+struct CopiedParagraphs {
+    QList<bool> copied;
+    QStringList leftOver;
+
+    CopiedParagraphs(const QStringList &paragraphs, const QString &pdfText)
+    {
+        QStringList lines;
+        for (const QString &line : QString(pdfText).replace(u'\f', u'\n').split(u'\n')) {
+            if (!comparable(line).isEmpty())
+                lines.append(comparable(line));
+        }
+        qsizetype next = 0;
+        for (const QString &paragraph : paragraphs) {
+            const qsizetype found = lines.indexOf(comparable(paragraph), next);
+            copied.append(found >= 0);
+            if (found >= 0) {
+                leftOver += lines.mid(next, found - next);
+                next = found + 1;
+            }
+        }
+        leftOver += lines.mid(next);
+    }
+};
+
 // Answers the save panel or the print panel while it lives: the file is
 // `path` (the print panel's choice printing to a file), and an alert is
 // kept in `ui` and closed. A panel it cannot answer is closed after a
@@ -298,6 +398,73 @@ class NoteOutputActionsTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+
+    // The many-scripts note's paragraphs and scripts, and the paths of its
+    // exported and printed PDFs, made once for every test that reads them.
+    struct ManyScriptsOutput {
+        QStringList paragraphs;
+        QStringList scripts;
+        QStringList pdfs;
+    };
+    std::optional<ManyScriptsOutput> m_manyScripts;
+
+    const ManyScriptsOutput &manyScriptsOutput()
+    {
+        if (m_manyScripts)
+            return *m_manyScripts;
+        // Devanagari (Lohit) and Thai (Loma) from scripts/setup, known to this
+        // program only: claiming English too, they would stand in for
+        // unknown families in every test that measures text.
+        for (const QString &font : {u"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"_qs,
+                                    u"/usr/share/fonts/truetype/tlwg/Loma.ttf"_qs}) {
+            if (QFontDatabase::addApplicationFont(font) < 0)
+                qFatal("missing font %s", qPrintable(font));
+        }
+        const ManyScriptsNote note(4);
+        RecordingUserInteraction ui;
+        OutputFixture fixture(note.text->toPlainText(), note.text.get());
+        ManyScriptsOutput output;
+        output.pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"many-scripts"_qs);
+        if (!ui.alerts.isEmpty())
+            qFatal("output failed: %s", qPrintable(ui.alerts.first().message));
+        output.paragraphs.append(fixture.plan.title);
+        output.scripts.append(u"Latin"_qs);
+        for (const auto &[script, paragraph] : note.paragraphs) {
+            output.scripts.append(script);
+            output.paragraphs.append(paragraph);
+        }
+        m_manyScripts = output;
+        return *m_manyScripts;
+    }
+
+    // A PDF's text as pdftotext copies it line by line (each line where it
+    // stands on its page), and as the app's own PDF view copies each page
+    // whole.
+    static std::pair<QString, QString> copiedTexts(const QString &path)
+    {
+        QString viewCopy;
+        const std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(readFile(path));
+        PdfTextSelection selection;
+        selection.setDocument(document.get());
+        // From the page's first word to its last, in the order they read.
+        for (int page = 0; document && page < document->pageCount(); ++page) {
+            const QList<PdfTextSelection::Word> &words = selection.words(page);
+            if (words.isEmpty())
+                continue;
+            selection.select(page, words.first().boundary.center(), page, words.last().boundary.center());
+            viewCopy += selection.text() + u'\n';
+        }
+        return {commandOutput(u"pdftotext"_qs, {u"-layout"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs}), viewCopy};
+    }
+
+    // How many of a text's lines read as `line`.
+    static qsizetype linesReading(const QString &text, const QString &line)
+    {
+        qsizetype found = 0;
+        for (const QString &read : text.split(u'\n'))
+            found += comparable(read) == comparable(line);
+        return found;
+    }
 
 private slots:
     void init() { resetWorkspace(); }
@@ -454,6 +621,116 @@ private slots:
             QCOMPARE(columns.value(4).toInt(), qRound(columns.value(3).toInt() * 2.0 / 3));
             QCOMPARE(columns.value(8), u"image"_qs);
         }
+    }
+
+    // A note of several pages in every script the suite has and in scripts
+    // it has no font for, with stacked marks, right-to-left words ending
+    // lines, a table, a picture and emoji, exported and printed to a file
+    // through the File menu: its PDFs copy each line out as the note holds
+    // it, by pdftotext and by the app's own PDF reader.
+    void manyScriptsCopyOutLineByLine_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const auto &sample : ManyScriptsNote::samples())
+            QTest::newRow(qPrintable(sample.first)) << sample.first;
+        QTest::newRow("Table") << u"Table"_qs;
+    }
+    void manyScriptsCopyOutLineByLine()
+    {
+        QFETCH(QString, script);
+        const ManyScriptsOutput &output = manyScriptsOutput();
+        for (const QString &path : output.pdfs) {
+            const auto [lines, viewCopy] = copiedTexts(path);
+            const CopiedParagraphs copied(output.paragraphs, lines);
+            for (qsizetype i = 0; i < output.paragraphs.size(); ++i) {
+                if (output.scripts.at(i) != script)
+                    continue;
+                const QString &paragraph = output.paragraphs.at(i);
+                QVERIFY2(copied.copied.at(i), qPrintable(u"pdftotext of %1 lacks \"%2\" at its place:\n%3"_qs.arg(
+                                                  QFileInfo(path).fileName(), paragraph, lines)));
+                QVERIFY2(linesReading(viewCopy, paragraph) == output.paragraphs.count(paragraph),
+                         qPrintable(u"the PDF view's copy of %1 lacks \"%2\":\n%3"_qs.arg(QFileInfo(path).fileName(),
+                                                                                       paragraph, viewCopy)));
+            }
+        }
+    }
+
+    // The same PDFs copy out nothing else: no line the note lacks, no
+    // look-alike code point (a CJK radical or compatibility ideograph, a
+    // presentation form) the note does not hold, and each word where it is
+    // drawn. The printed pages are on the paper the export uses.
+    void manyScriptsCopyOutNothingElse()
+    {
+        const ManyScriptsOutput &output = manyScriptsOutput();
+        for (const QString &path : output.pdfs) {
+            const auto [lines, viewCopy] = copiedTexts(path);
+            QCOMPARE(CopiedParagraphs(output.paragraphs, lines).leftOver, QStringList());
+            QStringList viewLines;
+            for (const QString &line : viewCopy.split(u'\n')) {
+                if (!comparable(line).isEmpty())
+                    viewLines.append(line);
+            }
+            QCOMPARE(viewLines.size(), output.paragraphs.size());
+            for (const uint c : (lines + viewCopy).toUcs4()) {
+                const bool lookAlike = (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF)
+                    || (c >= 0xFB00 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+                QVERIFY2(!lookAlike, qPrintable(u"U+"_qs + QString::number(c, 16)));
+            }
+            QCOMPARE(lookAlikeNames(path), QStringList());
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
+            QVERIFY(pdf);
+            const bool printed = path.endsWith(u"printed.pdf"_qs);
+            QVERIFY2(!printed || pdf->numPages() >= 3, qPrintable(QString::number(pdf->numPages())));
+            for (int page = 0; page < pdf->numPages(); ++page) {
+                const QSizeF size = pdf->page(page)->pageSizeF();
+                QCOMPARE(size.width(), 612.0);
+                if (printed)
+                    QCOMPARE(size.height(), 792.0);
+            }
+            // Ink in each word's box on the first page.
+            const std::unique_ptr<Poppler::Page> first = pdf->page(0);
+            const QImage image = first->renderToImage(72, 72);
+            for (const auto &box : first->textList()) {
+                const QRect area = box->boundingBox().toAlignedRect() & image.rect();
+                int dark = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        dark += qGray(image.pixel(x, y)) < 200;
+                }
+                QVERIFY2(dark > 0, qPrintable(box->text()));
+            }
+        }
+    }
+
+    // Printing starts on the paper the export is laid out for, and prints
+    // on the paper the user picks in the panel instead.
+    void printStartsOnTheExportsPaper()
+    {
+        UserDefaults::standard().setString(u"settings.editor.pageSizePreset"_qs, u"A5"_qs);
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        fixture.printPath = m_dir.filePath(u"paper.pdf"_qs);
+        const QList<std::pair<std::optional<QPageSize>, QSizeF>> choices = {
+            {std::nullopt, QSizeF(420, 595)}, {QPageSize(QPageSize::Letter), QSizeF(612, 792)}};
+        for (const auto &choice : choices) {
+            const std::optional<QPageSize> picked = choice.first;
+            const QSizeF printed = choice.second;
+            QPageSize opened;
+            fixture.actions->setPrinterChooser([&](QPrinter &printer, QWidget *) {
+                opened = printer.pageLayout().pageSize();
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(fixture.printPath);
+                if (picked)
+                    printer.setPageSize(*picked);
+                return true;
+            });
+            post(AppCommandEvents::printCurrentNote);
+            QCOMPARE(opened.id(), QPageSize::A5);
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
+            QVERIFY(pdf);
+            QCOMPARE(pdf->page(0)->pageSizeF(), printed);
+        }
+        QVERIFY(ui.alerts.isEmpty());
     }
 
     void importedPhotoReachesThePDFAsJPEG_data()

@@ -157,7 +157,9 @@ QWidget *tagsHeader(bool tagsVisible, const QPalette &listPalette, std::function
     layout->addWidget(label(QObject::tr("Tags"), SemanticFont::font(SemanticFont::Role::caption, QFont::Bold),
                             BinderAppearance::binderSecondaryTextColor(listPalette)));
     layout->addStretch(1);
-    const QColor color = tagsVisible ? listPalette.color(QPalette::Highlight)
+    // The accent as it reads on the list: its thin eye drawn in a light
+    // theme's bare accent read at under 3:1.
+    const QColor color = tagsVisible ? onList(listPalette.color(QPalette::Highlight), listPalette)
                                      : BinderAppearance::binderSecondaryTextColor(listPalette);
     layout->addWidget(symbolButton(tagsVisible ? QStringLiteral("eye.fill") : QStringLiteral("eye.slash"), color,
                                    tagsVisible ? QObject::tr("Hide tags from binder") : QObject::tr("Show tags in binder"),

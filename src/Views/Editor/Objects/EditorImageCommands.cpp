@@ -183,7 +183,9 @@ void replaceSelectedImage(QTextEdit *view, const std::optional<QUuid> &attachmen
                           const std::optional<QByteArray> &imageData)
 {
     const std::optional<SelectedImage> found = selectedImageAttachment(view, attachmentID);
-    if (!found || !imageData || !ImageDecoding::decode(*imageData))
+    // The bytes were decoded once as they were chosen; their header is
+    // enough to keep anything else out.
+    if (!found || !imageData || ImageDecoding::check(*imageData) != ImageDecoding::Check::Fits)
         return;
     const std::shared_ptr<QuillNoteImageAttachment> updated = found->attachment->copy();
     updated->setImageData(*imageData);

@@ -8,11 +8,67 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+
+namespace {
+
+bool isRightToLeft(char32_t c)
+{
+    const QChar::Direction direction = QChar::direction(c);
+    return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// What ends a right-to-left stretch: a left-to-right letter or a digit.
+bool endsRightToLeft(char32_t c)
+{
+    const QChar::Direction direction = QChar::direction(c);
+    return direction == QChar::DirL || direction == QChar::DirEN || direction == QChar::DirAN;
+}
+
+// A line's text as it shows, left to right, in the order it reads, as PDF
+// readers put it: on a left-to-right page each right-to-left stretch (from
+// a right-to-left letter up to the next left-to-right letter or digit)
+// turned around; on a right-to-left page the line turned around but for
+// its left-to-right stretches.
+QString readingOrder(const QString &shown, bool leftToRight)
+{
+    const QList<uint> codes = shown.toUcs4();
+    const qsizetype count = codes.size();
+    QList<uint> read;
+    read.reserve(count);
+    if (leftToRight) {
+        for (qsizetype i = 0; i < count;) {
+            while (i < count && !isRightToLeft(codes.at(i)))
+                read.append(codes.at(i++));
+            qsizetype end = i;
+            while (end < count && !endsRightToLeft(codes.at(end)))
+                ++end;
+            for (qsizetype k = end - 1; k >= i; --k)
+                read.append(codes.at(k));
+            i = end;
+        }
+    } else {
+        for (qsizetype i = count - 1; i >= 0;) {
+            while (i >= 0 && !endsRightToLeft(codes.at(i)))
+                read.append(codes.at(i--));
+            qsizetype start = i;
+            while (start >= 0 && !isRightToLeft(codes.at(start)))
+                --start;
+            for (qsizetype k = start + 1; k <= i; ++k)
+                read.append(codes.at(k));
+            i = start;
+        }
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(read.constData()), read.size());
+}
+
+} // namespace
 
 void PdfTextSelection::setDocument(const AnnotatedPDFDocument *document)
 {
     m_document = document;
     m_words.clear();
+    m_rightToLeftPages.clear();
     clear();
 }
 
@@ -28,7 +84,13 @@ const QList<PdfTextSelection::Word> &PdfTextSelection::words(int pageIndex)
         if (page && size.width() > 0 && size.height() > 0) {
             int line = 0;
             QRectF previous;
+            qsizetype leftToRight = 0;
+            qsizetype rightToLeft = 0;
             for (const std::unique_ptr<Poppler::TextBox> &box : page->textList()) {
+                for (const uint c : box->text().toUcs4()) {
+                    leftToRight += QChar::direction(c) == QChar::DirL;
+                    rightToLeft += isRightToLeft(c);
+                }
                 const QRectF points = box->boundingBox();
                 const QRectF boundary(points.x() / size.width(), points.y() / size.height(),
                                       points.width() / size.width(), points.height() / size.height());
@@ -37,9 +99,12 @@ const QList<PdfTextSelection::Word> &PdfTextSelection::words(int pageIndex)
                     && (boundary.top() >= previous.bottom() - previous.height() * 0.3
                         || boundary.bottom() <= previous.top() + previous.height() * 0.3))
                     ++line;
-                list.append({boundary, box->text(), box->hasSpaceAfter(), line});
+                // A word that ends one of poppler's lines stands apart from
+                // one after it on the same row (a table's next cell).
+                list.append({boundary, box->text(), box->hasSpaceAfter() || !box->nextWord(), line});
                 previous = boundary;
             }
+            m_rightToLeftPages[pageIndex] = rightToLeft > leftToRight;
         }
     }
     return *m_words.insert(pageIndex, list);
@@ -83,10 +148,15 @@ void PdfTextSelection::select(int fromPage, const QPointF &fromBoundary, int toP
         int end = page == lastPage ? nearestWord(page, lastPoint) : int(list.size()) - 1;
         if (start > end)
             std::swap(start, end);
+        // Words come as they show, left to right; each line is put in the
+        // order it reads.
+        const bool leftToRight = !m_rightToLeftPages.value(page);
         int currentLine = -1;
+        QString shown;
         for (int i = start; i <= end; ++i) {
             const Word &word = list[i];
             if (word.line != currentLine) {
+                m_text += readingOrder(std::exchange(shown, QString()), leftToRight);
                 if (currentLine >= 0 && !m_text.isEmpty() && !m_text.endsWith(QLatin1Char('\n')))
                     m_text += QLatin1Char('\n');
                 m_lines.append({page, word.boundary});
@@ -94,10 +164,11 @@ void PdfTextSelection::select(int fromPage, const QPointF &fromBoundary, int toP
             } else {
                 m_lines.last().boundary |= word.boundary;
             }
-            m_text += word.text;
-            if (word.spaceAfter && i < end)
-                m_text += QLatin1Char(' ');
+            shown += word.text;
+            if (word.spaceAfter && i < end && list[i + 1].line == word.line)
+                shown += QLatin1Char(' ');
         }
+        m_text += readingOrder(shown, leftToRight);
         if (page < lastPage && !m_text.isEmpty())
             m_text += QLatin1Char('\n');
     }

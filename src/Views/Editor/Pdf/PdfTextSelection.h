@@ -8,13 +8,15 @@
 class AnnotatedPDFDocument;
 
 // The words of a PDF's pages, read lazily per page, and the text selection
-// made by a drag between two points. Rectangles are poppler boundaries
-// (0…1, top-left origin) so they convert to page space through the document.
+// made by a drag between two points, in the order it reads. Rectangles are
+// poppler boundaries (0…1, top-left origin) so they convert to page space
+// through the document.
 class PdfTextSelection final {
 public:
     struct Word {
         QRectF boundary;
         QString text;
+        // A space parts it from the next word of its line.
         bool spaceAfter = false;
         // Words of one line share a number.
         int line = 0;
@@ -44,6 +46,8 @@ private:
 
     const AnnotatedPDFDocument *m_document = nullptr;
     QHash<int, QList<Word>> m_words;
+    // Pages whose words read right to left more than left to right.
+    QHash<int, bool> m_rightToLeftPages;
     QList<Line> m_lines;
     QString m_text;
 };

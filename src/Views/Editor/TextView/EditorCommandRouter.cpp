@@ -21,7 +21,6 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/Images/AttachmentManager.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -430,13 +429,10 @@ void EditorCommandRouter::installInsertionCommands()
             return;
         // A file that does not decode as an image (or is too large to) is
         // refused, saying why; its bytes would be kept as a picture that never shows.
-        const Result<QByteArray> data = AttachmentManager::imageData(chosen.first());
-        if (!data) {
+        view->insertChosenPicture(chosen.first(), [](const Error &error) {
             UserInteraction::current().showAlert(
-                {QStringLiteral("Unable to Insert Image"), data.errorMessage(), UserInteraction::AlertStyle::Warning});
-            return;
-        }
-        view->insertImageAttachment(*data);
+                {QStringLiteral("Unable to Insert Image"), error.message, UserInteraction::AlertStyle::Warning});
+        });
     });
     observe(AppCommandEvents::insertTable, Route{Target::none, true},
             [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {

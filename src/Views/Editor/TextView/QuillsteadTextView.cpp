@@ -45,7 +45,9 @@
 #include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/PasteboardImageReader.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/RichPasteCleaner.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
@@ -61,6 +63,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -1609,6 +1612,54 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
     return SafeHtmlDocument::safeResource(type, name);
 }
 
+// --- Pictures from outside ---
+
+template <typename Refusal>
+bool QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, bool beside,
+                                               int position, std::function<void(const Refusal &)> refused)
+{
+    if (!beside) {
+        const Result<QByteArray, Refusal> picture = read();
+        if (!picture) {
+            refused(picture.error());
+            return false;
+        }
+        insertImageAt(*picture, position);
+        return true;
+    }
+    // The cursor follows the text: edits made while the picture is read move it.
+    QTextCursor at(document());
+    at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    DetachedWork::run(this, std::move(read),
+                      [this, at, refused = std::move(refused), note = m_editorNoteID,
+                       text = QPointer<QTextDocument>(document())](const Result<QByteArray, Refusal> &picture) {
+                          // The picture belongs to the note it was meant for; the
+                          // user is told it did not land rather than left to wonder.
+                          if (text != document() || note != m_editorNoteID) {
+                              beep();
+                              UserInteraction::current().showAlert(
+                                  {QStringLiteral("Picture Not Added"),
+                                   QStringLiteral("Another note was shown before the picture was read, so it was "
+                                                  "not added. Paste, drop or insert it again in the note it is for."),
+                                   UserInteraction::AlertStyle::Informational});
+                              return;
+                          }
+                          if (!picture) {
+                              refused(picture.error());
+                              return;
+                          }
+                          insertImageAt(*picture, at.position());
+                      });
+    return true;
+}
+
+void QuillsteadTextView::insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused)
+{
+    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); },
+                                 QFileInfo(path).size() > pictureBytesReadBeside, textCursor().selectionStart(),
+                                 refused);
+}
+
 // --- Paste ---
 
 void QuillsteadTextView::selectAll()
@@ -1680,18 +1731,25 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
             beep();
             return;
         }
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(source);
+        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(source);
+        if (!source->hasHtml()) {
+            insertPictureWhenRead<PictureIntake::Refusal>(
+                [offered] { return PasteboardImageReader::imageData(offered); },
+                offered.size() > pictureBytesReadBeside, textCursor().selectionStart(),
+                [this](const PictureIntake::Refusal &why) {
+                    beep();
+                    PictureIntake::tell(why);
+                });
+            return;
+        }
+        // The page a picture was copied from may still give something: the
+        // picture is read here, so the page can stand in for it.
+        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(offered);
         if (picture) {
             insertImageAttachment(*picture);
             return;
         }
         leftOut = PictureIntake::LeftOut::of(picture.error());
-        // The page a picture was copied from may still give something.
-        if (!source->hasHtml()) {
-            beep();
-            PictureIntake::tell(leftOut);
-            return;
-        }
     }
     if (!isRichMode()) {
         pastePlainText(source);
@@ -1988,15 +2046,18 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
             event->ignore();
             return;
         }
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime);
-        if (!picture) {
+        const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
+        const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
+        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(mime);
+        if (!insertPictureWhenRead<PictureIntake::Refusal>(
+                [offered] { return PasteboardImageReader::imageData(offered); },
+                offered.size() > pictureBytesReadBeside, position,
+                [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); })) {
             event->ignore();
-            PictureIntake::tell(picture.error());
             return;
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        insertImageAttachment(*picture, m_dropDragScroll->withinViewport(event->position()).toPoint());
         return;
     }
     m_inDrop = true;
@@ -2009,9 +2070,14 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 
 void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
 {
-    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
     const int index = dropPoint ? cursorForPosition(unmagnifiedPoint(*dropPoint).toPoint()).position() : textCursor().selectionStart();
-    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
+    insertImageAt(imageData, index);
+}
+
+void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position)
+{
+    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
+    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position);
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)

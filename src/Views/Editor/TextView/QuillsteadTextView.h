@@ -154,6 +154,14 @@ public:
     // A new picture at the drop point, or at the selection start without one,
     // as the undo step "Insert Image"; the picture becomes the selection.
     void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
+    // A picture file chosen by the user, inserted at the selection start as
+    // insertImageAttachment() does; `refused` tells why a file is not taken.
+    void insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused);
+    // A pasted, dropped or chosen picture of more bytes than this is read and
+    // checked beside the main thread (a large one takes seconds to decode
+    // and, when it is not PNG or JPEG, to make PNG), then inserted where its
+    // place has moved to meanwhile, unless another note is shown by then.
+    static constexpr qint64 pictureBytesReadBeside = 1024 * 1024;
     void insertChartAttachment(const QXChartBlock &block);
 
     // The pictures, charts and page breaks of the text, kept current.
@@ -281,6 +289,13 @@ private:
     // loses the focus; it hears of a focus change once the caret is laid out.
     void tellTextControlOfFocus(QFocusEvent *event);
     void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
+    void insertImageAt(const QByteArray &imageData, int position);
+    // The picture `read` gives, inserted at `position`; read beside the main
+    // thread when `beside`. False when it was refused at once; `refused`
+    // tells why, then or later.
+    template <typename Refusal>
+    bool insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, bool beside, int position,
+                               std::function<void(const Refusal &)> refused);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
     void runCommand(const std::function<void()> &command);

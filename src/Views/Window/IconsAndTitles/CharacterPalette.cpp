@@ -1,5 +1,7 @@
 #include "CharacterPalette.h"
 
+#include "Platform/Widgets/GridFocus.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,8 +37,6 @@ CharacterPalette::CharacterPalette(QWidget *parent) : QWidget(parent, Qt::Tool)
 {
     setWindowTitle(tr("Characters"));
     setAccessibleName(windowTitle());
-    // The capture field of the window it serves keeps the keyboard.
-    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -47,7 +47,6 @@ CharacterPalette::CharacterPalette(QWidget *parent) : QWidget(parent, Qt::Tool)
         button->setText(emoji.at(index));
         button->setAccessibleName(emoji.at(index));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
         QFont font = button->font();
         font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
         font.setPointSizeF(18);
@@ -55,7 +54,9 @@ CharacterPalette::CharacterPalette(QWidget *parent) : QWidget(parent, Qt::Tool)
         button->setFixedSize(36, 36);
         connect(button, &QToolButton::clicked, this, [this, text = emoji.at(index)] { emit charactersChosen(text); });
         grid->addWidget(button, index / columnCount, index % columnCount);
+        m_emoji.append(button);
     }
+    GridFocus::install(m_emoji, columnCount);
     layout->addLayout(grid);
 
     auto *typed = new QHBoxLayout;
@@ -72,13 +73,45 @@ CharacterPalette::CharacterPalette(QWidget *parent) : QWidget(parent, Qt::Tool)
     connect(m_textField, &QLineEdit::returnPressed, this, &CharacterPalette::insertTypedCharacters);
 }
 
+QWidget *CharacterPalette::currentEmoji() const
+{
+    for (QWidget *emoji : m_emoji) {
+        if (emoji->focusPolicy() & Qt::TabFocus)
+            return emoji;
+    }
+    return m_emoji.value(0);
+}
+
 void CharacterPalette::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;
     }
+    // The field takes its own typing; what reaches here was typed on the grid.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && m_emoji.contains(focusWidget())) {
+        emit charactersChosen(typed);
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void CharacterPalette::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A picker that opens takes the keyboard, on the emoji it was last on.
+    activateWindow();
+    if (QWidget *emoji = currentEmoji())
+        emoji->setFocus(Qt::OtherFocusReason);
+}
+
+void CharacterPalette::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit closed();
 }
 
 void CharacterPalette::insertTypedCharacters()

@@ -7,9 +7,10 @@
 
 class SlotPreview;
 
-// One icon library shown as 4 rows of 6 slots. It names and explains each
-// slot for its library and reports clicks and menu requests by slot index;
-// what they do is the window's business.
+// One icon library shown as 4 rows of 6 slots, one Tab stop walked with the
+// arrows (GridFocus). It names and explains each slot for its library, says
+// which slot it is and what it holds, and reports clicks and menu requests by
+// slot index; what they do is the window's business.
 class IconSlotGrid final : public QWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include "Utilities/Text/EmojiPresentation.h"
 #include "Views/Binder/Rows/BinderIconStorage.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -202,8 +203,10 @@ bool IconsAndTitlesView::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && (m_characterCaptureTarget || (m_characterPalette && m_characterPalette->isVisible()))) {
         m_characterCaptureTarget.reset();
-        if (m_characterPalette)
+        if (m_characterPalette && m_characterPalette->isVisible())
             m_characterPalette->hide();
+        else
+            giveKeyboardBack();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -423,15 +426,32 @@ void IconsAndTitlesView::beginCharacterCapture(const CharacterCaptureTarget &tar
 {
     m_characterCaptureTarget = target;
     m_captureField->clear();
+    // Where the keyboard goes back to once the pick is over.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_captureField && isAncestorOf(focus))
+        m_captureOrigin = focus;
     WindowOrdering::makeKeyAndOrderFront(window());
     m_captureField->setFocus(Qt::OtherFocusReason);
     if (!m_characterPalette) {
         m_characterPalette = new CharacterPalette(this);
         connect(m_characterPalette, &CharacterPalette::charactersChosen, this,
                 [this](const QString &characters) { m_captureField->insert(characters); });
+        // Closing the palette ends the wait for a character.
+        connect(m_characterPalette, &CharacterPalette::closed, this, [this] {
+            m_characterCaptureTarget.reset();
+            giveKeyboardBack();
+        });
     }
-    m_characterPalette->show();
-    m_characterPalette->raise();
+    WindowOrdering::makeKeyAndOrderFront(m_characterPalette);
+}
+
+void IconsAndTitlesView::giveKeyboardBack()
+{
+    // Not while the window itself goes.
+    if (!isVisible())
+        return;
+    WindowOrdering::makeKeyAndOrderFront(window());
+    if (m_captureOrigin && m_captureOrigin->isVisible())
+        m_captureOrigin->setFocus(Qt::OtherFocusReason);
 }
 
 void IconsAndTitlesView::handleCharacterCapture(const QString &text)

@@ -88,7 +88,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     // Escape while a character is awaited ends the wait and closes the
-    // palette; the next Escape closes the window.
+    // palette, the keyboard back where it was; the next Escape closes the
+    // window.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -102,6 +103,8 @@ private:
     void refreshSlots();
     void refreshTarget();
     void slotClicked(IconSlotGrid::Library library, int index);
+    // Back in this window, on the control the user armed the capture from.
+    void giveKeyboardBack();
     void finishImport(int index, const std::optional<QString> &fileName);
 
     QPointer<AppState> m_appState;
@@ -119,5 +122,6 @@ private:
     IconSlotGrid *m_customGrid = nullptr;
     RichTitlesPane *m_titlesPane = nullptr;
     QLineEdit *m_captureField = nullptr;
+    QPointer<QWidget> m_captureOrigin;
     QPointer<CharacterPalette> m_characterPalette;
 };

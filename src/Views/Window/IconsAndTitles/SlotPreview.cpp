@@ -1,10 +1,10 @@
 #include "SlotPreview.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Views/Binder/Rows/BinderIconStorage.h"
 
-#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -16,9 +16,13 @@ namespace {
 constexpr qreal cornerRadius = 10;
 constexpr int symbolSide = 20;
 
-QColor white(double opacity)
+// The window's text colour at `opacity`: white on the dark material the
+// window was drawn for, black on a light theme's.
+QColor ink(const QPalette &palette, double opacity)
 {
-    return QColor::fromRgbF(1, 1, 1, float(opacity));
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(float(opacity));
+    return color;
 }
 
 void paintSymbol(QPainter &painter, const QRect &tile, const QString &name, const QColor &color)
@@ -40,8 +44,9 @@ SlotPreview::SlotPreview(QWidget *parent) : QAbstractButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(44);
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // Its owner's menu, by the mouse, the Menu key or an assistive technology.
+    setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void SlotPreview::setValue(const std::optional<BinderIconValue> &value)
@@ -66,19 +71,27 @@ void SlotPreview::paintEvent(QPaintEvent *)
     const QRect tile = rect();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(tile), cornerRadius, cornerRadius);
-    painter.fillPath(shape, white(isDown() ? 0.12 : 0.06));
+    const QColor fill = ink(palette(), isDown() ? 0.12 : 0.06);
+    painter.fillPath(shape, fill);
+    // The faint symbols (an empty slot's "+", a missing picture's) still
+    // read on the tile as the symbols they are: their thin lines, drawn
+    // part-covered, need the text minimum to show at 3:1 at any scale.
+    const QColor tileGround = ColorContrast::composited(fill, palette().color(QPalette::Window));
+    const auto faint = [&](double opacity) {
+        return ColorContrast::readableOn(ink(palette(), opacity), tileGround, ColorContrast::textMinimum);
+    };
 
     if (!m_value) {
-        paintSymbol(painter, tile, QStringLiteral("plus"), white(0.35));
+        paintSymbol(painter, tile, QStringLiteral("plus"), faint(0.35));
         return;
     }
     switch (m_value->kind) {
     case BinderIconValue::Kind::sfSymbol:
-        paintSymbol(painter, tile, m_value->payload, white(1));
+        paintSymbol(painter, tile, m_value->payload, ink(palette(), 1));
         return;
     case BinderIconValue::Kind::emoji:
     case BinderIconValue::Kind::text:
-        painter.setPen(white(1));
+        painter.setPen(ink(palette(), 1));
         painter.setFont(font());
         painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, m_value->payload);
         return;
@@ -90,16 +103,10 @@ void SlotPreview::paintEvent(QPaintEvent *)
             target.moveCenter(area.center());
             painter.drawImage(target, *image);
         } else {
-            paintSymbol(painter, tile, QStringLiteral("photo"), white(0.5));
+            paintSymbol(painter, tile, QStringLiteral("photo"), faint(0.5));
         }
         return;
     }
-}
-
-void SlotPreview::contextMenuEvent(QContextMenuEvent *event)
-{
-    emit contextMenuRequested(event->globalPos());
-    event->accept();
 }
 
 void SlotPreview::dragEnterEvent(QDragEnterEvent *event)

@@ -10,9 +10,10 @@
 class QMimeData;
 
 // One slot of an icon library grid, 44 points high: a faint rounded tile with
-// the slot's icon, or a "+" when it is empty. A click or the context menu is
-// the grid's business; a slot given a drop handler takes image files dropped
-// on it and shows no drop highlight.
+// the slot's icon, or a "+" when it is empty, in the window's text colour. A
+// click or the context menu (customContextMenuRequested) is the grid's
+// business; a slot given a drop handler takes image files dropped on it and
+// shows no drop highlight.
 class SlotPreview final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -28,12 +29,8 @@ public:
     QSize sizeHint() const override { return {56, 44}; }
     QSize minimumSizeHint() const override { return {10, 44}; }
 
-signals:
-    void contextMenuRequested(const QPoint &globalPosition);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 

@@ -93,17 +93,19 @@ QColor cardSurface(const QPalette &palette)
 
 QColor toneColor(const QPalette &palette, Tone tone)
 {
+    // The fainter tones are mostly caption-sized: drawn at the bare 4.5:1
+    // they read at under 4 with some fonts.
+    constexpr double fadedMinimum = ColorContrast::smallTextMinimum;
     QColor color = palette.color(QPalette::WindowText);
     switch (tone) {
     case Tone::primary:
         return color;
-    // Fainter tones still read at 4.5:1 on the pane and on its cards.
     case Tone::secondary:
         color.setAlphaF(0.62f);
-        return ColorContrast::readableOn(color, cardSurface(palette));
+        return ColorContrast::readableOn(color, cardSurface(palette), fadedMinimum);
     case Tone::tertiary:
         color.setAlphaF(0.38f);
-        return ColorContrast::readableOn(color, cardSurface(palette));
+        return ColorContrast::readableOn(color, cardSurface(palette), fadedMinimum);
     case Tone::accent:
         return palette.color(QPalette::Highlight);
     case Tone::destructive: {

@@ -254,9 +254,16 @@ void MainToolbarCustomizationView::refresh()
     m_countLabel->setText(isFull() ? count + QStringLiteral(" — the most a toolbar holds") : count);
     m_picker->setCurrentIndex(int(m_draft.displayMode));
     m_fieldStrip->setItems(m_draft.items, m_draft.displayMode);
+    const QString reason = isFull() ? QStringLiteral("The toolbar is full") : QStringLiteral("On the toolbar");
     for (ToolbarPaletteTile *tile : m_paletteTiles) {
         tile->setDisplayMode(m_draft.displayMode);
-        tile->setDimmed(!canAdd(tile->definition().id));
+        tile->setDimmed(!canAdd(tile->definition().id), reason);
+        // An item just added by keyboard: the keyboard goes with it into
+        // the field, where it can be moved or removed.
+        if (tile->isDimmed() && tile->hasFocus()) {
+            const qsizetype placed = m_draft.items.lastIndexOf(tile->definition().id);
+            focusFieldTile(placed >= 0 ? placed : m_draft.items.size() - 1);
+        }
     }
     refreshHighlights();
 }

@@ -8,10 +8,12 @@
 #include <optional>
 
 class MainToolbarCustomizationView;
+class QAction;
 
 // One entry of the sheet's available items: a click, Return or Space, or the
 // accessible action "Add to Toolbar" appends the item, a drag carries it.
-// Dimmed while the item cannot be added again.
+// Dimmed while the item cannot be added again: faded yet legible, no Tab
+// stop and without the action, its description saying why; a click beeps.
 class ToolbarPaletteTile final : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +26,8 @@ public:
     const MainToolbarItemDefinition &definition() const { return m_definition; }
     void setDisplayMode(MainToolbarDisplayMode mode);
     bool isDimmed() const { return m_isDimmed; }
-    void setDimmed(bool dimmed);
+    // `reason` is read out with the dimmed item ("On the toolbar").
+    void setDimmed(bool dimmed, const QString &reason = {});
 
     QSize sizeHint() const override { return {tileWidth, tileHeight}; }
 
@@ -39,5 +42,6 @@ private:
     MainToolbarItemDefinition m_definition;
     MainToolbarDisplayMode m_mode = MainToolbarDisplayMode::iconOnly;
     bool m_isDimmed = false;
+    QAction *m_addAction = nullptr;
     std::optional<QPoint> m_pressPosition;
 };

@@ -5,12 +5,13 @@
 
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Platform/Widgets/WidgetActions.h"
+#include "Views/Window/SignalColors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,14 +38,20 @@ ToolbarPreviewTile::ToolbarPreviewTile(MainToolbarCustomizationView *view, const
     if (!isDefaultStrip) {
         m_removeButton = new QToolButton(this);
         m_removeButton->setAutoRaise(true);
-        m_removeButton->setIcon(SystemSymbolIcons::icon(QStringLiteral("xmark.circle.fill")));
+        // In the text colour at 0.78, as far as it still reads on the field
+        // and follows a theme switch: the icon theme's own drawing is made
+        // for one look only.
+        PaletteFollowing::follow(m_removeButton, [button = m_removeButton] {
+            QColor mark = button->palette().color(QPalette::WindowText);
+            mark.setAlphaF(mark.alphaF() * 0.78f);
+            button->setIcon(SystemSymbolIcons::tintedIcon(
+                QStringLiteral("xmark.circle.fill"),
+                SignalColors::readableOn(mark, SignalColors::windowAndCards(button->palette()), ColorContrast::iconMinimum)));
+        });
         m_removeButton->setIconSize({14, 14});
         m_removeButton->setFixedSize(16, 16);
         m_removeButton->setToolTip(QStringLiteral("Remove ") + definition.label);
         m_removeButton->setAccessibleName(QStringLiteral("Remove ") + definition.label);
-        auto *fade = new QGraphicsOpacityEffect(m_removeButton);
-        fade->setOpacity(0.78);
-        m_removeButton->setGraphicsEffect(fade);
         m_removeButton->move(width() - 16, 0);
         // Delete on the tile does it by keyboard.
         m_removeButton->setFocusPolicy(Qt::NoFocus);
