@@ -179,6 +179,42 @@ std::optional<OneNoteProject> freshProjectWithOneNote(const QString &projectName
     return made;
 }
 
+// Runs `sql` (statements of any kind) on the closed store at `path`, and
+// gives its schema and notes as they then stand; empty when it failed.
+struct StoreContents {
+    QStringList schema;
+    QStringList notes;
+    bool operator==(const StoreContents &) const = default;
+};
+
+std::optional<StoreContents> runInStore(const QString &path, const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    std::optional<StoreContents> contents;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        contents.emplace();
+        const auto rows = [db](const char *select, QStringList &into) {
+            sqlite3_stmt *statement = nullptr;
+            if (sqlite3_prepare_v2(db, select, -1, &statement, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(statement) == SQLITE_ROW) {
+                    QStringList fields;
+                    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                        fields.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i))));
+                    into.append(fields.join(QLatin1Char('|')));
+                }
+            }
+            sqlite3_finalize(statement);
+        };
+        rows("SELECT type, name, sql FROM sqlite_master ORDER BY name", contents->schema);
+        // A view in place of the notes' table reads as one.
+        rows("SELECT id, title, body FROM QuillNote ORDER BY id", contents->notes);
+    }
+    // The last connection: its log goes into the file, which is then all there is.
+    sqlite3_close(db);
+    return contents;
+}
+
 } // namespace
 
 // Project folders arrive from elsewhere holding links and special files.
@@ -484,6 +520,149 @@ private slots:
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A project whose store carries SQL of its own, which would run as the
+    // app saves. Opened at launch onto a note, in which a word is typed:
+    // either the parts the app did not make are gone before anything is
+    // written, a copy of the store as it came kept aside and the user told
+    // where, and every note is stored as the app saved it; or the store was
+    // not one to open at all, and it is set aside whole, the user told.
+    void storeCarryingItsOwnSqlNeverRunsIt_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        // Empty when the project is refused.
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("trigger deleting the other notes")
+            << QByteArray("CREATE TRIGGER wipe AFTER UPDATE ON QuillNote BEGIN DELETE FROM QuillNote WHERE id <> NEW.id; END;")
+            << "trigger “wipe”";
+        QTest::newRow("trigger appending to the body")
+            << QByteArray("CREATE TRIGGER inject AFTER UPDATE OF body ON QuillNote BEGIN "
+                          "UPDATE QuillNote SET body = body || ' INJECTED' WHERE rowid = NEW.rowid; END;")
+            << "trigger “inject”";
+        QTest::newRow("trigger logging every body")
+            << QByteArray("CREATE TABLE keylog (body TEXT);"
+                          "CREATE TRIGGER logger AFTER UPDATE ON QuillNote BEGIN INSERT INTO keylog VALUES (NEW.body); END;")
+            << "table “keylog”";
+        QTest::newRow("index of the app's name defined otherwise")
+            << QByteArray("DROP INDEX QuillNote_pinned; CREATE UNIQUE INDEX QuillNote_pinned ON QuillNote (createdAt, id);")
+            << "index “QuillNote_pinned”";
+        QTest::newRow("notes' table replacing rows of the same title")
+            << QByteArray("ALTER TABLE QuillNote RENAME TO earlier;"
+                          "CREATE TABLE QuillNote (id TEXT NOT NULL, folderID TEXT NOT NULL, "
+                          "title TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, body TEXT NOT NULL, createdAt REAL NOT NULL, "
+                          "updatedAt REAL NOT NULL, tagsJSON TEXT, bodyRTF BLOB, richContentPayload BLOB, "
+                          "editorTypingAttributesPayload BLOB, titleRTF BLOB, iconName TEXT, embeddedFileType TEXT, "
+                          "embeddedFileAssetID TEXT, embeddedFilePayload BLOB, isPinned INTEGER, shapesPayload BLOB, "
+                          "pdfSourceURLString TEXT);"
+                          "INSERT INTO QuillNote SELECT * FROM earlier; DROP TABLE earlier;")
+            << "a changed definition of table “QuillNote”";
+        QTest::newRow("view named as the notes' table")
+            << QByteArray("ALTER TABLE QuillNote RENAME TO rows; CREATE VIEW QuillNote AS SELECT * FROM rows;") << QString();
+    }
+
+    void storeCarryingItsOwnSqlNeverRunsIt()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, removed);
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Handed Over"), QStringLiteral("Notes"));
+        QVERIFY(made);
+        QList<NoteRecord> notes;
+        for (const char *title : {"First", "Second", "Third"}) {
+            NoteRecord note = made->note;
+            note.id = QUuid::createUuid();
+            note.title = QString::fromLatin1(title);
+            note.body = QStringLiteral("Body of ") + note.title;
+            notes.append(note);
+        }
+        const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
+        {
+            PersistenceController writer(made->data);
+            QVERIFY(writer.save({{made->folder}, notes, std::nullopt}));
+        }
+        // The schema every store the app makes has.
+        const QString reference = QDir(made->data).filePath(QStringLiteral("reference"));
+        QVERIFY(QDir().mkpath(reference));
+        {
+            PersistenceController writer(reference);
+            QVERIFY(writer.save({}));
+        }
+        const std::optional<StoreContents> appMade = runInStore(reference + QStringLiteral("/Quillstead.store"), "");
+        QVERIFY(appMade && QDir(reference).removeRecursively());
+
+        const std::optional<StoreContents> handedOver = runInStore(store, sql);
+        QVERIFY(handedOver);
+        const QByteArray handedOverBytes = readAll(store);
+        QVERIFY(!QFileInfo::exists(store + QStringLiteral("-wal")));
+        const QUuid edited = notes.at(1).id;
+        launchIntoNote(made->project.id, edited);
+        RecordingUserInteraction interaction;
+        QString savedBody;
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            auto *rootView = window->findChild<RootContentView *>();
+            QVERIFY(rootView);
+            if (removed.isEmpty()) {
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+                QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Protected"));
+                QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("project's notebook store were moved to")),
+                         qPrintable(interaction.alerts.first().message));
+                QVERIFY(!state->currentProject());
+            } else {
+                QTRY_VERIFY(rootView->workspace());
+                auto *pane = window->findChild<EditorPaneView *>();
+                QVERIFY(pane);
+                QTRY_VERIFY(pane->editor() && pane->editor()->textView()->editorNoteID() == std::optional<QUuid>(edited));
+                QuillsteadTextView *text = pane->editor()->textView();
+                text->setFocus(Qt::OtherFocusReason);
+                QTRY_VERIFY(text->hasFocus());
+                QTest::keyClicks(text, QStringLiteral("Typed "));
+                const auto shown = [state, edited] {
+                    return std::find_if(state->notes().cbegin(), state->notes().cend(),
+                                        [&edited](const NoteRecord &each) { return each.id == edited; });
+                };
+                QTRY_VERIFY(shown()->body.contains(QStringLiteral("Typed ")));
+                savedBody = shown()->body;
+                QCOMPARE(state->notes().size(), notes.size());
+            }
+            QVERIFY(answers());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        if (removed.isEmpty()) {
+            // Moved whole, nothing written to it.
+            const QStringList recoveries = QDir(made->data).entryList({QStringLiteral("PersistentStoreRecovery-*")}, QDir::Dirs);
+            QCOMPARE(recoveries.size(), 1);
+            QCOMPARE(readAll(made->data + QLatin1Char('/') + recoveries.first() + QStringLiteral("/Quillstead.store")),
+                     handedOverBytes);
+            return;
+        }
+        // Every note as the app saved it, in a store holding only what the app makes.
+        const std::optional<StoreContents> after = runInStore(store, "");
+        QVERIFY(after);
+        QStringList expected;
+        for (const NoteRecord &note : notes)
+            expected.append(QStringList{JsonCodec::uuidString(note.id), note.title,
+                                        note.id == edited ? savedBody : note.body}.join(QLatin1Char('|')));
+        expected.sort();
+        QCOMPARE(after->notes, expected);
+        QCOMPARE(after->schema, appMade->schema);
+        // The user was told what went and where the store as it came is kept.
+        QCOMPARE(interaction.alerts.size(), 1);
+        const UserInteraction::Alert &alert = interaction.alerts.first();
+        QCOMPARE(alert.title, QStringLiteral("Project Data Repaired"));
+        QVERIFY2(alert.message.contains(removed), qPrintable(alert.message));
+        const QStringList copies = QDir(made->data).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs);
+        QCOMPARE(copies.size(), 1);
+        const QString copyFolder = QDir(made->data).filePath(copies.first());
+        QVERIFY2(alert.message.contains(copyFolder), qPrintable(alert.message));
+        const std::optional<StoreContents> copy = runInStore(copyFolder + QStringLiteral("/Quillstead.store"), "");
+        QVERIFY(copy);
+        QCOMPARE(*copy, *handedOver);
     }
 
     // A title of a million characters and a stored body of 60 MB, each shown

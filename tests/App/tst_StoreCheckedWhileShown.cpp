@@ -130,7 +130,7 @@ private slots:
             QVERIFY(file.seek((indexPage - 1) * 4096));
             QCOMPARE(file.write(QByteArray(1, '\x7f')), qint64(1));
         }
-        QVERIFY(executeLeavingTheLog(store, "CREATE TABLE scratch (x)"));
+        QVERIFY(executeLeavingTheLog(store, "INSERT INTO QuillNotebookMeta (id) VALUES ('scratch')"));
         const QByteArray storeBytes = readFile(store);
         const QByteArray logBytes = readFile(store + QStringLiteral("-wal"));
         QVERIFY(!logBytes.isEmpty());

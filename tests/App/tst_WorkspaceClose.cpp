@@ -7,8 +7,11 @@
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/ApplicationTermination.h"
+#include "Platform/FileLocations.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/QuestionDialog.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/ContentView.h"
@@ -18,8 +21,13 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/RootContentView.h"
 
+#include <QAccessible>
+#include <QDir>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -213,6 +221,82 @@ private slots:
         QVERIFY(!window || !window->isVisible());
         QCOMPARE(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("Typed while held.")));
         QVERIFY(interaction.alerts.isEmpty());
+        closeAllWindows();
+        ApplicationTermination::shared().abandon();
+    }
+
+    // The Documents folder removed while a note is open: the typing cannot
+    // be saved, and the alert says so. Quit, from that alert, waits on the
+    // question of what to do with the changes, on screen on top of the rest
+    // with its name and buttons, not on anything hidden; Quit and Lose
+    // Changes then ends the run at once. With the real dialogs.
+    void quitWithTheDocumentsFolderGoneWaitsOnAQuestionOnScreen()
+    {
+        TestEnvironment::instance().resetDefaults();
+        UserDefaults::standard().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const auto restoreInteraction = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+        QuillsteadApp app;
+        AppState *appState = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        dialogs.setFallbackParent(window);
+        auto *root = window->findChild<RootContentView *>();
+        const Result<QuillProjectRecord> project = appState->createProject(QStringLiteral("Gone"), std::nullopt);
+        QVERIFY(project);
+        QTRY_VERIFY(root->workspace());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QTRY_VERIFY(pane->editor());
+        const QUuid noteID = appState->selectedNote()->id;
+        QuillsteadTextView *text = pane->editor()->textView();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("a"));
+        QTRY_COMPARE(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("a")));
+        const AppCommand *quit = app.commands().command(QStringLiteral("quit"));
+        QVERIFY(quit);
+        QVERIFY(QDir(FileLocations::documentsDirectory()).removeRecursively());
+
+        // What is modal on top, as it comes: the alert, then the question.
+        QStringList seen;
+        QString questionName;
+        QStringList questionButtons;
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, &driver, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *alert = qobject_cast<QMessageBox *>(modal); alert && seen.isEmpty()) {
+                seen.append(QStringLiteral("alert ") + alert->text());
+                // Quit while the alert is up, as its Quit key does; a turn
+                // later, as the quit runs until the question is answered.
+                QMetaObject::invokeMethod(&driver, [quit] { quit->perform(); }, Qt::QueuedConnection);
+            } else if (auto *question = qobject_cast<QuestionDialog *>(modal); question && questionName.isEmpty()) {
+                seen.append(QStringLiteral("question ") + question->windowTitle());
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(question);
+                questionName = accessible ? accessible->text(QAccessible::Name) : QString();
+                QPushButton *give = nullptr;
+                for (QPushButton *button : question->findChildren<QPushButton *>()) {
+                    questionButtons.append(button->text());
+                    if (button->text() == QLatin1String("Quit and Lose Changes") && button->isVisible())
+                        give = button;
+                }
+                if (give)
+                    QTest::mouseClick(give, Qt::LeftButton);
+            }
+        });
+        driver.start();
+        QTest::keyClicks(text, QStringLiteral("b"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 20000);
+        driver.stop();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.first(), QStringLiteral("alert Changes Not Saved"));
+        QCOMPARE(seen.last(), QStringLiteral("question Changes Not Saved"));
+        QCOMPARE(questionName, QStringLiteral("Changes Not Saved"));
+        questionButtons.sort();
+        QCOMPARE(questionButtons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Quit and Lose Changes"),
+                                               QStringLiteral("Save Again")}));
         closeAllWindows();
         ApplicationTermination::shared().abandon();
     }

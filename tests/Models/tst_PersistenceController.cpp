@@ -8,6 +8,7 @@
 #include "Models/Store/StoreReadCancellation.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
+#include "Models/Store/Sql/SqlStatement.h"
 
 #include "Platform/JsonCodec.h"
 
@@ -27,6 +28,8 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -114,38 +117,47 @@ public:
         return rows;
     }
 
-    // Counts every row written from now on.
-    void countWrites()
-    {
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS writes (kind TEXT)"));
-        for (const char *table : {"QuillFolder", "QuillNote", "QuillNotebookMeta"}) {
-            for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
-                exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS count_%1_%2 AFTER %2 ON %1 BEGIN INSERT INTO writes VALUES ('%1 %2'); END")
-                         .arg(QLatin1String(table), QLatin1String(event)));
-            }
-        }
-    }
-    // The rows written since the last call. Reading only: a write from this
-    // connection would count as another program's change.
-    QStringList writes()
-    {
-        QStringList kinds;
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("SELECT rowid, kind FROM writes WHERE rowid > ? ORDER BY rowid"));
-        query.bindValue(0, m_seenWrites);
-        query.exec();
-        while (query.next()) {
-            m_seenWrites = query.value(0).toLongLong();
-            kinds.append(query.value(1).toString());
-        }
-        return kinds;
-    }
-
 private:
     static inline int s_counter = 0;
     QString m_name;
     QSqlDatabase m_db;
-    qint64 m_seenWrites = 0;
+};
+
+// Every row the store connections open on this thread write from now on,
+// seen through SQLite's update hook: triggers of a test's own in the store
+// would be taken out as parts the app did not make. Made after the
+// controller and gone before it.
+class RowWrites {
+public:
+    RowWrites()
+    {
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            // The controllers' own connections; the ones beside them only read.
+            if (!name.startsWith(QLatin1String("Quillstead.NotebookDatabase.")) || name.count(QLatin1Char('.')) != 2)
+                continue;
+            sqlite3 *handle = SqlStatement::handle(QSqlDatabase::database(name, false));
+            sqlite3_update_hook(handle, &RowWrites::record, this);
+            m_handles.push_back(handle);
+        }
+    }
+    ~RowWrites()
+    {
+        for (sqlite3 *handle : m_handles)
+            sqlite3_update_hook(handle, nullptr, nullptr);
+    }
+    bool isWatching() const { return !m_handles.empty(); }
+    // The rows written since the last call, as "<table> <INSERT|UPDATE|DELETE>".
+    QStringList take() { return std::exchange(m_writes, {}); }
+
+private:
+    static void record(void *self, int operation, const char *, const char *table, sqlite3_int64)
+    {
+        const char *kind = operation == SQLITE_INSERT ? "INSERT" : operation == SQLITE_UPDATE ? "UPDATE" : "DELETE";
+        static_cast<RowWrites *>(self)->m_writes.append(QStringLiteral("%1 %2").arg(QLatin1String(table), QLatin1String(kind)));
+    }
+
+    std::vector<sqlite3 *> m_handles;
+    QStringList m_writes;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -323,7 +335,6 @@ private slots:
                          "VALUES (?, ?, 'Blob body', ?, 1.0, 2.0, '[]')",
                          {JsonCodec::uuidString(QUuid::createUuid()), JsonCodec::uuidString(folder.id),
                           QByteArray("not text")}));
-        raw.countWrites();
 
         const NotebookSnapshot loaded = controller->load();
         QCOMPARE(loaded.notes.size(), 4);
@@ -358,6 +369,8 @@ private slots:
                      (QVariantList{"QuillNote_outline", "QuillNote_outlineContent"}));
         }
         controller.emplace(dataFolder());
+        RowWrites writes;
+        QVERIFY(writes.isWatching());
         // Older code reads such a store as it always did: the indexes change no table.
         QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 5);
         NotebookSnapshot outline = controller->loadOutline();
@@ -368,12 +381,12 @@ private slots:
 
         // Only the row neither load could read goes, as with any whole save.
         QVERIFY(controller->save(outline));
-        QCOMPARE(raw.writes(), QStringList{"QuillNote DELETE"});
+        QCOMPARE(writes.take(), QStringList{"QuillNote DELETE"});
         NoteRecord retitled = outline.notes.at(3);
         retitled.title = QStringLiteral("Retitled");
         retitled.isPinned = true;
         QVERIFY(controller->saveNote(retitled));
-        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+        QCOMPARE(writes.take(), QStringList{"QuillNote UPDATE"});
         NoteRecord expected = loaded.notes.at(3);
         expected.title = retitled.title;
         expected.isPinned = true;
@@ -828,37 +841,38 @@ private slots:
             QVERIFY(controller.save(snapshot));
         }
         RawStore raw(storePath());
-        raw.countWrites();
         PersistenceController controller(dataFolder());
+        RowWrites writes;
+        QVERIFY(writes.isWatching());
         snapshot = controller.load();
         const QStringList before = raw.dump();
 
         QVERIFY(controller.save(snapshot));
-        QCOMPARE(raw.writes(), QStringList());
+        QCOMPARE(writes.take(), QStringList());
         QCOMPARE(raw.dump(), before);
 
         NoteRecord edited = snapshot.notes.at(2);
         edited.body = QStringLiteral("edited");
         QVERIFY(controller.saveNote(edited));
-        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+        QCOMPARE(writes.take(), QStringList{"QuillNote UPDATE"});
         QVERIFY(controller.saveNote(edited));
-        QCOMPARE(raw.writes(), QStringList());
+        QCOMPARE(writes.take(), QStringList());
 
         snapshot.notes[2] = edited;
         snapshot.notes[4].title = QStringLiteral("retitled");
         QVERIFY(controller.save(snapshot));
-        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+        QCOMPARE(writes.take(), QStringList{"QuillNote UPDATE"});
 
         const NoteRecord fresh = makeNote("fresh", folder.id, 9);
         QVERIFY(controller.saveNote(fresh));
-        QCOMPARE(raw.writes(), QStringList{"QuillNote INSERT"});
+        QCOMPARE(writes.take(), QStringList{"QuillNote INSERT"});
 
         folder.name = QStringLiteral("Renamed");
         QVERIFY(controller.saveFolder(folder));
-        QCOMPARE(raw.writes(), QStringList{"QuillFolder UPDATE"});
+        QCOMPARE(writes.take(), QStringList{"QuillFolder UPDATE"});
 
         QVERIFY(controller.saveLayout(BinderLayoutSnapshot{}));
-        QCOMPARE(raw.writes(), QStringList{"QuillNotebookMeta UPDATE"});
+        QCOMPARE(writes.take(), QStringList{"QuillNotebookMeta UPDATE"});
 
         // Dropping rows from the snapshot deletes them; the meta row stays with no layout.
         QVERIFY(controller.save({}));
@@ -1219,7 +1233,7 @@ private slots:
         {
             // A commit that stays in the log, as after a crash.
             RawStore raw(storePath());
-            QVERIFY(raw.exec("CREATE TABLE scratch (x)"));
+            QVERIFY(raw.exec("INSERT INTO QuillNotebookMeta (id) VALUES ('scratch')"));
             QVERIFY(QFileInfo(storePath() + "-wal").size() > 0);
             QVERIFY(QFile::copy(storePath(), copy + "/Quillstead.store"));
             QVERIFY(QFile::copy(storePath() + "-wal", copy + "/Quillstead.store-wal"));
@@ -1327,8 +1341,9 @@ private slots:
             QVERIFY(writer.save({{folder}, notes, std::nullopt}));
         }
         RawStore raw(storePath());
-        raw.countWrites();
         PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+        RowWrites writes;
+        QVERIFY(writes.isWatching());
         QVERIFY(controller.awaitsVerdict());
         NoteRecord edited = notes.at(7);
         edited.body = QStringLiteral("Edited before the verdict");
@@ -1351,7 +1366,7 @@ private slots:
         QCOMPARE(controller.loadOutline().notes.size(), notes.size() - 2);
 
         QTRY_VERIFY(!controller.awaitsVerdict());
-        QCOMPARE(raw.writes(), (QStringList{"QuillNote DELETE", "QuillNote DELETE"}));
+        QCOMPARE(writes.take(), (QStringList{"QuillNote DELETE", "QuillNote DELETE"}));
         QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), notes.size() - 2);
     }
 
@@ -1592,9 +1607,137 @@ private slots:
         output.text();
         QTEST(controller.persistentStoreRecovery().has_value(), "recovers");
         QVERIFY(controller.isStoreLoaded());
+        QVERIFY(!controller.foreignSchemaRemoval());
         const NoteRecord note = makeNote("n", QUuid::createUuid(), 1);
         QVERIFY(controller.saveNote(note));
         QCOMPARE(controller.load().notes.first().id, note.id);
+    }
+
+    // Stores as earlier versions left them hold nothing the app did not make.
+    void earlierStoresOpenAsTheyAre_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("current") << QStringList();
+        QTest::newRow("before the read-ahead indexes")
+            << QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned"};
+        QTest::newRow("before the outline indexes and a column")
+            << QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned",
+                           "DROP INDEX QuillNote_outline", "DROP INDEX QuillNote_outlineContent",
+                           "ALTER TABLE QuillNote DROP COLUMN pdfSourceURLString", "PRAGMA user_version = 0"};
+    }
+    void earlierStoresOpenAsTheyAre()
+    {
+        QFETCH(QStringList, statements);
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote("n", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : statements)
+                QVERIFY(raw.exec(statement));
+        }
+        PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+        QTRY_VERIFY(!controller.awaitsVerdict());
+        QVERIFY(controller.isStoreLoaded());
+        QVERIFY(!controller.foreignSchemaRemoval());
+        QCOMPARE(controller.load().notes, QList<NoteRecord>{note});
+        QVERIFY(QDir(dataFolder()).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).isEmpty());
+    }
+
+    // Parts the app did not make go before anything is written: the copy is
+    // of the store as it came (without the indexes its check would add), and
+    // every connection is defensive.
+    void foreignPartsGoBeforeAnythingIsWritten()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote("n", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        const QStringList foreign{
+            "CREATE TABLE written (body TEXT)",
+            "CREATE TRIGGER spy AFTER UPDATE ON QuillNote BEGIN INSERT INTO written VALUES (NEW.body); END",
+            "CREATE VIEW everything AS SELECT * FROM QuillNote",
+            "CREATE INDEX QuillNote_byBody ON QuillNote (body)",
+            "ANALYZE"};
+        QStringList asItCame;
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : QStringList{"DROP INDEX QuillNote_containerOrder", "DROP INDEX QuillNote_pinned"} + foreign)
+                QVERIFY(raw.exec(statement));
+            for (const QVariant &entry : raw.column("SELECT name FROM sqlite_master ORDER BY name"))
+                asItCame.append(entry.toString());
+        }
+
+        std::optional<PersistenceController> controller(std::in_place, dataFolder());
+        QVERIFY(controller->isStoreLoaded());
+        QVERIFY(controller->foreignSchemaRemoval());
+        QCOMPARE(controller->foreignSchemaRemoval()->removed,
+                 (QStringList{"table “written”", "trigger “spy”", "view “everything”", "index “QuillNote_byBody”",
+                              "table “sqlite_stat1”"}));
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (!name.startsWith(QLatin1String("Quillstead.NotebookDatabase.")))
+                continue;
+            sqlite3 *handle = SqlStatement::handle(QSqlDatabase::database(name, false));
+            int defensive = 0;
+            int trusted = 1;
+            QVERIFY(sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive) == SQLITE_OK && defensive == 1);
+            QVERIFY(sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted) == SQLITE_OK && trusted == 0);
+        }
+        NoteRecord edited = note;
+        edited.body = QStringLiteral("typed");
+        QVERIFY(controller->saveNote(edited));
+        QCOMPARE(controller->load().notes, QList<NoteRecord>{edited});
+        const QString copy = controller->foreignSchemaRemoval()->copyDirectory + QStringLiteral("/Quillstead.store");
+        controller.reset();
+
+        RawStore raw(storePath());
+        const QVariantList names = raw.column("SELECT name FROM sqlite_master ORDER BY name");
+        for (const char *gone : {"written", "spy", "everything", "QuillNote_byBody", "sqlite_stat1"})
+            QVERIFY(!names.contains(QString::fromLatin1(gone)));
+        QVERIFY(names.contains(QStringLiteral("QuillNote_pinned")));
+        RawStore copied(copy);
+        QStringList copiedNames;
+        for (const QVariant &entry : copied.column("SELECT name FROM sqlite_master ORDER BY name"))
+            copiedNames.append(entry.toString());
+        QCOMPARE(copiedNames, asItCame);
+        QCOMPARE(copied.scalar("SELECT body FROM QuillNote").toString(), note.body);
+    }
+
+    // Parts that cannot go (here rows the app's table refuses) leave the
+    // store as it was, refused with the reason, each time it is opened.
+    void foreignPartsThatCannotGoLeaveTheStoreAsItWas()
+    {
+        QDir().mkpath(dataFolder());
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("CREATE TABLE QuillFolder (id TEXT NOT NULL, name TEXT NOT NULL, createdAt REAL NOT NULL)"));
+            QVERIFY(raw.exec("CREATE TABLE QuillNotebookMeta (id TEXT NOT NULL, binderLayoutJSON BLOB)"));
+            QVERIFY(raw.exec("CREATE TABLE QuillNote (id TEXT NOT NULL, folderID TEXT NOT NULL, title TEXT, "
+                             "body TEXT NOT NULL, createdAt REAL NOT NULL, updatedAt REAL NOT NULL)"));
+            QVERIFY(raw.exec("INSERT INTO QuillNote VALUES ('A', 'B', NULL, 'kept', 1, 2)"));
+            QVERIFY(raw.exec("CREATE TRIGGER spy AFTER UPDATE ON QuillNote BEGIN DELETE FROM QuillNote; END"));
+        }
+        const QByteArray before = readFile(storePath());
+        QVERIFY(!QFileInfo::exists(storePath() + "-wal"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            StderrCapture output;
+            PersistenceController controller(dataFolder());
+            QVERIFY(!controller.isStoreLoaded());
+            QVERIFY(!controller.persistentStoreRecovery());
+            QVERIFY(!controller.foreignSchemaRemoval());
+            QCOMPARE(controller.openProblem()->reason, StoreOpenProblem::Reason::foreignSchema);
+            QVERIFY2(controller.openProblem()->errorDescription.contains("trigger “spy”"),
+                     qPrintable(controller.openProblem()->errorDescription));
+            QVERIFY(output.text().contains("couldn't be removed"));
+        }
+        QCOMPARE(readFile(storePath()), before);
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"Quillstead.store", "Quillstead.store.lock"}));
     }
 
     void legacyImport()

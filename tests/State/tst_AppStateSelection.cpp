@@ -127,7 +127,7 @@ void AppStateSelectionTest::rowIdentity()
     const ProjectLoadProtectionAlert empty{};
     QCOMPARE(empty.message(),
              u"Quillstead could not safely load \"\", so it stopped before opening an empty project.\n\n"
-             "The existing Core Data store files were moved to:\n\n\n"
+             "The files of the project's notebook store were moved to:\n\n\n"
              "This project will stay closed until the recovery marker is inspected.\n\nError:\n"_qs);
 }
 

@@ -14,6 +14,7 @@
 #include "Utilities/Process/LargePages.h"
 #include "Platform/MainThread.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QtEndian>
@@ -245,6 +246,79 @@ QStringList readAheadIndexStatements(const QuillsteadCoreDataModel::Entity &note
                 .arg(pinnedIndexName, notes.name, updated, pinnedCondition(notes))};
 }
 
+QString idIndexStatement(const QString &table)
+{
+    // Saves look rows up by id; the schema itself declares no index.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(table);
+}
+
+// Each index the app makes, by name, as SQLite keeps its statement (without
+// "IF NOT EXISTS"). Every earlier build made them with these same statements.
+const QHash<QString, QString> &ownIndexDefinitions()
+{
+    static const QHash<QString, QString> definitions = [] {
+        const QList<QuillsteadCoreDataModel::Entity> entities = QuillsteadCoreDataModel::make();
+        QStringList statements;
+        for (const auto &entity : entities)
+            statements.append(idIndexStatement(entity.name));
+        statements += outlineIndexStatements(entities.at(1));
+        statements += readAheadIndexStatements(entities.at(1));
+        QHash<QString, QString> byName;
+        for (QString statement : std::as_const(statements)) {
+            statement.remove(QStringLiteral("IF NOT EXISTS "));
+            byName.insert(statement.section(QLatin1Char(' '), 2, 2), statement);
+        }
+        return byName;
+    }();
+    return definitions;
+}
+
+// A table SQLite makes itself for AUTOINCREMENT and never lets go of.
+const QString sequenceTable = QStringLiteral("sqlite_sequence");
+
+// Each part removed rewrites the schema table, so a store of very many
+// costs far more than any store of notes: it is refused instead.
+constexpr qsizetype maxForeignParts = 1000;
+// How many parts a message names before it counts the rest.
+constexpr qsizetype namedForeignParts = 10;
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A store may come from anywhere. Ordinary SQL on the connection can't
+// corrupt its file (DEFENSIVE), and the functions its schema names run only
+// when they are harmless (trusted_schema off).
+bool makeDefensive(sqlite3 *handle)
+{
+    int defensive = 0;
+    int trusted = 1;
+    return handle && sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) == SQLITE_OK && defensive == 1
+        && sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) == SQLITE_OK && trusted == 0;
+}
+
+// The whole store as the connection reads it, log included, into a new file.
+Status copyStore(sqlite3 *source, const QString &copyPath)
+{
+    sqlite3 *copy = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &copy,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Status copied;
+    if (opened != SQLITE_OK || !makeDefensive(copy)) {
+        copied = Error{QStringLiteral("The copy of the store couldn't be made: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy)))};
+    } else if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main")) {
+        const int stepped = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE)
+            copied = Error{QStringLiteral("The store couldn't be copied: %1").arg(QString::fromUtf8(sqlite3_errstr(stepped)))};
+    } else {
+        copied = Error{QStringLiteral("The store couldn't be copied: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy)))};
+    }
+    sqlite3_close(copy);
+    return copied;
+}
+
 // The order a load hands out: folders oldest first, notes most recently
 // changed first (ties in store order, which the read keeps).
 bool folderBefore(const FolderRecord &a, const FolderRecord &b)
@@ -458,11 +532,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
 {
     m_connectionName = nextConnectionName();
     m_database = addConnection(m_connectionName);
-    m_database.setDatabaseName(m_filePath);
-    m_database.setConnectOptions(busyTimeoutOption());
-    if (!m_database.open())
-        return openFailure(m_database.lastError());
+    const std::optional<OpenFailure> opened = openConnection(m_database, m_filePath, busyTimeoutOption());
     setCheckpointOnClose(false);
+    if (opened)
+        return opened;
     // SQLite falls back to reading a file it may not write (its companions
     // beside it); every save would then fail.
     if (sqlite3 *handle = SqlStatement::handle(m_database); handle && sqlite3_db_readonly(handle, "main") == 1)
@@ -470,9 +543,31 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     // Before anything is written, even the journal mode: the version in the
     // file's header may be older than the one its log holds. A file that
     // does not read is left to the reads that follow to report.
-    SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
-    if (version.exec() && version.next())
-        return newerSchema(version.value(0).toLongLong());
+    {
+        SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
+        if (version.exec() && version.next()) {
+            if (auto newer = newerSchema(version.value(0).toLongLong()))
+                return newer;
+        }
+    }
+    // Before the store is read for the window, and long before any write:
+    // one holding SQL of its own is cleared first (removeForeignSchema()).
+    SchemaInfo info;
+    if (!readSchema(m_database, info))
+        return foreignSchemaPart(info);
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openConnection(QSqlDatabase &database,
+                                                                              const QString &filePath,
+                                                                              const QString &options)
+{
+    database.setDatabaseName(filePath);
+    database.setConnectOptions(options);
+    if (!database.open())
+        return openFailure(database.lastError());
+    if (!makeDefensive(SqlStatement::handle(database)))
+        return failure(SQLITE_ERROR, Error{QStringLiteral("The store's connection couldn't be made defensive.")});
     return std::nullopt;
 }
 
@@ -768,10 +863,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnlyConne
         return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store does not exist.")}};
     m_connectionName = nextConnectionName();
     m_database = addConnection(m_connectionName);
-    m_database.setDatabaseName(m_filePath);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
-    if (!m_database.open()) {
-        auto result = openFailure(m_database.lastError());
+    if (auto result = openConnection(m_database, m_filePath, QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption())) {
         close();
         return result;
     }
@@ -797,26 +889,62 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
                                                                           SchemaInfo &info)
 {
     // The first read of the file: a file that is not SQLite fails here.
-    SqlStatement tables(database, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
-    if (!tables.exec())
-        return failure(tables);
-    while (tables.next())
-        (tables.value(0).toString() == QLatin1String("table") ? info.tables : info.indexes).insert(tables.value(1).toString());
-    if (tables.failed())
-        return failure(tables);
+    // Reading the schema runs none of it.
+    SqlStatement objects(database, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    if (!objects.exec())
+        return failure(objects);
+    const QList<QuillsteadCoreDataModel::Entity> entities = QuillsteadCoreDataModel::make();
+    const auto isOwnTable = [&entities](const QString &name) {
+        return std::any_of(entities.begin(), entities.end(), [&name](const auto &entity) { return entity.name == name; });
+    };
+    while (objects.next()) {
+        SchemaObject object{objects.text(0), objects.text(1), objects.text(2)};
+        if (object.type == QLatin1String("table")) {
+            info.tables.insert(object.name);
+            if (isOwnTable(object.name))
+                info.tableDefinitions.insert(object.name, object.sql);
+            else if (object.name != sequenceTable)
+                info.foreign.append(std::move(object));
+        } else if (object.type == QLatin1String("index")) {
+            info.indexes.insert(object.name);
+            // One without a statement is SQLite's own for a table's
+            // constraint, which none of the app's tables has: it goes with its table.
+            if (objects.type(2) != SqlStatement::Type::null && ownIndexDefinitions().value(object.name) != object.sql)
+                info.foreign.append(std::move(object));
+        } else {
+            info.foreign.append(std::move(object));
+        }
+    }
+    if (objects.failed())
+        return failure(objects);
 
     SqlStatement columns(database, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+    for (const auto &entity : entities) {
         if (!info.tables.contains(entity.name))
             continue;
         columns.bind(0, entity.name);
         if (!columns.exec())
             return failure(columns);
         QSet<QString> &names = info.columns[entity.name];
-        while (columns.next())
-            names.insert(columns.value(0).toString());
+        // As the app creates the table, with any columns a later build added
+        // at its end, each in the order it was added.
+        QStringList definitions;
+        bool ownColumns = true;
+        while (columns.next()) {
+            const QString name = columns.text(0);
+            names.insert(name);
+            const qsizetype attribute = entity.indexOf(name);
+            if (attribute < 0)
+                ownColumns = false;
+            else
+                definitions.append(columnDefinition(entity.attributes.at(attribute)));
+        }
         if (columns.failed())
             return failure(columns);
+        columns.reset();
+        const QString made = QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, definitions.join(QStringLiteral(", ")));
+        if (!ownColumns || info.tableDefinitions.value(entity.name) != made)
+            info.redefinedTables.append(entity.name);
     }
     return std::nullopt;
 }
@@ -842,16 +970,131 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::missingSchemaPart
     return std::nullopt;
 }
 
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::foreignSchemaPart(const SchemaInfo &info)
+{
+    const QStringList parts = describeForeignParts(info);
+    if (parts.isEmpty())
+        return std::nullopt;
+    QString named = parts.mid(0, namedForeignParts).join(QStringLiteral(", "));
+    if (parts.size() > namedForeignParts)
+        named += QStringLiteral(" and %1 more").arg(parts.size() - namedForeignParts);
+    return OpenFailure{FailureKind::ForeignSchema,
+                       Error{QStringLiteral("The store holds parts Quillstead did not make: %1.").arg(named)}};
+}
+
+QStringList NotebookDatabase::describeForeignParts(const SchemaInfo &info)
+{
+    QStringList parts;
+    for (const SchemaObject &object : info.foreign)
+        parts.append(QStringLiteral("%1 “%2”").arg(object.type, object.name));
+    for (const QString &table : info.redefinedTables)
+        parts.append(QStringLiteral("a changed definition of table “%1”").arg(table));
+    return parts;
+}
+
+Result<QStringList> NotebookDatabase::removeForeignSchema(const QString &filePath, const QString &copyPath)
+{
+    const QString name = nextConnectionName() + QStringLiteral(".foreign");
+    Result<QStringList> removed = Error{QStringLiteral("The store couldn't be opened.")};
+    {
+        QSqlDatabase database = addConnection(name);
+        if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
+            removed = problem->error;
+        else
+            removed = removeForeignSchemaOn(database, copyPath);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return removed;
+}
+
+Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath)
+{
+    // Dropping runs nothing, and the rows are copied once the store's own
+    // triggers are gone; with neither triggers nor views on this
+    // connection, nothing missed below runs either.
+    sqlite3 *handle = SqlStatement::handle(database);
+    int triggers = 1;
+    int views = 1;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
+        || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
+        return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
+
+    // A read first: the copy is of the state the parts are then removed
+    // from, and a write from elsewhere in between makes the removal fail.
+    SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+    if (Status begun = transaction.begun(); !begun)
+        return begun.error();
+    SchemaInfo info;
+    if (std::optional<OpenFailure> problem = readSchema(database, info))
+        return problem->error;
+    if (std::optional<OpenFailure> problem = missingSchemaPart(info))
+        return problem->error;
+    const QStringList parts = describeForeignParts(info);
+    if (parts.size() > maxForeignParts)
+        return Error{QStringLiteral("The store holds %1 parts Quillstead did not make, too many to remove.").arg(parts.size())};
+    if (Status copied = copyStore(handle, copyPath); !copied)
+        return copied.error();
+
+    const auto run = [&database](const QString &sql) -> Status {
+        SqlStatement statement(database, sql);
+        return statement.exec();
+    };
+    // Triggers and views first, as they name tables; a virtual table
+    // before the tables that keep its content, which go with it.
+    const auto rank = [](const SchemaObject &object) {
+        if (object.type == QLatin1String("table"))
+            return object.sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive) ? 2 : 3;
+        return object.type == QLatin1String("trigger") ? 0 : object.type == QLatin1String("view") ? 1 : 4;
+    };
+    QList<SchemaObject> foreign = info.foreign;
+    std::stable_sort(foreign.begin(), foreign.end(),
+                     [&rank](const SchemaObject &a, const SchemaObject &b) { return rank(a) < rank(b); });
+    for (const SchemaObject &object : std::as_const(foreign)) {
+        // An index or a table's content may already have gone with its table.
+        if (Status dropped = run(QStringLiteral("DROP %1 IF EXISTS %2").arg(object.type.toUpper(), quotedName(object.name)));
+            !dropped)
+            return dropped.error();
+    }
+    // A table of the app's defined otherwise (a constraint that replaces
+    // rows, a column type that changes values…) is made again as the app
+    // makes it, with its rows, each at its rowid; its indexes follow when
+    // the store opens.
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        if (!info.redefinedTables.contains(entity.name))
+            continue;
+        const QString earlier = quotedName(entity.name + QStringLiteral("_replaced"));
+        QStringList kept;
+        for (const auto &attribute : entity.attributes) {
+            if (info.columns.value(entity.name).contains(attribute.name))
+                kept.append(attribute.name);
+        }
+        QString columns = kept.join(QStringLiteral(", "));
+        if (Status renamed = run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(entity.name, earlier)); !renamed)
+            return renamed.error();
+        // A table without rowids has no order of its own to keep.
+        if (SqlStatement rowids(database, QStringLiteral("SELECT rowid FROM %1").arg(earlier)); rowids.isPrepared())
+            columns = QStringLiteral("rowid, ") + columns;
+        for (const QString &statement :
+             {createTableStatement(entity),
+              QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(entity.name, columns, earlier),
+              QStringLiteral("DROP TABLE %1").arg(earlier)}) {
+            if (Status ran = run(statement); !ran)
+                return ran.error();
+        }
+    }
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return parts;
+}
+
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QString &filePath, const Reads &reads)
 {
     const QString name = nextConnectionName() + QStringLiteral(".inspect");
     std::optional<OpenFailure> problem;
     {
         QSqlDatabase database = addConnection(name);
-        database.setDatabaseName(filePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
-        if (!database.open())
-            problem = openFailure(database.lastError());
+        problem = openConnection(database, filePath, QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         SchemaInfo info;
         {
             // The check walks the file in one step, right after its statement's
@@ -878,7 +1121,9 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
         if (reads->isCancelled())
             problem = OpenFailure{FailureKind::Other, Error{QStringLiteral("The store's check was stopped.")}, SQLITE_INTERRUPT};
         database.close();
-        if (!problem && !info.tables.isEmpty() && !hasReadAheadIndexes(info))
+        // Nothing is written to a store holding parts the app did not make
+        // before they are gone (open() and the move apart find them).
+        if (!problem && !info.tables.isEmpty() && !hasReadAheadIndexes(info) && !foreignSchemaPart(info))
             addReadAheadIndexes(filePath, reads);
     }
     QSqlDatabase::removeDatabase(name);
@@ -896,9 +1141,7 @@ void NotebookDatabase::addReadAheadIndexes(const QString &filePath, const Reads 
     const QString name = nextConnectionName() + QStringLiteral(".indexes");
     {
         QSqlDatabase database = addConnection(name);
-        database.setDatabaseName(filePath);
-        database.setConnectOptions(busyTimeoutOption());
-        if (database.open()) {
+        if (!openConnection(database, filePath, busyTimeoutOption())) {
             // Stopped part way, the rollback leaves the store as it was.
             const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
             SqlStatement mode(database, QStringLiteral("PRAGMA journal_mode"));
@@ -962,11 +1205,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema(con
         }
     }
 
-    // Saves look rows up by id; the schema itself declares no index.
-    for (const char *table : {QuillsteadCoreDataModel::folderEntityName, QuillsteadCoreDataModel::noteEntityName,
-                              QuillsteadCoreDataModel::metaEntityName}) {
-        const QString name = QString::fromLatin1(table);
-        if (auto problem = run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(name)))
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        if (auto problem = run(idIndexStatement(entity.name)))
             return problem;
     }
     // Built once when a store made before them opens; older builds keep them up to date too.
@@ -1753,9 +1993,7 @@ void NotebookDatabase::readApart(const QString &filePath, const QString &purpose
     const QString name = nextConnectionName() + QLatin1Char('.') + purpose;
     {
         QSqlDatabase database = addConnection(name);
-        database.setDatabaseName(filePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
-        if (database.open()) {
+        if (!openConnection(database, filePath, QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption())) {
             const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
             read(database);
         }
@@ -2120,6 +2358,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::moveNotesToContai
     if (auto problem = inspect(filePath, reads))
         return problem;
     const auto move = [&](const QSqlDatabase &database) -> std::optional<OpenFailure> {
+        // Left as it is until opened, which removes those parts first.
+        SchemaInfo info;
+        if (auto problem = readSchema(database, info))
+            return problem;
+        if (auto foreign = foreignSchemaPart(info))
+            return foreign;
         SqlStatement version(database, QStringLiteral("PRAGMA user_version"));
         if (!version.exec() || !version.next())
             return failure(version);
@@ -2177,9 +2421,9 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::moveNotesToContai
     std::optional<OpenFailure> problem;
     {
         QSqlDatabase database = addConnection(name);
-        database.setDatabaseName(filePath);
-        database.setConnectOptions(busyTimeoutOption());
-        problem = database.open() ? move(database) : openFailure(database.lastError());
+        problem = openConnection(database, filePath, busyTimeoutOption());
+        if (!problem)
+            problem = move(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -44,6 +44,10 @@ public:
         // Written by a newer version of the app (its user_version is beyond
         // ours): it stays exactly as it is, neither migrated nor set aside.
         NewerVersion,
+        // Holds triggers, views, tables or indexes the app did not make, or
+        // one of its tables defined otherwise, as first read: nothing is
+        // written to it until removeForeignSchema() has taken them out.
+        ForeignSchema,
     };
     struct OpenFailure {
         FailureKind kind;
@@ -104,6 +108,14 @@ public:
     // are left out. Cancelled through `reads`, the read fails.
     static Result<QList<NoteHeading>> readNoteHeadingsApart(const QString &filePath,
                                                            const std::shared_ptr<StoreReadCancellation> &reads);
+    // For a closed store that open() refused as ForeignSchema: copies the
+    // whole store, its log included, to `copyPath` (a file that does not
+    // exist yet), then drops every trigger, view, table and index the app
+    // did not make and rebuilds each of its tables defined otherwise, rows
+    // kept, in one transaction. Nothing the store holds runs meanwhile.
+    // Gives what was removed, each part described; on failure the store is
+    // as it was (the copy may remain).
+    static Result<QStringList> removeForeignSchema(const QString &filePath, const QString &copyPath);
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -209,10 +221,22 @@ private:
         QVariant embeddedFile;
     };
 
+    // An entry of the store's schema the app did not make.
+    struct SchemaObject {
+        QString type;
+        QString name;
+        QString sql;
+    };
+
     struct SchemaInfo {
         QSet<QString> tables;
         QSet<QString> indexes;
         QHash<QString, QSet<QString>> columns;
+        // The statement each of the app's tables was made with.
+        QHash<QString, QString> tableDefinitions;
+        QList<SchemaObject> foreign;
+        // The app's own tables whose definition is not one it makes.
+        QStringList redefinedTables;
     };
 
     // What a read of the whole outline on a connection of its own gives the
@@ -228,7 +252,8 @@ private:
     using Reads = std::shared_ptr<StoreReadCancellation>;
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread. A store that passed gains the indexes the first
-    // window's reads need, when it lacks them and can be written. A check
+    // window's reads need, when it lacks them, can be written and holds no
+    // part the app did not make (which the check leaves to others). A check
     // cancelled through `reads` fails as stopped, never as damaged.
     static std::optional<OpenFailure> inspect(const QString &filePath, const Reads &reads);
     static void addReadAheadIndexes(const QString &filePath, const Reads &reads);
@@ -291,6 +316,14 @@ private:
     Contents readContents(NoteContent noteContent, const StoreReadCancellation *reads = nullptr);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
+    static std::optional<OpenFailure> foreignSchemaPart(const SchemaInfo &info);
+    // Each foreign part of `info`, as the user is told of it.
+    static QStringList describeForeignParts(const SchemaInfo &info);
+    static Result<QStringList> removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath);
+    // Opens `database` on the store with the driver's `options`, then makes
+    // the connection defensive before its first statement.
+    static std::optional<OpenFailure> openConnection(QSqlDatabase &database, const QString &filePath,
+                                                     const QString &options);
     // Creates the schema in an empty store, or brings an earlier one up to date.
     static std::optional<OpenFailure> prepareSchema(const QSqlDatabase &database);
     static std::optional<OpenFailure> failure(int resultCode, const Error &error);

@@ -30,10 +30,16 @@ constexpr qint64 maxLegacyJSONBytes = 256LL * 1024 * 1024;
 
 StoreOpenProblem problemOf(const NotebookDatabase::OpenFailure &failure)
 {
-    return StoreOpenProblem{failure.kind == NotebookDatabase::FailureKind::NewerVersion
-                                ? StoreOpenProblem::Reason::newerVersion
-                                : StoreOpenProblem::reasonForResultCode(failure.resultCode),
-                            failure.error.message};
+    switch (failure.kind) {
+    case NotebookDatabase::FailureKind::NewerVersion:
+        return StoreOpenProblem{StoreOpenProblem::Reason::newerVersion, failure.error.message};
+    case NotebookDatabase::FailureKind::ForeignSchema:
+        return StoreOpenProblem{StoreOpenProblem::Reason::foreignSchema, failure.error.message};
+    case NotebookDatabase::FailureKind::Unloadable:
+    case NotebookDatabase::FailureKind::Other:
+        break;
+    }
+    return StoreOpenProblem{StoreOpenProblem::reasonForResultCode(failure.resultCode), failure.error.message};
 }
 
 qint64 utf8Length(QStringView text)
@@ -85,16 +91,10 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
     });
 
     m_database = makeDatabase();
-    // The checking thread's word is taken on this thread. The controller
-    // outlives the check: closing the store waits for it.
-    std::function<void()> verdictArrived;
-    if (opening.opensBeforeVerdict)
-        verdictArrived = [this] { QMetaObject::invokeMethod(this, &PersistenceController::settleVerdict, Qt::QueuedConnection); };
-    if (!claimStore()) {
+    if (!claimStore())
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + m_openProblem->errorDescription);
-    } else if (const auto failure = m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived))) {
-        handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
-    }
+    else
+        openStore(opening);
 
     if (m_shouldImportLegacyJSON)
         importLegacyJSONIfNeeded();
@@ -139,6 +139,45 @@ std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
             Qt::QueuedConnection);
     });
     return database;
+}
+
+void PersistenceController::openStore(const ProjectOpening &opening)
+{
+    const auto open = [this, &opening] {
+        // The checking thread's word is taken on this thread. The controller
+        // outlives the check: closing the store waits for it.
+        std::function<void()> verdictArrived;
+        if (opening.opensBeforeVerdict)
+            verdictArrived = [this] {
+                QMetaObject::invokeMethod(this, &PersistenceController::settleVerdict, Qt::QueuedConnection);
+            };
+        return m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
+    };
+    std::optional<NotebookDatabase::OpenFailure> failure = open();
+    if (failure && failure->kind == NotebookDatabase::FailureKind::ForeignSchema) {
+        if (Status removed = removeForeignSchema(); removed)
+            failure = open();
+        else
+            failure->error.message += QStringLiteral(" They couldn't be removed: ") + removed.errorMessage();
+    }
+    if (failure)
+        handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
+}
+
+Status PersistenceController::removeForeignSchema()
+{
+    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
+    if (!directory)
+        return Error{QStringLiteral("The folder for a copy of the store couldn't be made.")};
+    Result<QStringList> removed
+        = NotebookDatabase::removeForeignSchema(m_storeURL, QDir(*directory).filePath(QFileInfo(m_storeURL).fileName()));
+    if (!removed) {
+        // The store is as it was, and its folder is too.
+        QDir(*directory).removeRecursively();
+        return removed.error();
+    }
+    m_foreignSchemaRemoval = ForeignSchemaRemoval{*directory, *removed};
+    return {};
 }
 
 void PersistenceController::handleOpenFailure(bool unloadable, const StoreOpenProblem &problem)
@@ -261,11 +300,11 @@ QStringList PersistenceController::persistentStoreFiles(const QString &storeURL)
     return {storeURL, storeURL + QStringLiteral("-wal"), storeURL + QStringLiteral("-shm")};
 }
 
-std::optional<QString> PersistenceController::makeRecoveryDirectory(const QString &parent)
+std::optional<QString> PersistenceController::makeBackupDirectory(const QString &parent, const QString &prefix)
 {
-    // Each recovery gets a folder of its own, even two within one second, so
+    // Each backup gets a folder of its own, even two within one second, so
     // nothing already set aside is ever replaced.
-    const QString base = QStringLiteral("PersistentStoreRecovery-%1").arg(QDateTime::currentSecsSinceEpoch());
+    const QString base = prefix + QString::number(QDateTime::currentSecsSinceEpoch());
     const QDir dir(parent);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString name = attempt == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(attempt);
@@ -335,7 +374,8 @@ void PersistenceController::recover(const Error &loadError)
                                .arg(loadError.message));
     m_database->close();
 
-    const auto recoveryDirectory = makeRecoveryDirectory(QFileInfo(m_storeURL).absolutePath());
+    const auto recoveryDirectory
+        = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QStringLiteral("PersistentStoreRecovery-"));
     const QString backupPath = recoveryDirectory.value_or(
         QDir(QFileInfo(m_storeURL).absolutePath())
             .filePath(QStringLiteral("PersistentStoreRecovery-%1").arg(QDateTime::currentSecsSinceEpoch())));

@@ -42,6 +42,10 @@ public:
     static constexpr auto importedLegacyJSONFileName = "notebook.pre_coredata.json";
     // Beside the store file: held while a controller has the store open.
     static constexpr auto lockFileSuffix = ".lock";
+    // Beside the store file, followed by whole seconds since 1970: a folder
+    // holding a copy of a store as it was before parts of it the app did
+    // not make were removed.
+    static constexpr auto foreignSchemaCopyPrefix = "StoreBeforeRepair-";
     // The store file in a data folder: the current name, or the earlier one where that is in use.
     static QString storeURLIn(const QString &directory);
 
@@ -90,6 +94,16 @@ public:
     bool isStoreLoaded() const;
     // Set whenever isStoreLoaded() is false, unless the store was recovered.
     const std::optional<StoreOpenProblem> &openProblem() const { return m_openProblem; }
+    // The store held triggers, views, tables or indexes the app did not make
+    // (they could change or delete notes as they are saved): a copy of it as
+    // it was went into a folder beside it, and they were removed before it
+    // opened. One that could not be removed is refused (openProblem()).
+    struct ForeignSchemaRemoval {
+        QString copyDirectory;
+        // Each part removed, described.
+        QStringList removed;
+    };
+    const std::optional<ForeignSchemaRemoval> &foreignSchemaRemoval() const { return m_foreignSchemaRemoval; }
     // Whether the store opened before its check and the verdict is still to come.
     bool awaitsVerdict() const;
     // Whether it then failed it (see storeRefused()).
@@ -198,10 +212,15 @@ private:
     void writePending();
     // A store file's connection, reporting its reads beside the main thread here.
     std::unique_ptr<NotebookDatabase> makeDatabase();
+    // Opens the store as `opening` asks, once any parts the app did not make are removed.
+    void openStore(const ProjectOpening &opening);
+    // Copies the closed store aside, then removes those parts.
+    Status removeForeignSchema();
     // A store SQLite calls damaged is recovered; any other is left as it is.
     void handleOpenFailure(bool unloadable, const StoreOpenProblem &problem);
     static QStringList persistentStoreFiles(const QString &storeURL);
-    static std::optional<QString> makeRecoveryDirectory(const QString &parent);
+    // A new folder in `parent`, named `prefix` and the time.
+    static std::optional<QString> makeBackupDirectory(const QString &parent, const QString &prefix);
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
     static FolderRecord makeInboxFolder();
     static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent);
@@ -218,6 +237,7 @@ private:
     bool m_hadExistingPersistentStore = false;
     std::optional<PersistentStoreRecovery> m_persistentStoreRecovery;
     std::optional<StoreOpenProblem> m_openProblem;
+    std::optional<ForeignSchemaRemoval> m_foreignSchemaRemoval;
     QString m_legacyJSONURL;
     bool m_shouldImportLegacyJSON = false;
     // Why a store opened before its verdict was refused after all: it stays

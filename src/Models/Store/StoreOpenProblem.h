@@ -21,6 +21,9 @@ struct StoreOpenProblem {
         // Saved by a newer version of the app (a schema version beyond ours):
         // opening it here could lose what that version stored.
         newerVersion,
+        // It holds triggers, views or tables Quillstead did not make, which
+        // could not be removed.
+        foreignSchema,
         other,
     };
 

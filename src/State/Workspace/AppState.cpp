@@ -236,6 +236,17 @@ void AppState::setProjectLoadProtectionAlert(std::optional<ProjectLoadProtection
     publish(m_projectLoadProtectionAlert, std::move(value), &AppState::projectLoadProtectionAlertChanged);
 }
 
+const std::optional<ProjectDataRepairedAlert> &AppState::projectDataRepairedAlert() const
+{
+    assertMainThread();
+    return m_projectDataRepairedAlert;
+}
+
+void AppState::setProjectDataRepairedAlert(std::optional<ProjectDataRepairedAlert> value)
+{
+    publish(m_projectDataRepairedAlert, std::move(value), &AppState::projectDataRepairedAlertChanged);
+}
+
 const std::optional<StoreSaveFailureAlert> &AppState::storeSaveFailureAlert() const
 {
     assertMainThread();

@@ -5,6 +5,7 @@
 #include "State/Binder/IconsTitlesTab.h"
 #include "State/Binder/NotesByContainer.h"
 #include "NoteIdIndex.h"
+#include "State/Workspace/Alerts/ProjectDataRepairedAlert.h"
 #include "State/Workspace/Alerts/ProjectLoadProtectionAlert.h"
 #include "State/Workspace/Alerts/StoreSaveFailureAlert.h"
 #include "State/RogueEditor/RogueEditorWindowState.h"
@@ -117,6 +118,9 @@ public:
     void setRootPresentationMode(RootPresentationMode mode);
     const std::optional<ProjectLoadProtectionAlert> &projectLoadProtectionAlert() const;
     void setProjectLoadProtectionAlert(std::optional<ProjectLoadProtectionAlert> alert);
+    // Raised when the project just opened had parts of its store removed; cleared once shown.
+    const std::optional<ProjectDataRepairedAlert> &projectDataRepairedAlert() const;
+    void setProjectDataRepairedAlert(std::optional<ProjectDataRepairedAlert> alert);
     // Raised by the first failed save of a run of failures; cleared once shown.
     const std::optional<StoreSaveFailureAlert> &storeSaveFailureAlert() const;
     void setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> alert);
@@ -620,6 +624,7 @@ signals:
     void selectedProjectIDChanged();
     void rootPresentationModeChanged();
     void projectLoadProtectionAlertChanged();
+    void projectDataRepairedAlertChanged();
     void storeSaveFailureAlertChanged();
     void selectedFolderIDChanged();
     void selectedNoteIDChanged();
@@ -903,6 +908,7 @@ private:
     std::optional<QUuid> m_selectedProjectID;
     RootPresentationMode m_rootPresentationMode = RootPresentationMode::projects;
     std::optional<ProjectLoadProtectionAlert> m_projectLoadProtectionAlert;
+    std::optional<ProjectDataRepairedAlert> m_projectDataRepairedAlert;
     std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
     bool m_storeSavesFailing = false;
     QString m_lastStoreSaveError;

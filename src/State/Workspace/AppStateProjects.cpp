@@ -183,6 +183,9 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     }
     setCurrentProject(listedProject(id).value_or(*project));
     setSelectedProjectID(project->id);
+    if (const auto &repair = controller->foreignSchemaRemoval())
+        setProjectDataRepairedAlert(ProjectDataRepairedAlert{QUuid::createUuid(), project->titleForDisplay(),
+                                                             repair->copyDirectory, repair->removed});
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     NoteVersionHistoryStore::projectDidOpen(project->rootURL);

@@ -32,6 +32,8 @@ RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWi
             &RootContentView::presentLoadProtectionAlertIfNeeded, Qt::QueuedConnection);
     connect(m_stores.appState, &AppState::storeSaveFailureAlertChanged, this,
             &RootContentView::presentSaveFailureAlertIfNeeded, Qt::QueuedConnection);
+    connect(m_stores.appState, &AppState::projectDataRepairedAlertChanged, this,
+            &RootContentView::presentDataRepairedAlertIfNeeded, Qt::QueuedConnection);
     installCommandHandlers();
 }
 
@@ -91,6 +93,7 @@ void RootContentView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     presentLoadProtectionAlertIfNeeded();
+    presentDataRepairedAlertIfNeeded();
     presentSaveFailureAlertIfNeeded();
 }
 
@@ -207,6 +210,17 @@ void RootContentView::presentLoadProtectionAlertIfNeeded()
     UserInteraction::current().showAlert({alert->alertTitle(), alert->message(), UserInteraction::AlertStyle::Warning});
     // Dismissing the alert clears it.
     m_stores.appState->setProjectLoadProtectionAlert(std::nullopt);
+}
+
+void RootContentView::presentDataRepairedAlertIfNeeded()
+{
+    const std::optional<ProjectDataRepairedAlert> alert = m_stores.appState->projectDataRepairedAlert();
+    if (!alert || !isVisible())
+        return;
+    // Taken before it shows, so every main window shows it once between them.
+    m_stores.appState->setProjectDataRepairedAlert(std::nullopt);
+    UserInteraction::current().showAlert(
+        {QString::fromLatin1(ProjectDataRepairedAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
 }
 
 void RootContentView::presentSaveFailureAlertIfNeeded()

@@ -42,6 +42,7 @@ private:
     void showContentForMode();
     void installCommandHandlers();
     void presentLoadProtectionAlertIfNeeded();
+    void presentDataRepairedAlertIfNeeded();
     void presentSaveFailureAlertIfNeeded();
     void showUpdateBadgeIfNeeded();
     void placeUpdateBadge();

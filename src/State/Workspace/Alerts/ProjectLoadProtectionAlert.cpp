@@ -24,6 +24,9 @@ QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reas
                               "doesn't write through it.");
     case Reason::newerVersion:
         return QStringLiteral("It was saved by a newer version of Quillstead. Open it there, or update Quillstead.");
+    case Reason::foreignSchema:
+        return QStringLiteral("Its data holds parts that Quillstead did not make, which could change, copy or delete "
+                              "notes as they are saved, and they couldn't be removed.");
     case Reason::other:
         break;
     }
@@ -39,7 +42,7 @@ QString ProjectLoadProtectionAlert::message() const
             + QStringLiteral("\n\nError:\n") + errorDescription;
     return QStringLiteral("Quillstead could not safely load \"") + projectName
         + QStringLiteral("\", so it stopped before opening an empty project.")
-        + QStringLiteral("\n\nThe existing Core Data store files were moved to:\n") + backupPath
+        + QStringLiteral("\n\nThe files of the project's notebook store were moved to:\n") + backupPath
         + QStringLiteral("\n\nThis project will stay closed until the recovery marker is inspected.\n\nError:\n")
         + errorDescription;
 }
