@@ -3,7 +3,9 @@
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/TallDocumentPaging.h"
+#include "Utilities/Text/UnbreakableRuns.h"
 
 #include "TeleprompterScriptAccessibility.h"
 
@@ -18,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,7 +89,14 @@ void TeleprompterScrollingTextView::setScript(const TeleprompterScript &script)
     m_anchor = m_cursor = 0;
     m_dragging = false;
     m_document->setDefaultFont(script.font);
-    m_document->setPlainText(script.text);
+    // Set before the text comes, so Qt never lays a stretch with no place to
+    // break out by words (time quadratic in its length), nor a paragraph
+    // longer than it lays out at once.
+    QTextOption wrapping = m_document->defaultTextOption();
+    wrapping.setWrapMode(UnbreakableRuns::holdsLongRun(script.text) ? QTextOption::WrapAnywhere
+                                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document->setDefaultTextOption(wrapping);
+    m_document->setPlainText(ParagraphLength::bounded(script.text));
     const QString previousText = std::exchange(m_plainText, QString());
     // What selection, copy and assistive technologies read: one character per
     // document position, each paragraph break a line break.
@@ -112,8 +122,12 @@ void TeleprompterScrollingTextView::setScript(const TeleprompterScript &script)
 
 void TeleprompterScrollingTextView::layOutDocument()
 {
+    // A view not yet sized has no room between its insets: laid out to a
+    // pixel's width, a long script took a line per character and held the
+    // window for minutes. It is laid out once it has its size.
     const double width = viewport()->width() - 2.0 * (horizontalInset + linePadding);
-    m_document->setTextWidth(std::max(width, 1.0));
+    if (width >= 1.0)
+        m_document->setTextWidth(width);
     setPosition(m_position);
     viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/TurnGaps.h"
 #include "State/AppStateTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
@@ -31,6 +32,8 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -180,6 +183,41 @@ private slots:
         view.resize(600, 800);
         QCOMPARE(view.endPosition(), 0.0);
         QCOMPARE(view.position(), 0.0);
+    }
+
+    // A note with no place to break a line (a megabyte of hex digits) plays
+    // as laid out at any character: by words, Qt walked the rest of the
+    // stretch again for every line and held the window for seconds.
+    void aScriptWithNoPlaceToBreakPlaysWithTheWindowAnswering()
+    {
+        const FolderRecord inbox = folder(QStringLiteral("Inbox"));
+        NoteRecord hex = note(QStringLiteral("Hex"), inbox.id);
+        QByteArray bytes(500'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + i / 13) & 0xff);
+        hex.body = QString::fromLatin1(bytes.toHex());
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Dump"), NotebookSnapshot{{inbox}, {hex}, std::nullopt});
+        AppState state;
+        state.openProject(project.id, false);
+        TeleprompterController controller;
+        controller.loadLibrary(project.rootURL);
+        controller.addFile(hex.id, 100);
+        EditorPaneView pane(&state, nullptr, &controller);
+        pane.resize(900, 640);
+        pane.show();
+
+        const TurnGaps gaps(0);
+        QTimer::singleShot(0, &pane, [&] { controller.openFile(controller.library().files.first().id, state); });
+        QTRY_COMPARE(pane.presentation(), EditorPaneView::Presentation::teleprompter);
+        TeleprompterScrollingTextView *scrolling = pane.teleprompterView()->scrollingView();
+        QCOMPARE(scrolling->script().text, hex.body);
+        // Every character is in the script, and its lines fit the view.
+        QTRY_VERIFY(scrolling->endPosition() > 0);
+        const QTextBlock block = scrolling->document()->firstBlock();
+        QVERIFY(block.layout()->lineCount() > 100);
+        QVERIFY(block.layout()->boundingRect().width() <= scrolling->viewport()->width());
+        QVERIFY2(gaps.longest() < 2000, qPrintable(QString::number(gaps.longest())));
     }
 
     // Laid out whole at once, a script reaching past the 8,388,607 pixels Qt
