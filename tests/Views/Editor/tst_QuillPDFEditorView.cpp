@@ -347,6 +347,13 @@ private slots:
         QCOMPARE(m_view->drawingToolLabelText(), u"Ink"_qs);
         QCOMPARE(interaction.beeps, 1);
 
+        // Ink left on does not carry over to the next PDF while it is read.
+        m_view->configure(inlineNote(makePdf(3)), std::nullopt);
+        QCOMPARE(m_view->toolsState(), QuillPDFEditorView::ToolsState::reading);
+        QCOMPARE(m_view->drawingToolLabelText(), u"Read"_qs);
+        waitForLoad();
+        waitForRestore();
+
         // A PDF that cannot be shown offers no tool either.
         m_view->configure(inlineNote(QByteArray("no PDF")), std::nullopt);
         waitForLoad();

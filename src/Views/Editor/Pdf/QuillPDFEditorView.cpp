@@ -397,6 +397,9 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
 {
     // Nothing saves until the document is read and its reading state restored.
     m_readingState->startRestoring(nullptr);
+    // Ink left on for the PDF shown before would take strokes nothing keeps
+    // while this one is read; the reading state brings this PDF's tool back.
+    m_pageView->setDrawingTool(QuillPDFDrawingTool::none);
     m_failureLabel->hide();
     m_previewButton->hide();
     m_pageView->setPageSource(source);
