@@ -166,7 +166,11 @@ with Journey('newcomers-week') as j:
         _, header_y, _, _ = texts.getCharacterExtents(text.index('Header 1'), j.pyatspi.DESKTOP_COORDS)
         x, y, _, height = next(box for box in (texts.getCharacterExtents(i, j.pyatspi.DESKTOP_COORDS)
                                                for i, ch in enumerate(text) if ch == CELL) if box[1] > header_y)
+        caret_before = texts.caretOffset
         j.click_at(x + 30, y + height // 2)
+        # The window manager holds the press while it decides on focus, and keys are not
+        # held with it: typing before the caret moved sends the first letters past the table.
+        wait_until('the caret in the clicked cell', lambda: editor.queryText().caretOffset != caret_before, timeout=10)
         j.type('c1')
         text = wait_until('the typed cell', lambda: 'c1' in j.text_of(editor) and j.text_of(editor), timeout=10)
         j.check(CELL + 'c1' + CELL in text or text.endswith(CELL + 'c1'),
