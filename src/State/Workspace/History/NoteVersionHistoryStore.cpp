@@ -5,6 +5,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/RichText/Base64Stream.h"
 #include "Utilities/Text/WordCount.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
@@ -385,7 +386,7 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
 bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes)
 {
     const auto base64 = [](const std::optional<QByteArray> &data) -> qint64 {
-        return data ? (qint64(data->size()) + 2) / 3 * 4 : 0;
+        return data ? Base64Stream::encodedSize(data->size()) : 0;
     };
     const qint64 forms = base64(note.bodyRTF) + base64(note.richContentPayload)
         + (shapes == ShapesKept::yes ? base64(note.shapesPayload) : 0);
