@@ -234,8 +234,10 @@ bool writeAppend(const PendingAppend &append)
     snapshot.wordCount = wordCount(note.body);
     if (note.richContentPayload)
         snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
-    if (append.shapes == ShapesKept::yes && note.shapesPayload)
-        snapshot.shapesPayloadBase64 = QString::fromLatin1(note.shapesPayload->toBase64());
+    // Kept as empty when the note has none, so restoring the snapshot takes
+    // away shapes placed since.
+    if (append.shapes == ShapesKept::yes)
+        snapshot.shapesPayloadBase64 = QString::fromLatin1(note.shapesPayload.value_or(QByteArray()).toBase64());
 
     auto history = loadHistory(append.path, &note);
     if (!history)
