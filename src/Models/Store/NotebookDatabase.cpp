@@ -898,12 +898,14 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
     const auto isOwnTable = [&entities](const QString &name) {
         return std::any_of(entities.begin(), entities.end(), [&name](const auto &entity) { return entity.name == name; });
     };
+    // The statement each of the app's tables was made with.
+    QHash<QString, QString> tableDefinitions;
     while (objects.next()) {
         SchemaObject object{objects.text(0), objects.text(1), objects.text(2)};
         if (object.type == QLatin1String("table")) {
             info.tables.insert(object.name);
             if (isOwnTable(object.name))
-                info.tableDefinitions.insert(object.name, object.sql);
+                tableDefinitions.insert(object.name, object.sql);
             else if (object.name != sequenceTable)
                 info.foreign.append(std::move(object));
         } else if (object.type == QLatin1String("index")) {
@@ -944,7 +946,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
             return failure(columns);
         columns.reset();
         const QString made = QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, definitions.join(QStringLiteral(", ")));
-        if (!ownColumns || info.tableDefinitions.value(entity.name) != made)
+        if (!ownColumns || tableDefinitions.value(entity.name) != made)
             info.redefinedTables.append(entity.name);
     }
     return std::nullopt;

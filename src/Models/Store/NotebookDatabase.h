@@ -232,8 +232,6 @@ private:
         QSet<QString> tables;
         QSet<QString> indexes;
         QHash<QString, QSet<QString>> columns;
-        // The statement each of the app's tables was made with.
-        QHash<QString, QString> tableDefinitions;
         QList<SchemaObject> foreign;
         // The app's own tables whose definition is not one it makes.
         QStringList redefinedTables;
