@@ -146,10 +146,18 @@ void PersistenceController::openStore(const ProjectOpening &opening)
     const auto open = [this, &opening] {
         // The checking thread's word is taken on this thread. The controller
         // outlives the check: closing the store waits for it.
+        // Taking an earlier check's word would wait on the main thread for
+        // the check of the store opened since.
         std::function<void()> verdictArrived;
         if (opening.opensBeforeVerdict)
-            verdictArrived = [this] {
-                QMetaObject::invokeMethod(this, &PersistenceController::settleVerdict, Qt::QueuedConnection);
+            verdictArrived = [this, opened = ++m_openings] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, opened] {
+                        if (opened == m_openings)
+                            settleVerdict();
+                    },
+                    Qt::QueuedConnection);
             };
         return m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
     };

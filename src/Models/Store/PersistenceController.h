@@ -244,6 +244,9 @@ private:
     // closed whatever the recovery opened.
     std::optional<Error> m_refusedAfterOpening;
     PendingStoreWrites m_pendingWrites;
+    // Each opening of the store: a check's word that arrives after the store
+    // was opened again (cleared of SQL of its own) is not that store's.
+    quint64 m_openings = 0;
     // The rest of the notes are read, whether or not loadOutline() took them.
     bool m_notesRead = false;
     std::unique_ptr<ExclusiveFileLock> m_lock;
