@@ -2084,10 +2084,9 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 
 // --- Attachments ---
 
-void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
+void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 {
-    const int index = dropPoint ? cursorForPosition(unmagnifiedPoint(*dropPoint).toPoint()).position() : textCursor().selectionStart();
-    insertImageAt(imageData, index);
+    insertImageAt(imageData, textCursor().selectionStart());
 }
 
 void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position)

@@ -152,9 +152,9 @@ public:
     void setFocusParagraph();
     void setFocusSentence();
 
-    // A new picture at the drop point, or at the selection start without one,
-    // as the undo step "Insert Image"; the picture becomes the selection.
-    void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
+    // A new picture at the selection start, as the undo step "Insert Image";
+    // the picture becomes the selection.
+    void insertImageAttachment(const QByteArray &imageData);
     // A picture file chosen by the user, inserted at the selection start as
     // insertImageAttachment() does; `refused` tells why a file is not taken.
     void insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused);
