@@ -58,14 +58,14 @@ qint64 pixelsOf(const QSize &size)
 }
 
 // A reader over the bytes, of their format's reader alone, with what the
-// file states: the size a decode gives, the most pixels any size it states
-// covers, and whether those fit.
+// file states: the size a decode gives and the most pixels any size it
+// states covers.
 struct CheckedReader {
+    Format format = Format::Png;
     QBuffer buffer;
     QImageReader reader;
     QSize size;
     qint64 mostPixels = 0;
-    Check check = Check::NoPicture;
 };
 
 std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
@@ -75,6 +75,7 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
         return nullptr;
     applyAllocationLimit();
     auto checked = std::make_unique<CheckedReader>();
+    checked->format = *kind;
     checked->buffer.setData(bytes);
     checked->buffer.open(QIODevice::ReadOnly);
     checked->reader.setDevice(&checked->buffer);
@@ -93,15 +94,21 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
         checked->size = checked->reader.size();
         checked->mostPixels = pixelsOf(checked->size);
     }
-    if (checked->size.isEmpty())
-        checked->check = Check::NoPicture;
-    else if (checked->mostPixels > maxPixels)
-        checked->check = Check::TooManyPixels;
-    else if (*kind == Format::Jpeg && JpegHeader::scanCount(bytes, maxJpegScans) > maxJpegScans)
-        checked->check = Check::TooManyScans;
-    else
-        checked->check = Check::Fits;
     return checked;
+}
+
+// Whether what the file states is within the limits. A JPEG's scans are
+// counted here alone: that walks the whole file, which a size query
+// (asked while a note is drawn) does not need.
+Check checkOf(const CheckedReader &checked, const QByteArray &bytes)
+{
+    if (checked.size.isEmpty())
+        return Check::NoPicture;
+    if (checked.mostPixels > maxPixels)
+        return Check::TooManyPixels;
+    if (checked.format == Format::Jpeg && JpegHeader::scanCount(bytes, maxJpegScans) > maxJpegScans)
+        return Check::TooManyScans;
+    return Check::Fits;
 }
 
 // The picture, read at `scaledSize` where that is valid. A reader that
@@ -129,7 +136,7 @@ std::optional<QImage> readChecked(CheckedReader &checked, const QSize &scaledSiz
 std::unique_ptr<CheckedReader> openFitting(const QByteArray &bytes)
 {
     std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    return checked && checked->check == Check::Fits ? std::move(checked) : nullptr;
+    return checked && checkOf(*checked, bytes) == Check::Fits ? std::move(checked) : nullptr;
 }
 
 bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length)
@@ -158,7 +165,7 @@ std::optional<Format> format(const QByteArray &bytes)
 Check check(const QByteArray &bytes)
 {
     const std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    return checked ? checked->check : Check::NoPicture;
+    return checked ? checkOf(*checked, bytes) : Check::NoPicture;
 }
 
 QSize size(const QByteArray &bytes)

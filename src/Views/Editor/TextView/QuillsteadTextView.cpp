@@ -1638,12 +1638,17 @@ bool QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
         insertImageAt(*picture, position);
         return true;
     }
-    // The cursor follows the text: edits made while the picture is read move it.
+    // The cursor follows the text: edits made while the picture is read move
+    // it. It stays on the main thread, as its document's cursors must; the
+    // work carries its number.
     QTextCursor at(document());
     at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    const quint64 place = ++m_lastPicturePlace;
+    m_picturePlaces.insert(place, at);
     DetachedWork::run(this, std::move(read),
-                      [this, at, refused = std::move(refused), note = m_editorNoteID,
+                      [this, place, refused = std::move(refused), note = m_editorNoteID,
                        text = QPointer<QTextDocument>(document())](const Result<QByteArray, Refusal> &picture) {
+                          const QTextCursor at = m_picturePlaces.take(place);
                           // The picture belongs to the note it was meant for; the
                           // user is told it did not land rather than left to wonder.
                           if (text != document() || note != m_editorNoteID) {
@@ -2079,10 +2084,9 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 
 // --- Attachments ---
 
-void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
+void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 {
-    const int index = dropPoint ? cursorForPosition(unmagnifiedPoint(*dropPoint).toPoint()).position() : textCursor().selectionStart();
-    insertImageAt(imageData, index);
+    insertImageAt(imageData, textCursor().selectionStart());
 }
 
 void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position)

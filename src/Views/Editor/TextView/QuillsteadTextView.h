@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QRectF>
@@ -151,9 +152,9 @@ public:
     void setFocusParagraph();
     void setFocusSentence();
 
-    // A new picture at the drop point, or at the selection start without one,
-    // as the undo step "Insert Image"; the picture becomes the selection.
-    void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
+    // A new picture at the selection start, as the undo step "Insert Image";
+    // the picture becomes the selection.
+    void insertImageAttachment(const QByteArray &imageData);
     // A picture file chosen by the user, inserted at the selection start as
     // insertImageAttachment() does; `refused` tells why a file is not taken.
     void insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused);
@@ -413,6 +414,10 @@ private:
         Qt::KeyboardModifiers modifiers;
     };
     std::optional<DropDrag> m_dropDrag;
+    // Where each picture read beside the main thread goes, by the number its
+    // work carries (see insertPictureWhenRead).
+    QHash<quint64, QTextCursor> m_picturePlaces;
+    quint64 m_lastPicturePlace = 0;
     // Where the drag would drop, drawn as the caret while it is over the view
     // (QTextEdit's own drop caret has the caret's width, 0); null without one.
     QTextCursor m_dropCaret;
