@@ -1,15 +1,13 @@
+#include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/JpegHeader.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
-#include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
 
 #include <poppler-qt6.h>
@@ -67,39 +65,20 @@ QByteArray qtPDF;
 // in qtPDF.
 QByteArray finished(const Pages &written, const Pages &recorded)
 {
-    const auto place = [](QPainter &painter, const QList<Placed> &page, const std::function<void(const Placed &)> &naming) {
-        for (qsizetype k = 0; k < page.size(); ++k) {
-            naming(page.at(k));
-            painter.drawImage(QRectF(10, 10 + 100 * k, 120, 80), page.at(k).image);
-        }
-    };
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        for (qsizetype i = 0; i < written.size(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            place(painter, written.at(i), [](const Placed &) {});
-        }
-    }
-    qtPDF = buffer.data();
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        for (qsizetype i = 0; i < recorded.size(); ++i) {
-            if (i > 0)
-                recorder.startPage();
-            for (const Placed &placed : recorded.at(i)) {
+    return PdfFixtures::finishedPdf(
+        written.size(),
+        [&](QPainter &painter, qsizetype page) {
+            for (qsizetype k = 0; k < written.at(page).size(); ++k)
+                painter.drawImage(QRectF(10, 10 + 100 * k, 120, 80), written.at(page).at(k).image);
+        },
+        recorded.size(),
+        [&](QPainter &painter, qsizetype page) {
+            for (const Placed &placed : recorded.at(page)) {
                 const DrawnTextRecorder::PictureFile named(&painter, placed.file);
                 painter.drawImage(QRectF(10, 10, 120, 80), placed.image);
             }
-        }
-    }
-    return PdfModule::engine()->finishedPDF(qtPDF, recorder);
+        },
+        &qtPDF);
 }
 
 } // namespace

@@ -1,12 +1,9 @@
+#include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "Utilities/Pdf/DrawnTextRecorder.h"
-#include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -30,21 +27,9 @@ void drawLines(QPainter &painter, const QStringList &lines)
 // that drew `recorded`: an empty line draws nothing.
 QByteArray finished(const QStringList &written, const QStringList &recorded)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        drawLines(painter, written);
-    }
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        drawLines(painter, recorded);
-    }
-    return PdfModule::engine()->finishedPDF(buffer.data(), recorder);
+    return PdfFixtures::finishedPdf(
+        1, [&](QPainter &painter, qsizetype) { drawLines(painter, written); }, 1,
+        [&](QPainter &painter, qsizetype) { drawLines(painter, recorded); });
 }
 
 // The PDF's text as pdftotext copies it line by line, without direction

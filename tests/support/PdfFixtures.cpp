@@ -1,5 +1,9 @@
 #include "PdfFixtures.h"
 
+#include "Utilities/Pdf/DrawnTextRecorder.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -31,6 +35,36 @@ bool writePdf(const QString &path, int pages)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(makePdf(pages)) >= 0;
+}
+
+QByteArray finishedPdf(qsizetype writtenPages, const PagePainter &write, qsizetype recordedPages,
+                       const PagePainter &record, QByteArray *qtPdf)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        for (qsizetype page = 0; page < writtenPages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            write(painter, page);
+        }
+    }
+    if (qtPdf)
+        *qtPdf = buffer.data();
+    DrawnTextRecorder recorder;
+    {
+        QPainter painter(&recorder);
+        for (qsizetype page = 0; page < recordedPages; ++page) {
+            if (page > 0)
+                recorder.startPage();
+            record(painter, page);
+        }
+    }
+    return PdfModule::engine()->finishedPDF(buffer.data(), recorder);
 }
 
 namespace {

@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace Poppler {
 class Document;
@@ -65,6 +68,15 @@ QByteArray longPdf(int pages);
 // and it does not ask.
 enum class DamagedPart { drawnObjects, fonts };
 QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part);
+
+// Draws page `page` (from 0) of a PDF.
+using PagePainter = std::function<void(QPainter &painter, qsizetype page)>;
+// The PDF the export makes: Qt's PDF of `writtenPages` pages drawn by
+// `write` (at 72 dpi without margins, so a painter unit is a point), put
+// right by the PDF engine from a recording pass of `recordedPages` pages
+// drawn by `record`. Qt's own PDF goes to `qtPdf` when given.
+QByteArray finishedPdf(qsizetype writtenPages, const PagePainter &write, qsizetype recordedPages,
+                       const PagePainter &record, QByteArray *qtPdf = nullptr);
 
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),

@@ -458,7 +458,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
         }
     }
 
-    std::optional<OpenFailure> problem = connect();
+    std::optional<SchemaInfo> schema;
+    std::optional<OpenFailure> problem = connect(schema);
     // One another program is writing would only be refused once shown, by
     // then in place of a project that was open: it is refused now, before
     // the check could start writing the indexes it adds.
@@ -468,8 +469,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
             return busy;
         }
     }
-    if (!problem && check.valid() && readsBeforeVerdict)
-        preloadOutline(opensAheadOfVerdict);
+    if (!problem && schema && check.valid() && readsBeforeVerdict)
+        preloadOutline(*schema, opensAheadOfVerdict);
     // A store read without a fault is shown while it is checked; its schema
     // is brought up to date, and anything written, once it passed.
     if (!problem && opensAheadOfVerdict && (m_preloadedOutline || m_preloadedHead)) {
@@ -528,7 +529,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::tryWriteLock()
     return std::nullopt;
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect(std::optional<SchemaInfo> &schema)
 {
     m_connectionName = nextConnectionName();
     m_database = addConnection(m_connectionName);
@@ -553,9 +554,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     // Before the store is read for the window, and long before any write:
     // one holding SQL of its own is cleared first (removeForeignSchema()).
     SchemaInfo info;
-    if (!readSchema(m_database, info))
-        return foreignSchemaPart(info);
-    return std::nullopt;
+    if (readSchema(m_database, info))
+        return std::nullopt;
+    schema = std::move(info);
+    return foreignSchemaPart(*schema);
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openConnection(QSqlDatabase &database,
@@ -613,13 +615,12 @@ void NotebookDatabase::setCheckpointOnClose(bool enabled)
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
 }
 
-void NotebookDatabase::preloadOutline(bool notesApart)
+void NotebookDatabase::preloadOutline(const SchemaInfo &info, bool notesApart)
 {
     // Only a store whose schema and indexes need no change is read before it is set up;
     // any failure leaves the read to the first load.
-    SchemaInfo info;
-    if (readSchema(m_database, info) || info.tables.isEmpty() || missingSchemaPart(info)
-        || !info.indexes.contains(outlineIndexName) || !info.indexes.contains(outlineContentIndexName))
+    if (info.tables.isEmpty() || missingSchemaPart(info) || !info.indexes.contains(outlineIndexName)
+        || !info.indexes.contains(outlineContentIndexName))
         return;
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
         const QSet<QString> columns = info.columns.value(entity.name);
@@ -897,12 +898,14 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
     const auto isOwnTable = [&entities](const QString &name) {
         return std::any_of(entities.begin(), entities.end(), [&name](const auto &entity) { return entity.name == name; });
     };
+    // The statement each of the app's tables was made with.
+    QHash<QString, QString> tableDefinitions;
     while (objects.next()) {
         SchemaObject object{objects.text(0), objects.text(1), objects.text(2)};
         if (object.type == QLatin1String("table")) {
             info.tables.insert(object.name);
             if (isOwnTable(object.name))
-                info.tableDefinitions.insert(object.name, object.sql);
+                tableDefinitions.insert(object.name, object.sql);
             else if (object.name != sequenceTable)
                 info.foreign.append(std::move(object));
         } else if (object.type == QLatin1String("index")) {
@@ -943,7 +946,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
             return failure(columns);
         columns.reset();
         const QString made = QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, definitions.join(QStringLiteral(", ")));
-        if (!ownColumns || info.tableDefinitions.value(entity.name) != made)
+        if (!ownColumns || tableDefinitions.value(entity.name) != made)
             info.redefinedTables.append(entity.name);
     }
     return std::nullopt;

@@ -232,8 +232,6 @@ private:
         QSet<QString> tables;
         QSet<QString> indexes;
         QHash<QString, QSet<QString>> columns;
-        // The statement each of the app's tables was made with.
-        QHash<QString, QString> tableDefinitions;
         QList<SchemaObject> foreign;
         // The app's own tables whose definition is not one it makes.
         QStringList redefinedTables;
@@ -292,7 +290,9 @@ private:
     // once done unless cancelled; the number it reports is `readNumber`.
     template <typename Read>
     std::future<Result<QHash<UuidKey, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
-    std::optional<OpenFailure> connect();
+    // Opens this connection and reads the store's schema into `schema`,
+    // left empty when it does not read.
+    std::optional<OpenFailure> connect(std::optional<SchemaInfo> &schema);
     // Whether a write could start now, waiting as long as a write would.
     std::optional<OpenFailure> tryWriteLock();
     // Read before SQLite opens the file, which would leave log files beside
@@ -304,7 +304,8 @@ private:
     // Reads the outline before the store is checked: the whole of it, or, with
     // `notesApart`, the folders and layout here while the notes are read on
     // another connection when the store has the indexes to read ahead with.
-    void preloadOutline(bool notesApart);
+    // `info` is the schema as connect() read it.
+    void preloadOutline(const SchemaInfo &info, bool notesApart);
     // Waits for the notes read apart and keeps them for the next load, with
     // what that read's index knows; they are read again here if another
     // connection wrote meanwhile.

@@ -374,11 +374,11 @@ void PersistenceController::recover(const Error &loadError)
                                .arg(loadError.message));
     m_database->close();
 
-    const auto recoveryDirectory
-        = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QStringLiteral("PersistentStoreRecovery-"));
-    const QString backupPath = recoveryDirectory.value_or(
-        QDir(QFileInfo(m_storeURL).absolutePath())
-            .filePath(QStringLiteral("PersistentStoreRecovery-%1").arg(QDateTime::currentSecsSinceEpoch())));
+    const QString parent = QFileInfo(m_storeURL).absolutePath();
+    const QString prefix = QStringLiteral("PersistentStoreRecovery-");
+    const auto recoveryDirectory = makeBackupDirectory(parent, prefix);
+    const QString backupPath
+        = recoveryDirectory.value_or(QDir(parent).filePath(prefix + QString::number(QDateTime::currentSecsSinceEpoch())));
     m_persistentStoreRecovery = PersistentStoreRecovery{QUrl::fromLocalFile(backupPath + QLatin1Char('/')),
                                                         loadError.message};
 

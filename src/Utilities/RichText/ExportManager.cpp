@@ -13,7 +13,6 @@
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
 #include "Utilities/Text/LineWrapChoice.h"
-#include "Utilities/Text/UnbreakableRuns.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 
@@ -583,7 +582,7 @@ PrintablePage printablePage(const NoteRecord &note)
     option.setTabStopDistance(option.tabStopDistance() * tabScale);
     // A stretch with no place to break is wrapped at any character, as the
     // editor shows it: by words, Qt lays it out in time quadratic in its length.
-    if (body ? LineWrapChoice::forDocument(*body) == QTextOption::WrapAnywhere : UnbreakableRuns::holdsLongRun(note.body))
+    if ((body ? LineWrapChoice::forDocument(*body) : LineWrapChoice::forText(note.body)) == QTextOption::WrapAnywhere)
         option.setWrapMode(QTextOption::WrapAnywhere);
     document.setDefaultTextOption(option);
     if (page.background != QColor(Qt::white)) {

@@ -4,6 +4,15 @@
 
 #include <QTextDocument>
 
+namespace {
+
+QTextOption::WrapMode wrapFor(bool holdsLongRun)
+{
+    return holdsLongRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace
+
 LineWrapChoice *LineWrapChoice::install(QTextDocument *document, Apply apply)
 {
     return new LineWrapChoice(document, std::move(apply));
@@ -11,9 +20,12 @@ LineWrapChoice *LineWrapChoice::install(QTextDocument *document, Apply apply)
 
 QTextOption::WrapMode LineWrapChoice::forDocument(const QTextDocument &document)
 {
-    return UnbreakableRuns::changeHoldsLongRun(document, 0, document.characterCount())
-        ? QTextOption::WrapAnywhere
-        : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    return wrapFor(UnbreakableRuns::changeHoldsLongRun(document, 0, document.characterCount()));
+}
+
+QTextOption::WrapMode LineWrapChoice::forText(QStringView text)
+{
+    return wrapFor(UnbreakableRuns::holdsLongRun(text));
 }
 
 LineWrapChoice::LineWrapChoice(QTextDocument *document, Apply apply)
@@ -33,9 +45,7 @@ void LineWrapChoice::contentsChange(int from, int, int added)
     const bool whole = from == 0 && added >= m_document->characterCount() - 1;
     if (m_mode == QTextOption::WrapAnywhere && !whole)
         return;
-    const QTextOption::WrapMode mode = UnbreakableRuns::changeHoldsLongRun(*m_document, from, added)
-        ? QTextOption::WrapAnywhere
-        : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QTextOption::WrapMode mode = wrapFor(UnbreakableRuns::changeHoldsLongRun(*m_document, from, added));
     if (mode == m_mode)
         return;
     m_mode = mode;

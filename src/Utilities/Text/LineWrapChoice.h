@@ -26,6 +26,9 @@ public:
     static LineWrapChoice *install(QTextDocument *document, Apply apply);
     // The wrap mode for the whole of `document`.
     static QTextOption::WrapMode forDocument(const QTextDocument &document);
+    // The wrap mode for a document to be filled with `text`, set before it
+    // is, so that Qt never lays such a stretch out by words.
+    static QTextOption::WrapMode forText(QStringView text);
 
 private:
     LineWrapChoice(QTextDocument *document, Apply apply);

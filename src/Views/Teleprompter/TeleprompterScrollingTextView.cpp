@@ -3,9 +3,9 @@
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/TallDocumentPaging.h"
-#include "Utilities/Text/UnbreakableRuns.h"
 
 #include "TeleprompterScriptAccessibility.h"
 
@@ -93,8 +93,7 @@ void TeleprompterScrollingTextView::setScript(const TeleprompterScript &script)
     // break out by words (time quadratic in its length), nor a paragraph
     // longer than it lays out at once.
     QTextOption wrapping = m_document->defaultTextOption();
-    wrapping.setWrapMode(UnbreakableRuns::holdsLongRun(script.text) ? QTextOption::WrapAnywhere
-                                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    wrapping.setWrapMode(LineWrapChoice::forText(script.text));
     m_document->setDefaultTextOption(wrapping);
     m_document->setPlainText(ParagraphLength::bounded(script.text));
     const QString previousText = std::exchange(m_plainText, QString());

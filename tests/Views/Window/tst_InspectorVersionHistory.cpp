@@ -96,6 +96,7 @@ private slots:
     void longHistoryShowsAScreenfulThenMore();
     void restoreRecordsAndReplaces();
     void restoreWithoutValidRtf();
+    void restoringKeptShapesCanBeUndone_data();
     void restoringKeptShapesCanBeUndone();
     void deleteKeepsTheSheetOpen();
     void openFolderOpensOnlyTheProjectsFolder_data();
@@ -453,12 +454,20 @@ void InspectorVersionHistoryTest::restoreRecordsAndReplaces()
 }
 
 // A snapshot that kept the note's shapes puts them back, and "Before
-// Restore" keeps the shapes it replaced, so restoring that undoes it.
+// Restore" keeps the shapes it replaced (none too), so restoring that undoes it.
+void InspectorVersionHistoryTest::restoringKeptShapesCanBeUndone_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("current");
+    QTest::newRow("note with shapes") << std::optional<QByteArray>("[current shapes]");
+    QTest::newRow("note without shapes") << std::optional<QByteArray>();
+}
+
 void InspectorVersionHistoryTest::restoringKeptShapesCanBeUndone()
 {
+    QFETCH(std::optional<QByteArray>, current);
     NoteRecord note = AppStateTest::note(u"Now"_qs, QUuid());
     note.body = u"current text"_qs;
-    note.shapesPayload = QByteArray("[current shapes]");
+    note.shapesPayload = current;
     Fixture f({}, {note});
     NoteVersionSnapshot kept = snapshot(note, u"Then"_qs, QDateTime::currentDateTimeUtc().addDays(-1), u"Before Plain Text"_qs);
     kept.shapesPayloadBase64 = QString::fromLatin1(QByteArray("[older shapes]").toBase64());
@@ -472,7 +481,7 @@ void InspectorVersionHistoryTest::restoringKeptShapesCanBeUndone()
     QCOMPARE(f.opened->noteOnDisk(note.id)->shapesPayload, std::optional<QByteArray>("[older shapes]"));
     const NoteVersionSnapshot beforeRestore = f.opened->history(note.id).last();
     QCOMPARE(beforeRestore.label, std::optional<QString>(u"Before Restore"_qs));
-    QCOMPARE(beforeRestore.shapesPayloadBase64, QString::fromLatin1(QByteArray("[current shapes]").toBase64()));
+    QCOMPARE(beforeRestore.shapesPayloadBase64, QString::fromLatin1(current.value_or(QByteArray()).toBase64()));
 
     QTRY_VERIFY(!card->timeline());
     QTRY_COMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=2"_qs);
@@ -481,7 +490,7 @@ void InspectorVersionHistoryTest::restoringKeptShapesCanBeUndone()
     QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
     const std::optional<NoteRecord> stored = f.opened->noteOnDisk(note.id);
     QCOMPARE(stored->body, u"current text"_qs);
-    QCOMPARE(stored->shapesPayload, std::optional<QByteArray>("[current shapes]"));
+    QCOMPARE(stored->shapesPayload, current);
 }
 
 void InspectorVersionHistoryTest::restoreWithoutValidRtf()

@@ -5,6 +5,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/RichText/Base64Stream.h"
 #include "Utilities/Text/WordCount.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
@@ -233,8 +234,10 @@ bool writeAppend(const PendingAppend &append)
     snapshot.wordCount = wordCount(note.body);
     if (note.richContentPayload)
         snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
-    if (append.shapes == ShapesKept::yes && note.shapesPayload)
-        snapshot.shapesPayloadBase64 = QString::fromLatin1(note.shapesPayload->toBase64());
+    // Kept as empty when the note has none, so restoring the snapshot takes
+    // away shapes placed since.
+    if (append.shapes == ShapesKept::yes)
+        snapshot.shapesPayloadBase64 = QString::fromLatin1(note.shapesPayload.value_or(QByteArray()).toBase64());
 
     auto history = loadHistory(append.path, &note);
     if (!history)
@@ -385,7 +388,7 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
 bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes)
 {
     const auto base64 = [](const std::optional<QByteArray> &data) -> qint64 {
-        return data ? (qint64(data->size()) + 2) / 3 * 4 : 0;
+        return data ? Base64Stream::encodedSize(data->size()) : 0;
     };
     const qint64 forms = base64(note.bodyRTF) + base64(note.richContentPayload)
         + (shapes == ShapesKept::yes ? base64(note.shapesPayload) : 0);

@@ -279,6 +279,11 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         }
         m_draft.bodyPlain = plain;
     }
+    contentEdited();
+}
+
+void EditorDraftController::contentEdited()
+{
     m_draft.isDirty = true;
     logEditorSelection(QStringLiteral("contentChanged"));
     emit draftEdited();
@@ -349,9 +354,7 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
     }
     dropFormatting();
     m_draft.bodyPlain = plain;
-    m_draft.isDirty = true;
-    logEditorSelection(QStringLiteral("contentChanged"));
-    emit draftEdited();
+    contentEdited();
     scheduleAutosave();
 }
 

@@ -85,6 +85,8 @@ private:
     void handleNotesChanged();
     void handleTermination();
     void readPendingContent();
+    // The draft's text changed: marked for the next write and told.
+    void contentEdited();
     bool holdsFormatting() const;
     void dropFormatting();
     // True once a snapshot of the note as the draft holds it is queued.

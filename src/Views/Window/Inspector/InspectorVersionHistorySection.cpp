@@ -158,14 +158,17 @@ void InspectorVersionHistorySection::restore(const NoteVersionSnapshot &snapshot
     AppState *appState = m_view->appState();
     // A snapshot that kept shapes puts them back; "Before Restore" then keeps
     // the shapes it replaces, so that restoring it undoes the restore.
-    const std::optional<QByteArray> shapes = decoded(snapshot.shapesPayloadBase64);
+    // An empty kept payload is a note that had no shapes.
+    const std::optional<QByteArray> keptShapes = decoded(snapshot.shapesPayloadBase64);
+    std::optional<QByteArray> shapes = note->shapesPayload;
+    if (keptShapes)
+        shapes = keptShapes->isEmpty() ? std::nullopt : keptShapes;
     using NoteVersionHistoryStore::ShapesKept;
     NoteVersionHistoryStore::appendSnapshotInBackground(*note, appState->currentProjectRootURL(),
                                                         QStringLiteral("Before Restore"),
-                                                        shapes ? ShapesKept::yes : ShapesKept::no);
+                                                        keptShapes ? ShapesKept::yes : ShapesKept::no);
     appState->updateNote(note->id, snapshot.title, snapshot.bodyPlain, decoded(snapshot.bodyRTFBase64),
-                         decoded(snapshot.richContentPayloadBase64), note->editorTypingAttributesPayload,
-                         shapes ? shapes : note->shapesPayload);
+                         decoded(snapshot.richContentPayloadBase64), note->editorTypingAttributesPayload, shapes);
     m_view->state().showVersionHistorySheet = false;
     if (m_timeline)
         m_timeline->close();
