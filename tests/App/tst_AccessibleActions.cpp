@@ -1304,6 +1304,18 @@ private slots:
         QTest::keyClick(search->field(), Qt::Key_Escape);
         QTRY_VERIFY(!search->isExpanded());
         QVERIFY(text->hasFocus());
+        // The same with the search button clicked, the keyboard left in the field.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClicks(search->field(), QStringLiteral("Start"));
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() > 0);
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        QTRY_VERIFY(results->hasFocus());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::mouseClick(search->searchButton(), Qt::LeftButton);
+        QTRY_VERIFY(!search->isExpanded());
+        QVERIFY(text->hasFocus());
 
         search->searchButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(search->searchButton(), Qt::Key_Space);

@@ -208,93 +208,62 @@ private:
     QPointer<QAction> m_action;
 };
 
-// A menu, its items the children. Qt's own reports the menu focused along
-// with its active item; here the item alone reports it.
-class Menu final : public QAccessibleWidget {
+// A menu or a menu bar, its items the children. Qt's own reports it focused
+// along with its active item (a bar opened with Alt and a letter keeps the
+// keyboard under its menu); here the active title or item alone reports it.
+template <typename Container>
+class ItemsOf : public QAccessibleWidget {
 public:
-    explicit Menu(QMenu *menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+    ItemsOf(Container *container, QAccessible::Role role) : QAccessibleWidget(container, role) {}
 
-    int childCount() const override { return int(menu()->actions().size()); }
+    int childCount() const override { return int(container()->actions().size()); }
 
     QAccessibleInterface *child(int index) const override
     {
-        const QList<QAction *> actions = menu()->actions();
+        const QList<QAction *> actions = container()->actions();
         return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index)) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return int(menu()->actions().indexOf(qobject_cast<QAction *>(child->object())));
+        return int(container()->actions().indexOf(qobject_cast<QAction *>(child->object())));
     }
 
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        QAction *action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        QAction *action = container()->actionAt(container()->mapFromGlobal(QPoint(x, y)));
         return action && !action->isSeparator() ? QAccessible::queryAccessibleInterface(action) : nullptr;
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (container()->activeAction())
+            state.focused = false;
+        return state;
+    }
+
+protected:
+    Container *container() const { return static_cast<Container *>(widget()); }
+};
+
+class Menu final : public ItemsOf<QMenu> {
+public:
+    explicit Menu(QMenu *menu) : ItemsOf(menu, QAccessible::PopupMenu) {}
 
     // The item or bar it drops from, while that shows.
     QAccessibleInterface *parent() const override
     {
-        if (QWidget *owner = ownerOf(menu()->menuAction()); owner && owner->isVisible())
-            return QAccessible::queryAccessibleInterface(owner);
+        if (QWidget *from = ownerOf(container()->menuAction()); from && from->isVisible())
+            return QAccessible::queryAccessibleInterface(from);
         return QAccessibleWidget::parent();
     }
 
     QString text(QAccessible::Text kind) const override
     {
         const QString text = QAccessibleWidget::text(kind);
-        return text.isEmpty() && kind == QAccessible::Name ? PlainText::withoutMnemonic(menu()->title()) : text;
+        return text.isEmpty() && kind == QAccessible::Name ? PlainText::withoutMnemonic(container()->title()) : text;
     }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        if (menu()->activeAction())
-            state.focused = false;
-        return state;
-    }
-
-private:
-    QMenu *menu() const { return static_cast<QMenu *>(widget()); }
-};
-
-// A menu bar, its titles the children. Opened with Alt and a letter, the
-// bar keeps the keyboard under its menu: Qt's own reported the bar focused
-// with the menu's item; here the title or item that is active reports it.
-class MenuBar final : public QAccessibleWidget {
-public:
-    explicit MenuBar(QMenuBar *bar) : QAccessibleWidget(bar, QAccessible::MenuBar) {}
-
-    int childCount() const override { return int(bar()->actions().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QAction *> actions = bar()->actions();
-        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index)) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return int(bar()->actions().indexOf(qobject_cast<QAction *>(child->object())));
-    }
-
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        QAction *action = bar()->actionAt(bar()->mapFromGlobal(QPoint(x, y)));
-        return action && !action->isSeparator() ? QAccessible::queryAccessibleInterface(action) : nullptr;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        if (bar()->activeAction())
-            state.focused = false;
-        return state;
-    }
-
-private:
-    QMenuBar *bar() const { return static_cast<QMenuBar *>(widget()); }
 };
 
 } // namespace
@@ -317,7 +286,7 @@ QAccessibleInterface *interfaceFor(const QString &, QObject *object)
     if (auto *menu = qobject_cast<QMenu *>(object))
         return new Menu(menu);
     if (auto *bar = qobject_cast<QMenuBar *>(object))
-        return new MenuBar(bar);
+        return new ItemsOf<QMenuBar>(bar, QAccessible::MenuBar);
     auto *action = qobject_cast<QAction *>(object);
     if (!action || !ownerOf(action))
         return nullptr;

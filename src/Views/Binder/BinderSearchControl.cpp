@@ -97,11 +97,10 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
 
 void BinderSearchControl::toggle()
 {
-    setExpanded(!m_expanded);
-    if (!m_expanded && m_projectSearch)
-        m_projectSearch->setQuery(QString());
     if (m_expanded)
-        focusFieldOnNextPass();
+        collapse();
+    else
+        expandAndFocus();
 }
 
 void BinderSearchControl::expandAndFocus()

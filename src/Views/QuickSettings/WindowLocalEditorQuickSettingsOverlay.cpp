@@ -2,13 +2,13 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/KeyboardReturn.h"
 #include "Platform/UserDefaults.h"
 #include "State/Panes/PaneNavigationEntry.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
 #include "Views/Window/Layout/EditorChooserLayer.h"
 #include "Views/QuickSettings/QuickSettingsPreferenceBindings.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -43,6 +43,8 @@ WindowLocalEditorQuickSettingsOverlay::WindowLocalEditorQuickSettingsOverlay(App
     hide();
     parent->installEventFilter(this);
     setGeometry(parent->rect());
+    // A popover: the keyboard goes in with it, and back out when it closes.
+    KeyboardReturn::keepFor(this);
     m_chooserLayer = new EditorChooserLayer(appState, this);
     connect(m_chooserLayer, &EditorChooserLayer::entryChosen, this,
             &WindowLocalEditorQuickSettingsOverlay::openEditorEntry);
@@ -177,12 +179,9 @@ bool WindowLocalEditorQuickSettingsOverlay::eventFilter(QObject *watched, QEvent
 void WindowLocalEditorQuickSettingsOverlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        m_keyboardBeforeLayer = QApplication::focusWidget();
     // A fresh panel each time the layer shows: no preset draft survives it.
     if (!m_panel)
         buildPanel();
-    // A popover: the keyboard goes in with it, and back out when it closes.
     if (!event->spontaneous())
         FocusChain::moveWithin(m_panel, true);
 }
@@ -192,9 +191,6 @@ void WindowLocalEditorQuickSettingsOverlay::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    const QWidget *focus = QApplication::focusWidget();
-    if ((!focus || isAncestorOf(focus)) && m_keyboardBeforeLayer && m_keyboardBeforeLayer->isVisible())
-        m_keyboardBeforeLayer->setFocus(Qt::OtherFocusReason);
     m_chooserLayer->dismiss();
     delete m_panel;
     m_panel = nullptr;

@@ -5,7 +5,6 @@
 #include "State/Appearance/PanePresetCollection.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -95,8 +94,5 @@ private:
     Options m_options;
     Values m_values;
     PaneQuickSettingsPanel *m_panel = nullptr;
-    // What had the keyboard when the layer showed; it has it again once the
-    // layer goes.
-    QPointer<QWidget> m_keyboardBeforeLayer;
     EditorChooserLayer *m_chooserLayer = nullptr;
 };
