@@ -1,8 +1,9 @@
+#include "support/HostilePictures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
 #include "Utilities/Images/ImageDecoding.h"
-#include "Utilities/Images/JpegHeader.h"
+#include "Utilities/Images/PictureIntake.h"
 
 #include <QFile>
 #include <QTest>
@@ -72,10 +73,11 @@ private slots:
         QTest::newRow("gif without a whole frame") << gif(QSize(100, 100), {QRect(0, 0, 1, 1)}, false)
                                                    << Check::NoPicture << QSize();
         QTest::newRow("progressive photo") << TestImages::photoJPEG(QSize(64, 48), true) << Check::Fits << QSize(64, 48);
-        QTest::newRow("jpeg of the most scans") << firstScans(scans, ImageDecoding::maxJpegScans) << Check::Fits
-                                                << QSize(7000, 7000);
-        QTest::newRow("jpeg of one scan more") << firstScans(scans, ImageDecoding::maxJpegScans + 1)
-                                               << Check::TooManyScans << QSize(7000, 7000);
+        // Only its decoder counts a JPEG's scans.
+        QTest::newRow("jpeg of many scans") << firstScans(scans, ImageDecoding::maxJpegScans + 1) << Check::Fits
+                                            << QSize(7000, 7000);
+        QTest::newRow("gif screen past the work bound") << gif(QSize(7000, 7000), {QRect(0, 0, 1, 1)})
+                                                        << Check::TooCostly << QSize(7000, 7000);
         QTest::newRow("png past the budget") << regression("png-9999-square.png") << Check::TooManyPixels
                                              << QSize(9999, 9999);
     }
@@ -102,26 +104,82 @@ private slots:
         QCOMPARE(image->size(), size);
     }
 
-    // Scans are counted past their data: stuffed bytes and restart markers are no scans.
-    void scansAreCounted_data()
+    // The JPEG library counts the scans it decodes: stuffed bytes, restart
+    // markers and stray bytes before a marker are no scans.
+    void decoderCountsScans_data()
     {
         QTest::addColumn<QByteArray>("jpeg");
-        QTest::addColumn<int>("most");
         QTest::addColumn<int>("scans");
-        QTest::newRow("baseline") << TestImages::photoJPEG(QSize(300, 200)) << 100 << 1;
-        QTest::newRow("progressive colour") << TestImages::photoJPEG(QSize(300, 200), true) << 100 << 10;
-        QTest::newRow("progressive grey") << TestImages::photoJPEG(QSize(300, 200), true, QImage::Format_Grayscale8)
-                                          << 100 << 6;
-        QTest::newRow("cut in its data") << TestImages::photoJPEG(QSize(300, 200), true).left(400) << 100 << 1;
-        QTest::newRow("a thousand, counted to one past the most")
-            << regression("jpeg-7000-square-1000-scans.jpg") << 100 << 101;
+        QTest::newRow("baseline") << TestImages::photoJPEG(QSize(300, 200)) << 1;
+        QTest::newRow("progressive colour") << TestImages::photoJPEG(QSize(300, 200), true) << 10;
+        QTest::newRow("progressive grey") << TestImages::photoJPEG(QSize(300, 200), true, QImage::Format_Grayscale8) << 6;
+        QTest::newRow("cut in its data") << TestImages::photoJPEG(QSize(300, 200), true).left(400) << 1;
+        QTest::newRow("stray bytes, the most scans") << HostilePictures::manyScanJpeg(QSize(64, 48), ImageDecoding::maxJpegScans, 3, 7)
+                                                     << ImageDecoding::maxJpegScans;
     }
-    void scansAreCounted()
+    void decoderCountsScans()
     {
         QFETCH(QByteArray, jpeg);
-        QFETCH(int, most);
         QFETCH(int, scans);
-        QCOMPARE(JpegHeader::scanCount(jpeg, most), scans);
+        QVERIFY(ImageDecoding::decode(jpeg));
+        QCOMPARE(ImageDecoding::lastWork().scans, scans);
+    }
+
+    // Whatever a picture's bytes say, its decoder stops at the bound of
+    // work: refused from its header where that states the cost, else by the
+    // decoder as it meets it, with nothing decoded past the bound. The
+    // photos decode.
+    void hostilePicturesStopAtTheirBound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ImageDecoding::Check>("header");
+        QTest::addColumn<ImageDecoding::Check>("decoded");
+        QTest::addColumn<int>("mostScans");
+        using Check = ImageDecoding::Check;
+        using Kind = HostilePictures::Kind;
+        const auto row = [](Kind kind, Check header, Check decoded, int mostScans = 0) {
+            QTest::newRow(HostilePictures::name(kind)) << HostilePictures::make(kind, 11) << header << decoded << mostScans;
+        };
+        // 49 million coefficients a scan against a bound of 76 million: one scan.
+        row(Kind::StrayByteScansJpeg, Check::Fits, Check::TooCostly, 1);
+        row(Kind::ManyFrameGif, Check::TooCostly, Check::TooCostly);
+        row(Kind::InflatingPng, Check::TooCostly, Check::TooCostly);
+        row(Kind::InflatingPng16, Check::TooCostly, Check::TooCostly);
+        row(Kind::LargePhoto, Check::Fits, Check::Fits, 1);
+        row(Kind::ControlPhoto, Check::Fits, Check::Fits, 1);
+        QTest::newRow("small jpeg of too many scans")
+            << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::Fits << Check::TooManyScans
+            << ImageDecoding::maxJpegScans;
+        QTest::newRow("848-byte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
+                                                   << Check::Fits << Check::TooCostly << 1;
+    }
+    void hostilePicturesStopAtTheirBound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ImageDecoding::Check, header);
+        QFETCH(ImageDecoding::Check, decoded);
+        QFETCH(int, mostScans);
+        using Check = ImageDecoding::Check;
+        QCOMPARE(ImageDecoding::check(bytes), header);
+        const int decodes = ImageDecoding::decodeCount();
+        const Result<QImage, Check> read = ImageDecoding::read(bytes);
+        QCOMPARE(read ? Check::Fits : read.error(), decoded);
+        // A refusal by the header decodes nothing; the decoder stops before the work that passes its bound.
+        QCOMPARE(ImageDecoding::decodeCount(), decodes + (header == Check::Fits ? 1 : 0));
+        if (header == Check::Fits) {
+            const ImageDecoding::Work work = ImageDecoding::lastWork();
+            QVERIFY2(work.done <= work.bound, qPrintable(QStringLiteral("%1 of %2").arg(work.done).arg(work.bound)));
+            QVERIFY(work.scans <= mostScans);
+        }
+        // Shown at any size, and taken in from outside, the same.
+        QCOMPARE(ImageDecoding::decodeAtSize(bytes, QSize(440, 330)).has_value(), decoded == Check::Fits);
+        QCOMPARE(ImageDecoding::decodeForDisplay(bytes, 4096).has_value(), decoded == Check::Fits);
+        const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(bytes);
+        QCOMPARE(kept.ok(), decoded == Check::Fits);
+        if (!kept)
+            QCOMPARE(kept.error(), PictureIntake::Refusal::TooCostly);
+        else
+            QCOMPARE(read->size(), ImageDecoding::size(bytes));
     }
 };
 
