@@ -150,7 +150,7 @@ private slots:
         QTest::newRow("small jpeg of too many scans")
             << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::Fits << Check::TooManyScans
             << ImageDecoding::maxJpegScans;
-        QTest::newRow("848-byte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
+        QTest::newRow("sub-kilobyte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
                                                    << Check::Fits << Check::TooCostly << 1;
     }
     void hostilePicturesStopAtTheirBound()

@@ -143,7 +143,7 @@ Result<QImage, Check> readWith(CheckedReader &checked, const QSize &atLeast, Wor
     case Format::Jpeg:
         return JpegDecoder::read(checked.bytes, atLeast, work);
     case Format::Png:
-        return PngDecoder::read(checked.bytes, work);
+        return PngDecoder::read(checked.bytes, atLeast, work);
     case Format::Gif:
     case Format::Bmp:
     case Format::Tiff:

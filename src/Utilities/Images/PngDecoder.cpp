@@ -113,6 +113,75 @@ Header headerOf(const Layout &layout)
             inflated};
 }
 
+// The rows of a picture averaged into a smaller one as they come, so that
+// the picture is never held whole.
+class RowScaler {
+public:
+    RowScaler(const QSize &from, const QSize &to, bool transparent)
+        : m_from(from)
+        , m_image(to, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+        , m_transparent(transparent)
+        , m_columns(from.width())
+        , m_sums(qsizetype(to.width()) * 4, 0)
+        , m_counts(to.width(), 0)
+    {
+        for (int x = 0; x < from.width(); ++x) {
+            m_columns[x] = int(qint64(x) * to.width() / from.width());
+            ++m_counts[m_columns[x]];
+        }
+    }
+
+    bool isNull() const { return m_image.isNull(); }
+
+    // Row `y` of the picture, in order.
+    void add(int y, const QRgb *row)
+    {
+        const int target = int(qint64(y) * m_image.height() / m_from.height());
+        if (target != m_row)
+            flush();
+        m_row = target;
+        ++m_rows;
+        for (int x = 0; x < m_from.width(); ++x) {
+            const QRgb pixel = m_transparent ? qPremultiply(row[x]) : row[x];
+            quint64 *sum = m_sums.data() + qsizetype(m_columns[x]) * 4;
+            sum[0] += qRed(pixel);
+            sum[1] += qGreen(pixel);
+            sum[2] += qBlue(pixel);
+            sum[3] += qAlpha(pixel);
+        }
+    }
+
+    QImage finished()
+    {
+        flush();
+        return m_image;
+    }
+
+private:
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        auto *out = reinterpret_cast<QRgb *>(m_image.scanLine(m_row));
+        for (int x = 0; x < m_image.width(); ++x) {
+            quint64 *sum = m_sums.data() + qsizetype(x) * 4;
+            const quint64 count = quint64(m_counts[x]) * quint64(m_rows);
+            out[x] = qRgba(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count), int(sum[3] / count));
+            std::fill_n(sum, 4, 0);
+        }
+        m_rows = 0;
+    }
+
+    QSize m_from;
+    QImage m_image;
+    bool m_transparent = false;
+    QList<int> m_columns;
+    QList<quint64> m_sums;
+    QList<int> m_counts;
+    int m_row = 0;
+    int m_rows = 0;
+};
+
 } // namespace
 
 std::optional<Header> header(const QByteArray &file)
@@ -123,7 +192,7 @@ std::optional<Header> header(const QByteArray &file)
     return headerOf(layoutOf(reading->png, reading->info));
 }
 
-Result<QImage, Check> read(const QByteArray &file, ImageDecoding::Work &work)
+Result<QImage, Check> read(const QByteArray &file, const QSize &scaledTo, ImageDecoding::Work &work)
 {
     const std::unique_ptr<Reading> reading = open(file);
     if (!reading)
@@ -138,8 +207,12 @@ Result<QImage, Check> read(const QByteArray &file, ImageDecoding::Work &work)
         return Check::NoPicture;
     if (qint64(stated.size.width()) * stated.size.height() > ImageDecoding::maxPixels)
         return Check::TooManyPixels;
+    // Read smaller as it is read, row by row, where the rows come in order.
+    const bool scaled = scaledTo.isValid() && !scaledTo.isEmpty() && layout.passes == 1
+        && scaledTo.width() <= stated.size.width() && scaledTo.height() <= stated.size.height() && scaledTo != stated.size;
+    const QSize allocated = scaled ? scaledTo : stated.size;
     if (QImageReader::allocationLimit() > 0
-        && qint64(stated.size.width()) * stated.size.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+        && qint64(allocated.width()) * allocated.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
         return Check::TooManyPixels;
     if (stated.inflatedBytes > work.bound)
         return Check::TooCostly;
@@ -158,24 +231,35 @@ Result<QImage, Check> read(const QByteArray &file, ImageDecoding::Work &work)
     }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    reading->image = QImage(stated.size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage::Format format = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    reading->image = QImage(scaled ? QSize(stated.size.width(), 1) : stated.size, format);
     if (reading->image.isNull() || png_get_rowbytes(png, info) != size_t(reading->image.bytesPerLine()))
         return Check::NoPicture;
-    png_charp profileName = nullptr;
-    int compression = 0;
-    png_bytep profile = nullptr;
-    png_uint_32 profileBytes = 0;
-    if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileBytes))
-        reading->image.setColorSpace(QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), profileBytes)));
+    std::optional<RowScaler> scaler;
+    if (scaled) {
+        scaler.emplace(stated.size, scaledTo, transparent);
+        if (scaler->isNull())
+            return Check::NoPicture;
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < stated.size.height(); ++y) {
             const qint64 row = inflatedRow(layout, pass, png_uint_32(y));
             if (work.done + row > work.bound)
                 return Check::TooCostly;
             work.done += row;
-            png_read_row(png, reading->image.scanLine(y), nullptr);
+            png_read_row(png, reading->image.scanLine(scaled ? 0 : y), nullptr);
+            if (scaler)
+                scaler->add(y, reinterpret_cast<const QRgb *>(reading->image.constScanLine(0)));
         }
     }
+    if (scaler)
+        reading->image = scaler->finished();
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileBytes = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileBytes))
+        reading->image.setColorSpace(QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), profileBytes)));
     // Whatever follows the picture's data is never read.
     return reading->image;
 }

@@ -28,8 +28,10 @@ struct Header {
 // The header as the library reads it; none when it does not read.
 std::optional<Header> header(const QByteArray &file);
 
-// The picture, ARGB32 where it has any transparency and RGB32 otherwise.
-// `work` takes its bound from the caller and gives back the bytes inflated.
-Result<QImage, ImageDecoding::Check> read(const QByteArray &file, ImageDecoding::Work &work);
+// The picture, ARGB32 where it has any transparency and RGB32 otherwise;
+// where `scaledTo` is valid and smaller, averaged down to it as its rows are
+// read (one not interlaced), so that it is never held whole. `work` takes
+// its bound from the caller and gives back the bytes inflated.
+Result<QImage, ImageDecoding::Check> read(const QByteArray &file, const QSize &scaledTo, ImageDecoding::Work &work);
 
 } // namespace PngDecoder
