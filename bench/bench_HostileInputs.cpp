@@ -318,9 +318,9 @@ void Image_HiddenCost(benchmark::State &state)
         benchmark::DoNotOptimize(ImageDecoding::decode(bytes));
 }
 
-void Image_HiddenCostRaw(benchmark::State &state)
+// Qt's reader left to itself, told the format by the bytes, with the app's allocation limit.
+void readByQtAlone(benchmark::State &state, const QByteArray &bytes)
 {
-    const QByteArray bytes = hiddenCostPicture(int(state.range(0)));
     QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
     for (auto _ : state) {
         QBuffer buffer;
@@ -329,6 +329,11 @@ void Image_HiddenCostRaw(benchmark::State &state)
         QImageReader reader(&buffer);
         benchmark::DoNotOptimize(reader.read());
     }
+}
+
+void Image_HiddenCostRaw(benchmark::State &state)
+{
+    readByQtAlone(state, hiddenCostPicture(int(state.range(0))));
 }
 
 // Pictures inside the pixel budget whose decoding hides its cost, made from
@@ -360,16 +365,8 @@ void Image_DecodeCost(benchmark::State &state)
 void Image_DecodeCostRaw(benchmark::State &state)
 {
     const HostilePictures::Kind kind = decodeCostKinds[state.range(0)];
-    const QByteArray bytes = HostilePictures::make(kind);
     state.SetLabel(HostilePictures::name(kind));
-    QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        benchmark::DoNotOptimize(reader.read());
-    }
+    readByQtAlone(state, HostilePictures::make(kind));
 }
 
 // Ten of them in a paste, as the editor reads it: HTML (0: the GIF, 1: the

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QtConcurrent>
 
 namespace {
 
@@ -140,8 +141,9 @@ private slots:
         const auto row = [](Kind kind, Check header, Check decoded, int mostScans = 0) {
             QTest::newRow(HostilePictures::name(kind)) << HostilePictures::make(kind, 11) << header << decoded << mostScans;
         };
-        // 49 million coefficients a scan against a bound of 76 million: one scan.
-        row(Kind::StrayByteScansJpeg, Check::Fits, Check::TooCostly, 1);
+        // 49 million coefficients held and as many a scan, against a bound
+        // of 67 million: refused at its first scan, before any is decoded.
+        row(Kind::StrayByteScansJpeg, Check::Fits, Check::TooCostly, 0);
         row(Kind::ManyFrameGif, Check::TooCostly, Check::TooCostly);
         row(Kind::InflatingPng, Check::TooCostly, Check::TooCostly);
         row(Kind::InflatingPng16, Check::TooCostly, Check::TooCostly);
@@ -151,7 +153,7 @@ private slots:
             << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::Fits << Check::TooManyScans
             << ImageDecoding::maxJpegScans;
         QTest::newRow("sub-kilobyte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
-                                                   << Check::Fits << Check::TooCostly << 1;
+                                                   << Check::Fits << Check::TooCostly << 0;
     }
     void hostilePicturesStopAtTheirBound()
     {
@@ -165,8 +167,9 @@ private slots:
         const Result<QImage, Check> read = ImageDecoding::read(bytes);
         QCOMPARE(read ? Check::Fits : read.error(), decoded);
         // A refusal by the header decodes nothing; the decoder stops before the work that passes its bound.
-        QCOMPARE(ImageDecoding::decodeCount(), decodes + (header == Check::Fits ? 1 : 0));
-        if (header == Check::Fits) {
+        if (header != Check::Fits) {
+            QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        } else {
             const ImageDecoding::Work work = ImageDecoding::lastWork();
             QVERIFY2(work.done <= work.bound, qPrintable(QStringLiteral("%1 of %2").arg(work.done).arg(work.bound)));
             QVERIFY(work.scans <= mostScans);
@@ -180,6 +183,39 @@ private slots:
             QCOMPARE(kept.error(), PictureIntake::Refusal::TooCostly);
         else
             QCOMPARE(read->size(), ImageDecoding::size(bytes));
+    }
+
+    // Decoding runs beside the window: pictures read on several threads at
+    // once give what one thread gives, each thread with its own count of work.
+    void decodesOnAnyThread()
+    {
+        using Kind = HostilePictures::Kind;
+        const QList<QByteArray> pictures = {
+            HostilePictures::make(Kind::ControlPhoto), HostilePictures::make(Kind::StrayByteScansJpeg),
+            TestImages::encoded(QSize(300, 200), QColor(200, 40, 40)), gif(QSize(64, 48), {QRect(2, 2, 1, 1)}),
+            TestImages::photoJPEG(QSize(320, 240), true)};
+        struct Read {
+            std::optional<QImage> image;
+            ImageDecoding::Work work;
+        };
+        const auto readOne = [](const QByteArray &bytes) {
+            std::optional<QImage> image = ImageDecoding::decodeAtSize(bytes, QSize(160, 120));
+            return Read{std::move(image), ImageDecoding::lastWork()};
+        };
+        QList<QByteArray> many;
+        for (int i = 0; i < 6; ++i)
+            many += pictures;
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        const QList<Read> together = QtConcurrent::blockingMapped(&pool, many, readOne);
+        for (qsizetype i = 0; i < many.size(); ++i) {
+            const Read alone = readOne(many[i]);
+            QCOMPARE(together[i].image.has_value(), alone.image.has_value());
+            if (alone.image)
+                QCOMPARE(*together[i].image, *alone.image);
+            QCOMPARE(together[i].work.done, alone.work.done);
+            QCOMPARE(together[i].work.scans, alone.work.scans);
+        }
     }
 };
 

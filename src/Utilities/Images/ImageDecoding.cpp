@@ -130,7 +130,7 @@ Check checkOf(const CheckedReader &checked)
         return Check::NoPicture;
     if (checked.mostPixels > maxPixels)
         return Check::TooManyPixels;
-    if (checked.statedWork > workBound(checked.format, checked.bytes.size()))
+    if (checked.statedWork > workBound(checked.bytes.size()))
         return Check::TooCostly;
     return Check::Fits;
 }
@@ -164,11 +164,13 @@ Result<QImage, Check> readWith(CheckedReader &checked, const QSize &atLeast, Wor
 // what every reader gives is seen.
 Result<QImage, Check> readChecked(CheckedReader &checked, const QSize &scaledSize)
 {
-    ++decodes();
     Work work;
-    work.bound = workBound(checked.format, checked.bytes.size());
+    work.bound = workBound(checked.bytes.size());
     Result<QImage, Check> read = readWith(checked, scaledSize, work);
     lastDecodeWork = work;
+    // A decoder that stopped before any work read no more than the header.
+    if (work.done > 0)
+        ++decodes();
     if (!read)
         return read;
     QImage image = std::move(read).value();
@@ -213,9 +215,9 @@ std::optional<Format> format(const QByteArray &bytes)
     return std::nullopt;
 }
 
-qint64 workBound(Format format, qsizetype fileBytes)
+qint64 workBound(qsizetype fileBytes)
 {
-    return workFloor + fileBytes * (format == Format::Jpeg ? jpegCoefficientsPerFileByte : decodedBytesPerFileByte);
+    return workFloor + fileBytes * workPerFileByte;
 }
 
 Check check(const QByteArray &bytes)

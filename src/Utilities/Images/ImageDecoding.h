@@ -29,21 +29,19 @@ constexpr int maxJpegScans = 64;
 // at any file size, and more in proportion to the bytes its file holds: a
 // small file can never cost seconds, a large photo costs what its bytes say.
 // The work is counted in the decoder's own units: the bytes a PNG's data
-// inflates to, the coefficients a JPEG's scans decode, the picture a GIF,
-// BMP or TIFF reader fills in.
+// inflates to; the coefficients a JPEG's scans decode, and those a JPEG of
+// several scans holds for the whole picture; the picture a GIF, BMP or TIFF
+// reader fills in.
 constexpr qint64 workFloor = 64LL * 1024 * 1024;
-constexpr qint64 decodedBytesPerFileByte = 256;
-// A JPEG's coefficients over all its scans: a progressive photo's scans
-// decode each coefficient a few times over.
-constexpr qint64 jpegCoefficientsPerFileByte = 1024;
+constexpr qint64 workPerFileByte = 256;
 // What a decoder may allocate, a backstop under the header check.
 constexpr int allocationLimitMB = 512;
 
 enum class Format { Png, Jpeg, Gif, Bmp, Tiff };
 // The format the bytes hold by their signature; none for any other.
 std::optional<Format> format(const QByteArray &bytes);
-// The most work a decode of a file of `fileBytes` in `format` may do.
-qint64 workBound(Format format, qsizetype fileBytes);
+// The most work a decode of a file of `fileBytes` may do.
+qint64 workBound(qsizetype fileBytes);
 
 // What the header says of a decode, without decoding.
 enum class Check {

@@ -29,6 +29,8 @@ struct Meter : jpeg_progress_mgr {
     ImageDecoding::Work *work = nullptr;
     std::jmp_buf *jump = nullptr;
     std::optional<Check> stop;
+    // The coefficients held for the whole picture, counted with the first scan.
+    qint64 held = 0;
 };
 
 [[noreturn]] void failed(j_common_ptr info)
@@ -54,7 +56,7 @@ void countScans(j_decompress_ptr info)
     auto *meter = static_cast<Meter *>(info->progress);
     ImageDecoding::Work &work = *meter->work;
     while (work.scans < info->input_scan_number) {
-        const qint64 next = scanWork(info);
+        const qint64 next = scanWork(info) + (work.scans == 0 ? meter->held : 0);
         if (work.scans + 1 > ImageDecoding::maxJpegScans)
             meter->stop = Check::TooManyScans;
         else if (work.done + next > work.bound)
@@ -167,6 +169,14 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &atLeast, ImageDe
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return Check::NoPicture;
+    // A file of several scans has the library hold, and clear, a coefficient
+    // for every one of the picture's: counted first, before it is allocated.
+    if (info.progressive_mode || info.comps_in_scan < info.num_components) {
+        qint64 blocks = 0;
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+        reading->meter.held = blocks * DCTSIZE2;
+    }
     // The first scan is counted before any of it is decoded, the others as the library meets them.
     countScans(&info);
     const int turn = orientation(&info);
@@ -194,13 +204,14 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &atLeast, ImageDe
     const qint64 imageBytes = qint64(info.output_width) * info.output_height * (format == QImage::Format_Grayscale8 ? 1 : 4);
     if (QImageReader::allocationLimit() > 0 && imageBytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
         return Check::TooManyPixels;
+    // Where the file holds several scans, the library reads them all here.
+    jpeg_start_decompress(&info);
     reading->image = QImage(int(info.output_width), int(info.output_height), format);
     if (reading->image.isNull())
         return Check::NoPicture;
     const bool cmyk = info.out_color_space == JCS_CMYK;
     if (cmyk)
         reading->cmykRow.resize(qsizetype(info.output_width) * 4);
-    jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
         JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(reading->cmykRow.data()) : reading->image.scanLine(y);

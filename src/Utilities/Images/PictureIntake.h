@@ -8,8 +8,9 @@
 class QTextDocument;
 
 // Pictures that come from outside (pastes, drops, imports, chosen files):
-// which a note takes, as which bytes, judged from their header alone; and
-// the pictures a paste or import left out, told once.
+// which a note takes, as which bytes, judged from their header and then by
+// their decoder within its bounds; and the pictures a paste or import left
+// out, told once.
 namespace PictureIntake {
 
 enum class Refusal {
