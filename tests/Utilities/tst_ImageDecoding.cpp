@@ -5,7 +5,9 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/PictureIntake.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -183,6 +185,62 @@ private slots:
             QCOMPARE(kept.error(), PictureIntake::Refusal::TooCostly);
         else
             QCOMPARE(read->size(), ImageDecoding::size(bytes));
+    }
+
+    // JPEG and PNG are read by their libraries directly: the pixels are
+    // those Qt's own readers give (16-bit samples rounded to 8).
+    void readsWhatQtsReadersRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto png = [](QImage image) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        QImage gradient(37, 23, QImage::Format_ARGB32);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixel(x, y, qRgba(x * 7, y * 11, 255 - x * 3, 40 + x * 5));
+        }
+        QImage palette = gradient.convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("png rgba") << png(gradient);
+        QTest::newRow("png 16-bit") << png(gradient.convertToFormat(QImage::Format_RGBA64));
+        QTest::newRow("png palette and transparency") << png(palette);
+        QTest::newRow("png grey") << png(gradient.convertToFormat(QImage::Format_Grayscale8));
+        QTest::newRow("png one bit") << png(gradient.convertToFormat(QImage::Format_Mono));
+        QFile interlaced(QFINDTESTDATA("../../fuzz/corpus/images/interlaced.png"));
+        QVERIFY(interlaced.open(QIODevice::ReadOnly));
+        QTest::newRow("png interlaced") << interlaced.readAll();
+        QTest::newRow("jpeg colour") << TestImages::photoJPEG(QSize(41, 29));
+        QTest::newRow("jpeg grey progressive") << TestImages::photoJPEG(QSize(41, 29), true, QImage::Format_Grayscale8);
+        QTest::newRow("jpeg turned") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 6);
+        QTest::newRow("jpeg turned and flipped") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 5);
+        QTest::newRow("jpeg cmyk") << TestImages::adobeCmykJPEG();
+    }
+    void readsWhatQtsReadersRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+        const std::optional<QImage> decoded = ImageDecoding::decode(bytes);
+        QVERIFY(decoded);
+        const QImage image = decoded->convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), expected.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                QVERIFY2(difference <= 1, qPrintable(QStringLiteral("%1 against %2 at %3, %4")
+                                                         .arg(a, 8, 16).arg(b, 8, 16).arg(x).arg(y)));
+            }
+        }
     }
 
     // Decoding runs beside the window: pictures read on several threads at
