@@ -3,6 +3,7 @@
 // document laid out where a user would see it), next to ordinary text of the
 // same size laid out the same way in the same run: Ordinary/<bytes>.
 #include "BenchFixtures.h"
+#include "support/HostilePictures.h"
 
 #include "App/QuillsteadDefaultsMigration.h"
 #include "Models/Store/PersistenceController.h"
@@ -317,9 +318,9 @@ void Image_HiddenCost(benchmark::State &state)
         benchmark::DoNotOptimize(ImageDecoding::decode(bytes));
 }
 
-void Image_HiddenCostRaw(benchmark::State &state)
+// Qt's reader left to itself, told the format by the bytes, with the app's allocation limit.
+void readByQtAlone(benchmark::State &state, const QByteArray &bytes)
 {
-    const QByteArray bytes = hiddenCostPicture(int(state.range(0)));
     QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
     for (auto _ : state) {
         QBuffer buffer;
@@ -328,6 +329,44 @@ void Image_HiddenCostRaw(benchmark::State &state)
         QImageReader reader(&buffer);
         benchmark::DoNotOptimize(reader.read());
     }
+}
+
+void Image_HiddenCostRaw(benchmark::State &state)
+{
+    readByQtAlone(state, hiddenCostPicture(int(state.range(0))));
+}
+
+// Pictures inside the pixel budget whose decoding hides its cost, made from
+// a seed: 0 the 11 KB JPEG of 1,000 scans with a stray byte before a
+// marker, 1 the 230 KB GIF of a 7,000-pixel square screen and 10,000
+// frames, 2 the 190 KB PNG whose data inflates to 7,000 x 7,000 RGBA, 3 the
+// same of 16-bit samples; 4 a plain 12-megapixel photo as the control. As
+// the app decodes them (refused where the decoder's count passes its bound),
+// against Qt's reader left to itself in the same run (Raw).
+const HostilePictures::Kind decodeCostKinds[] = {
+    HostilePictures::Kind::StrayByteScansJpeg, HostilePictures::Kind::ManyFrameGif, HostilePictures::Kind::InflatingPng,
+    HostilePictures::Kind::InflatingPng16, HostilePictures::Kind::LargePhoto};
+
+void Image_DecodeCost(benchmark::State &state)
+{
+    const HostilePictures::Kind kind = decodeCostKinds[state.range(0)];
+    const QByteArray bytes = HostilePictures::make(kind);
+    state.SetLabel(HostilePictures::name(kind));
+    bool decoded = false;
+    for (auto _ : state) {
+        const Result<QImage, ImageDecoding::Check> image = ImageDecoding::read(bytes);
+        decoded = image.ok();
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["decoded"] = decoded;
+    state.counters["kB"] = double(bytes.size()) / 1000;
+}
+
+void Image_DecodeCostRaw(benchmark::State &state)
+{
+    const HostilePictures::Kind kind = decodeCostKinds[state.range(0)];
+    state.SetLabel(HostilePictures::name(kind));
+    readByQtAlone(state, HostilePictures::make(kind));
 }
 
 // Ten of them in a paste, as the editor reads it: HTML (0: the GIF, 1: the
@@ -988,12 +1027,19 @@ QByteArray largePng()
 
 const QSize shownPicture(440, 440);
 
+// A key nothing was kept for yet, so that each run decodes.
+quint64 freshKey(const QByteArray &bytes)
+{
+    static quint64 runs = 0;
+    return DecodedImageCache::keyOf(bytes) + ++runs;
+}
+
 void Image_Png7000ShownAt440(benchmark::State &state)
 {
     const QByteArray png = largePng();
     state.counters["bytes"] = png.size();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodedImageCache::scaledImage(DecodedImageCache::newKey(), png, shownPicture));
+        benchmark::DoNotOptimize(DecodedImageCache::scaledImage(freshKey(png), png, shownPicture));
 }
 
 // The same picture drawn on screen: the time is the main thread's part; the
@@ -1003,7 +1049,7 @@ void Image_Png7000ShownOnScreen(benchmark::State &state)
     const QByteArray png = largePng();
     double readyMs = 0;
     for (auto _ : state) {
-        const quint64 key = DecodedImageCache::newKey();
+        const quint64 key = freshKey(png);
         bool ready = false;
         const QMetaObject::Connection told = QObject::connect(&DecodedImageCache::arrivals(),
             &DecodedImageCache::Arrivals::pictureReady, [&ready] { ready = true; });
@@ -1043,6 +1089,8 @@ BENCHMARK(Markdown_UnclosedItalics)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(Markdown_Prose)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Pdf_200000SamePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Svg10000Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(Image_DecodeCost)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Image_DecodeCostRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_Mng9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);

@@ -93,7 +93,9 @@ private slots:
     }
 
     // Pictures that state a huge size, or none, or come in a format a note
-    // does not take: refused from the header, nothing of them decoded.
+    // does not take, or cost past their bound: refused, from the header
+    // where it says so with nothing of them decoded, else by the decoder
+    // before it works past the bound.
     void image_data() { addFiles(QStringLiteral("image")); }
     void image()
     {
@@ -103,7 +105,12 @@ private slots:
         QVERIFY(!ImageDecoding::decode(bytes));
         QVERIFY(!ImageDecoding::decodeForDisplay(bytes, 256));
         QVERIFY(!ImageDecoding::decodeAtSize(bytes, QSize(256, 256)));
-        QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        if (ImageDecoding::check(bytes) != ImageDecoding::Check::Fits) {
+            QCOMPARE(ImageDecoding::decodeCount(), decodes);
+            return;
+        }
+        const ImageDecoding::Work work = ImageDecoding::lastWork();
+        QVERIFY(work.done <= work.bound);
     }
 
     // HTML taken from the clipboard or a file: the text survives, and what

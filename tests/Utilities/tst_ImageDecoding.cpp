@@ -1,11 +1,15 @@
+#include "support/HostilePictures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
 #include "Utilities/Images/ImageDecoding.h"
-#include "Utilities/Images/JpegHeader.h"
+#include "Utilities/Images/PictureIntake.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTest>
+#include <QtConcurrent>
 
 namespace {
 
@@ -72,10 +76,11 @@ private slots:
         QTest::newRow("gif without a whole frame") << gif(QSize(100, 100), {QRect(0, 0, 1, 1)}, false)
                                                    << Check::NoPicture << QSize();
         QTest::newRow("progressive photo") << TestImages::photoJPEG(QSize(64, 48), true) << Check::Fits << QSize(64, 48);
-        QTest::newRow("jpeg of the most scans") << firstScans(scans, ImageDecoding::maxJpegScans) << Check::Fits
-                                                << QSize(7000, 7000);
-        QTest::newRow("jpeg of one scan more") << firstScans(scans, ImageDecoding::maxJpegScans + 1)
-                                               << Check::TooManyScans << QSize(7000, 7000);
+        // Only its decoder counts a JPEG's scans.
+        QTest::newRow("jpeg of many scans") << firstScans(scans, ImageDecoding::maxJpegScans + 1) << Check::Fits
+                                            << QSize(7000, 7000);
+        QTest::newRow("gif screen past the work bound") << gif(QSize(7000, 7000), {QRect(0, 0, 1, 1)})
+                                                        << Check::TooCostly << QSize(7000, 7000);
         QTest::newRow("png past the budget") << regression("png-9999-square.png") << Check::TooManyPixels
                                              << QSize(9999, 9999);
     }
@@ -102,26 +107,173 @@ private slots:
         QCOMPARE(image->size(), size);
     }
 
-    // Scans are counted past their data: stuffed bytes and restart markers are no scans.
-    void scansAreCounted_data()
+    // The JPEG library counts the scans it decodes: stuffed bytes, restart
+    // markers and stray bytes before a marker are no scans.
+    void decoderCountsScans_data()
     {
         QTest::addColumn<QByteArray>("jpeg");
-        QTest::addColumn<int>("most");
         QTest::addColumn<int>("scans");
-        QTest::newRow("baseline") << TestImages::photoJPEG(QSize(300, 200)) << 100 << 1;
-        QTest::newRow("progressive colour") << TestImages::photoJPEG(QSize(300, 200), true) << 100 << 10;
-        QTest::newRow("progressive grey") << TestImages::photoJPEG(QSize(300, 200), true, QImage::Format_Grayscale8)
-                                          << 100 << 6;
-        QTest::newRow("cut in its data") << TestImages::photoJPEG(QSize(300, 200), true).left(400) << 100 << 1;
-        QTest::newRow("a thousand, counted to one past the most")
-            << regression("jpeg-7000-square-1000-scans.jpg") << 100 << 101;
+        QTest::newRow("baseline") << TestImages::photoJPEG(QSize(300, 200)) << 1;
+        QTest::newRow("progressive colour") << TestImages::photoJPEG(QSize(300, 200), true) << 10;
+        QTest::newRow("progressive grey") << TestImages::photoJPEG(QSize(300, 200), true, QImage::Format_Grayscale8) << 6;
+        QTest::newRow("cut in its data") << TestImages::photoJPEG(QSize(300, 200), true).left(400) << 1;
+        QTest::newRow("stray bytes, the most scans") << HostilePictures::manyScanJpeg(QSize(64, 48), ImageDecoding::maxJpegScans, 3, 7)
+                                                     << ImageDecoding::maxJpegScans;
     }
-    void scansAreCounted()
+    void decoderCountsScans()
     {
         QFETCH(QByteArray, jpeg);
-        QFETCH(int, most);
         QFETCH(int, scans);
-        QCOMPARE(JpegHeader::scanCount(jpeg, most), scans);
+        QVERIFY(ImageDecoding::decode(jpeg));
+        QCOMPARE(ImageDecoding::lastWork().scans, scans);
+    }
+
+    // Whatever a picture's bytes say, its decoder stops at the bound of
+    // work: refused from its header where that states the cost, else by the
+    // decoder as it meets it, with nothing decoded past the bound. The
+    // photos decode.
+    void hostilePicturesStopAtTheirBound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ImageDecoding::Check>("header");
+        QTest::addColumn<ImageDecoding::Check>("decoded");
+        QTest::addColumn<int>("mostScans");
+        using Check = ImageDecoding::Check;
+        using Kind = HostilePictures::Kind;
+        const auto row = [](Kind kind, Check header, Check decoded, int mostScans = 0) {
+            QTest::newRow(HostilePictures::name(kind)) << HostilePictures::make(kind, 11) << header << decoded << mostScans;
+        };
+        // 49 million coefficients held and as many a scan, against a bound
+        // of 67 million: refused at its first scan, before any is decoded.
+        row(Kind::StrayByteScansJpeg, Check::Fits, Check::TooCostly, 0);
+        row(Kind::ManyFrameGif, Check::TooCostly, Check::TooCostly);
+        row(Kind::InflatingPng, Check::TooCostly, Check::TooCostly);
+        row(Kind::InflatingPng16, Check::TooCostly, Check::TooCostly);
+        row(Kind::LargePhoto, Check::Fits, Check::Fits, 1);
+        row(Kind::ControlPhoto, Check::Fits, Check::Fits, 1);
+        QTest::newRow("small jpeg of too many scans")
+            << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::Fits << Check::TooManyScans
+            << ImageDecoding::maxJpegScans;
+        QTest::newRow("sub-kilobyte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
+                                                   << Check::Fits << Check::TooCostly << 0;
+    }
+    void hostilePicturesStopAtTheirBound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ImageDecoding::Check, header);
+        QFETCH(ImageDecoding::Check, decoded);
+        QFETCH(int, mostScans);
+        using Check = ImageDecoding::Check;
+        QCOMPARE(ImageDecoding::check(bytes), header);
+        const int decodes = ImageDecoding::decodeCount();
+        const Result<QImage, Check> read = ImageDecoding::read(bytes);
+        QCOMPARE(read ? Check::Fits : read.error(), decoded);
+        // A refusal by the header decodes nothing; the decoder stops before the work that passes its bound.
+        if (header != Check::Fits) {
+            QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        } else {
+            const ImageDecoding::Work work = ImageDecoding::lastWork();
+            QVERIFY2(work.done <= work.bound, qPrintable(QStringLiteral("%1 of %2").arg(work.done).arg(work.bound)));
+            QVERIFY(work.scans <= mostScans);
+        }
+        // Shown at any size, and taken in from outside, the same.
+        QCOMPARE(ImageDecoding::decodeAtSize(bytes, QSize(440, 330)).has_value(), decoded == Check::Fits);
+        QCOMPARE(ImageDecoding::decodeForDisplay(bytes, 4096).has_value(), decoded == Check::Fits);
+        const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(bytes);
+        QCOMPARE(kept.ok(), decoded == Check::Fits);
+        if (!kept)
+            QCOMPARE(kept.error(), PictureIntake::Refusal::TooCostly);
+        else
+            QCOMPARE(read->size(), ImageDecoding::size(bytes));
+    }
+
+    // JPEG and PNG are read by their libraries directly: the pixels are
+    // those Qt's own readers give (16-bit samples rounded to 8).
+    void readsWhatQtsReadersRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto png = [](QImage image) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        QImage gradient(37, 23, QImage::Format_ARGB32);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixel(x, y, qRgba(x * 7, y * 11, 255 - x * 3, 40 + x * 5));
+        }
+        QImage palette = gradient.convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("png rgba") << png(gradient);
+        QTest::newRow("png 16-bit") << png(gradient.convertToFormat(QImage::Format_RGBA64));
+        QTest::newRow("png palette and transparency") << png(palette);
+        QTest::newRow("png grey") << png(gradient.convertToFormat(QImage::Format_Grayscale8));
+        QTest::newRow("png one bit") << png(gradient.convertToFormat(QImage::Format_Mono));
+        QFile interlaced(QFINDTESTDATA("../../fuzz/corpus/images/interlaced.png"));
+        QVERIFY(interlaced.open(QIODevice::ReadOnly));
+        QTest::newRow("png interlaced") << interlaced.readAll();
+        QTest::newRow("jpeg colour") << TestImages::photoJPEG(QSize(41, 29));
+        QTest::newRow("jpeg grey progressive") << TestImages::photoJPEG(QSize(41, 29), true, QImage::Format_Grayscale8);
+        QTest::newRow("jpeg turned") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 6);
+        QTest::newRow("jpeg turned and flipped") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 5);
+        QTest::newRow("jpeg cmyk") << TestImages::adobeCmykJPEG();
+    }
+    void readsWhatQtsReadersRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+        const std::optional<QImage> decoded = ImageDecoding::decode(bytes);
+        QVERIFY(decoded);
+        const QImage image = decoded->convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), expected.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                QVERIFY2(difference <= 1, qPrintable(QStringLiteral("%1 against %2 at %3, %4")
+                                                         .arg(a, 8, 16).arg(b, 8, 16).arg(x).arg(y)));
+            }
+        }
+    }
+
+    // Decoding runs beside the window: pictures read on several threads at
+    // once give what one thread gives, each thread with its own count of work.
+    void decodesOnAnyThread()
+    {
+        using Kind = HostilePictures::Kind;
+        const QList<QByteArray> pictures = {
+            HostilePictures::make(Kind::ControlPhoto), HostilePictures::make(Kind::StrayByteScansJpeg),
+            TestImages::encoded(QSize(300, 200), QColor(200, 40, 40)), gif(QSize(64, 48), {QRect(2, 2, 1, 1)}),
+            TestImages::photoJPEG(QSize(320, 240), true)};
+        struct Read {
+            std::optional<QImage> image;
+            ImageDecoding::Work work;
+        };
+        const auto readOne = [](const QByteArray &bytes) {
+            std::optional<QImage> image = ImageDecoding::decodeAtSize(bytes, QSize(160, 120));
+            return Read{std::move(image), ImageDecoding::lastWork()};
+        };
+        QList<QByteArray> many;
+        for (int i = 0; i < 6; ++i)
+            many += pictures;
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        const QList<Read> together = QtConcurrent::blockingMapped(&pool, many, readOne);
+        for (qsizetype i = 0; i < many.size(); ++i) {
+            const Read alone = readOne(many[i]);
+            QCOMPARE(together[i].image.has_value(), alone.image.has_value());
+            if (alone.image)
+                QCOMPARE(*together[i].image, *alone.image);
+            QCOMPARE(together[i].work.done, alone.work.done);
+            QCOMPARE(together[i].work.scans, alone.work.scans);
+        }
     }
 };
 

@@ -34,14 +34,14 @@ QSizeF usableSize(std::optional<QSizeF> size)
 } // namespace
 
 QuillNoteImageAttachment::QuillNoteImageAttachment()
-    : m_imageKey(DecodedImageCache::newKey())
+    : m_imageKey(DecodedImageCache::keyOf(m_imageData))
 {
 }
 
 QuillNoteImageAttachment::QuillNoteImageAttachment(const QByteArray &imageData, std::optional<QSizeF> suggestedSize)
     : m_attachmentID(QUuid::createUuid())
     , m_imageData(imageData)
-    , m_imageKey(DecodedImageCache::newKey())
+    , m_imageKey(DecodedImageCache::keyOf(imageData))
 {
     const QSize natural = ImageDecoding::size(imageData);
     m_originalSize = natural.isValid() ? QSizeF(natural) : QSizeF(320, 200);
@@ -57,7 +57,7 @@ std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::copy() const
 void QuillNoteImageAttachment::setImageData(const QByteArray &data)
 {
     m_imageData = data;
-    m_imageKey = DecodedImageCache::newKey();
+    m_imageKey = DecodedImageCache::keyOf(data);
 }
 
 QImage QuillNoteImageAttachment::displayImage(DecodedImageCache::Decode decode) const
@@ -82,6 +82,7 @@ std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::decode(const
     if (coder.contains(key(coderAspectRatioLocked)))
         attachment->m_aspectRatioLocked = typedValue<bool>(coder, coderAspectRatioLocked).value_or(false);
     attachment->m_imageData = typedValue<QByteArray>(coder, coderImageData).value_or(QByteArray());
+    attachment->m_imageKey = DecodedImageCache::keyOf(attachment->m_imageData);
     attachment->m_wrapMode = QuillNoteImageWrapModes::fromStoredText(typedValue<QString>(coder, coderWrapMode).value_or(QString()))
                                  .value_or(QuillNoteImageWrapMode::inlineWithText);
     const QPointF offset = typedValue<QPointF>(coder, coderFloatingOffset).value_or(QPointF());

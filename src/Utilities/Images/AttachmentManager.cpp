@@ -318,9 +318,7 @@ Result<QByteArray> imageData(const QString &filePath)
                          .arg(name)
                          .arg(ImageDecoding::maxPixels / 1'000'000)};
     case PictureIntake::Refusal::TooCostly:
-        return Error{QStringLiteral("“%1” would take too long to show: it is a JPEG stored in more than %2 passes.")
-                         .arg(name)
-                         .arg(ImageDecoding::maxJpegScans)};
+        return Error{QStringLiteral("“%1” would take too long to show.").arg(name)};
     case PictureIntake::Refusal::NotAPicture:
         break;
     }

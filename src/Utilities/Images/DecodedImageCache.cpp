@@ -16,16 +16,25 @@ namespace DecodedImageCache {
 
 namespace {
 
+// A decoded picture with the bytes it was decoded from: a key names bytes
+// only while they are the same, so a key that two sets of bytes share is
+// never taken for the other's.
+struct Whole {
+    QByteArray bytes;
+    QImage image;
+};
+
 // Costs are in KiB so the budget fits QCache's int.
-QCache<quint64, QImage> &cache()
+QCache<quint64, Whole> &cache()
 {
-    static QCache<quint64, QImage> entries(int(budgetBytes / 1024));
+    static QCache<quint64, Whole> entries(int(budgetBytes / 1024));
     return entries;
 }
 
 // The picture at the size it was last shown, and the largest decode made for
 // showing it, which any smaller size is scaled from without decoding again.
 struct Scaled {
+    QByteArray bytes;
     QSize size;
     QImage image;
     QImage source;
@@ -40,6 +49,24 @@ QCache<quint64, Scaled> &scaledCache()
 int costOf(const QImage &image, qint64 budget)
 {
     return int(std::clamp<qint64>(image.sizeInBytes() / 1024, 1, budget / 1024));
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+}
+
+// What is kept for `key` when it was decoded from these very bytes.
+const Whole *wholeOf(quint64 key, const QByteArray &bytes)
+{
+    const Whole *whole = cache().object(key);
+    return whole && sameBytes(whole->bytes, bytes) ? whole : nullptr;
+}
+
+const Scaled *scaledOf(quint64 key, const QByteArray &bytes)
+{
+    const Scaled *scaled = scaledCache().object(key);
+    return scaled && sameBytes(scaled->bytes, bytes) ? scaled : nullptr;
 }
 
 int &decodes()
@@ -69,29 +96,32 @@ Waiting &waiting()
     return queue;
 }
 
-void storeWhole(quint64 key, const QImage &decoded)
+// The bytes are counted too: an entry may hold them after whoever gave them let them go.
+void storeWhole(quint64 key, const QByteArray &bytes, const QImage &decoded)
 {
-    cache().insert(key, new QImage(decoded), costOf(decoded, budgetBytes));
+    const int cost = costOf(decoded, budgetBytes) + int(bytes.size() / 1024);
+    cache().insert(key, new Whole{bytes, decoded}, std::min(cost, int(budgetBytes / 1024)));
 }
 
-void storeScaled(quint64 key, const QSize &size, const QImage &scaled, const QImage &source)
+void storeScaled(quint64 key, const QByteArray &bytes, const QSize &size, const QImage &scaled, const QImage &source)
 {
+    const int bytesCost = int(std::min<qint64>(bytes.size() / 1024, scaledBudgetBytes / 1024));
     if (scaled.isNull()) {
-        scaledCache().insert(key, new Scaled{size, {}, {}}, 1);
+        scaledCache().insert(key, new Scaled{bytes, size, {}, {}}, 1 + bytesCost);
         return;
     }
     const int cost = costOf(scaled, scaledBudgetBytes) + (source.cacheKey() == scaled.cacheKey() ? 0 : costOf(source, scaledBudgetBytes));
-    scaledCache().insert(key, new Scaled{size, scaled, source}, std::min(cost, int(scaledBudgetBytes / 1024)));
+    scaledCache().insert(key, new Scaled{bytes, size, scaled, source}, std::min(cost + bytesCost, int(scaledBudgetBytes / 1024)));
 }
 
 // Whether what is kept already gives what `job` would decode.
 bool answered(quint64 key, const Job &job)
 {
-    if (cache().contains(key))
+    if (wholeOf(key, job.bytes))
         return true;
     if (!job.size)
         return false;
-    const Scaled *scaled = scaledCache().object(key);
+    const Scaled *scaled = scaledOf(key, job.bytes);
     return scaled
         && (scaled->size == *job.size
             || (scaled->source.width() >= job.size->width() && scaled->source.height() >= job.size->height()));
@@ -113,12 +143,12 @@ void startNext()
                 return job.size ? ImageDecoding::decodeAtSize(job.bytes, *job.size).value_or(QImage())
                                 : ImageDecoding::decodeForDisplay(job.bytes, maxDisplaySide).value_or(QImage());
             },
-            [key, size = job.size](const QImage &decoded) {
+            [key, bytes = job.bytes, size = job.size](const QImage &decoded) {
                 waiting().running.reset();
                 if (size)
-                    storeScaled(key, *size, decoded, decoded);
+                    storeScaled(key, bytes, *size, decoded, decoded);
                 else
-                    storeWhole(key, decoded);
+                    storeWhole(key, bytes, decoded);
                 emit arrivals().pictureReady();
                 startNext();
             });
@@ -146,29 +176,28 @@ bool decodesBeside(quint64 key, const QByteArray &bytes, std::optional<QSize> si
 
 } // namespace
 
-quint64 newKey()
+quint64 keyOf(const QByteArray &bytes)
 {
-    static quint64 next = 0;
-    return ++next;
+    return quint64(qHash(bytes, 0x51ED27)) ^ quint64(bytes.size());
 }
 
 QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 {
     assertMainThread();
-    if (const QImage *cached = cache().object(key))
-        return *cached;
+    if (const Whole *cached = wholeOf(key, bytes))
+        return cached->image;
     if (decodesBeside(key, bytes, std::nullopt, decode))
         return {};
     ++decodes();
     QImage decoded = ImageDecoding::decodeForDisplay(bytes, maxDisplaySide).value_or(QImage());
-    storeWhole(key, decoded);
+    storeWhole(key, bytes, decoded);
     return decoded;
 }
 
 QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize, Decode decode)
 {
     assertMainThread();
-    const Scaled *cached = scaledCache().object(key);
+    const Scaled *cached = scaledOf(key, bytes);
     if (cached && cached->size == pixelSize)
         return cached->image;
     if (pixelSize.isEmpty())
@@ -176,8 +205,8 @@ QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize,
     // Scaled from what is already decoded where that is as large; otherwise
     // decoded at this size, a large picture never whole first.
     QImage source;
-    if (const QImage *whole = cache().object(key))
-        source = *whole;
+    if (const Whole *whole = wholeOf(key, bytes))
+        source = whole->image;
     else if (cached && cached->source.width() >= pixelSize.width() && cached->source.height() >= pixelSize.height())
         source = cached->source;
     if (source.isNull()) {
@@ -191,14 +220,14 @@ QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize,
         ++decodes();
         source = ImageDecoding::decodeAtSize(bytes, pixelSize).value_or(QImage());
         if (source.isNull()) {
-            storeScaled(key, pixelSize, {}, {});
+            storeScaled(key, bytes, pixelSize, {}, {});
             return {};
         }
     }
     QImage scaled = source.size() == pixelSize
         ? source
         : source.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    storeScaled(key, pixelSize, scaled, source);
+    storeScaled(key, bytes, pixelSize, scaled, source);
     return scaled;
 }
 

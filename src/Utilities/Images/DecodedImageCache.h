@@ -6,9 +6,11 @@
 
 // Decoded pictures for drawing, so a repaint never decodes bytes again (a
 // decode of a large PNG takes tens of milliseconds) and, at the size a picture
-// is shown, never scales it again either. Each distinct set of
-// bytes gets a key (`newKey()`); whoever holds the bytes takes a new key when
-// they change. Entries are dropped least recently used first once the cache
+// is shown, never scales it again either. Bytes are named by a key made
+// from them (`keyOf()`), and what is kept for a key is given only for the
+// very bytes it was decoded from: the same picture read again (a note opened
+// again) finds what was decoded for it while that is kept. Entries, with the
+// bytes they hold, are dropped least recently used first once the cache
 // passes its memory budget; bytes that are no image are remembered as such.
 //
 // A screen never waits for a large picture: it is decoded beside the main
@@ -31,7 +33,8 @@ enum class Decode {
     BesideWhenLarge,
 };
 
-quint64 newKey();
+// The key of these bytes; whoever holds the bytes takes it again when they change.
+quint64 keyOf(const QByteArray &bytes);
 // The picture for `key`, decoding `bytes` on first use; null when they are no
 // image or are past ImageDecoding's limits.
 QImage image(quint64 key, const QByteArray &bytes, Decode decode = Decode::Here);

@@ -1,7 +1,8 @@
 #include "ImageDecoding.h"
 
 #include "GifHeader.h"
-#include "JpegHeader.h"
+#include "JpegDecoder.h"
+#include "PngDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -57,16 +58,27 @@ qint64 pixelsOf(const QSize &size)
     return qint64(size.width()) * size.height();
 }
 
+thread_local Work lastDecodeWork;
+
 // A reader over the bytes, of their format's reader alone, with what the
-// file states: the size a decode gives and the most pixels any size it
-// states covers.
+// file states: the size a decode gives, the most pixels any size it states
+// covers, and the work its header says a decode takes (a JPEG's is known
+// only as it is decoded).
 struct CheckedReader {
     Format format = Format::Png;
+    QByteArray bytes;
     QBuffer buffer;
     QImageReader reader;
     QSize size;
     qint64 mostPixels = 0;
+    qint64 statedWork = 0;
 };
+
+// The bytes of the picture a reader fills in for `pixels`.
+qint64 filledBytes(qint64 pixels)
+{
+    return pixels * 4;
+}
 
 std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
 {
@@ -76,59 +88,100 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
     applyAllocationLimit();
     auto checked = std::make_unique<CheckedReader>();
     checked->format = *kind;
+    checked->bytes = bytes;
     checked->buffer.setData(bytes);
     checked->buffer.open(QIODevice::ReadOnly);
     checked->reader.setDevice(&checked->buffer);
     checked->reader.setFormat(readerFormat(*kind));
     checked->reader.setAutoDetectImageFormat(false);
     checked->reader.setAutoTransform(true);
-    if (*kind == Format::Gif) {
+    switch (*kind) {
+    case Format::Png:
+        if (const std::optional<PngDecoder::Header> png = PngDecoder::header(bytes)) {
+            checked->size = png->size;
+            checked->mostPixels = pixelsOf(png->size);
+            checked->statedWork = png->inflatedBytes;
+        }
+        break;
+    case Format::Gif:
         // Qt's GIF reader answers the size query from its first frame but
         // decodes onto the whole logical screen.
-        const std::optional<GifHeader::Sizes> gif = GifHeader::sizes(bytes);
-        if (!gif)
-            return checked;
-        checked->size = gif->picture;
-        checked->mostPixels = gif->mostPixels;
-    } else {
+        if (const std::optional<GifHeader::Sizes> gif = GifHeader::sizes(bytes)) {
+            checked->size = gif->picture;
+            checked->mostPixels = gif->mostPixels;
+            checked->statedWork = filledBytes(pixelsOf(gif->picture));
+        }
+        break;
+    case Format::Jpeg:
+    case Format::Bmp:
+    case Format::Tiff:
         checked->size = checked->reader.size();
         checked->mostPixels = pixelsOf(checked->size);
+        checked->statedWork = *kind == Format::Jpeg ? 0 : filledBytes(checked->mostPixels);
+        break;
     }
     return checked;
 }
 
-// Whether what the file states is within the limits. A JPEG's scans are
-// counted here alone: that walks the whole file, which a size query
-// (asked while a note is drawn) does not need.
-Check checkOf(const CheckedReader &checked, const QByteArray &bytes)
+// Whether what the file states is within the limits.
+Check checkOf(const CheckedReader &checked)
 {
     if (checked.size.isEmpty())
         return Check::NoPicture;
     if (checked.mostPixels > maxPixels)
         return Check::TooManyPixels;
-    if (checked.format == Format::Jpeg && JpegHeader::scanCount(bytes, maxJpegScans) > maxJpegScans)
-        return Check::TooManyScans;
+    if (checked.statedWork > workBound(checked.bytes.size()))
+        return Check::TooCostly;
     return Check::Fits;
+}
+
+// The picture read by its format's decoder, at `atLeast` or larger where
+// that is valid and the decoder reads smaller, and what the decoder did.
+Result<QImage, Check> readWith(CheckedReader &checked, const QSize &atLeast, Work &work)
+{
+    switch (checked.format) {
+    case Format::Jpeg:
+        return JpegDecoder::read(checked.bytes, atLeast, work);
+    case Format::Png:
+        return PngDecoder::read(checked.bytes, atLeast, work);
+    case Format::Gif:
+    case Format::Bmp:
+    case Format::Tiff:
+        break;
+    }
+    if (atLeast.isValid() && checked.reader.supportsOption(QImageIOHandler::ScaledSize))
+        checked.reader.setScaledSize(atLeast);
+    // These readers fill in the picture their header stated, checked before.
+    work.done = checked.statedWork;
+    QImage image = checked.reader.read();
+    if (image.isNull())
+        return Check::NoPicture;
+    return image;
 }
 
 // The picture, read at `scaledSize` where that is valid. A reader that
 // cannot read smaller reads whole and the picture is scaled here, so that
 // what every reader gives is seen.
-std::optional<QImage> readChecked(CheckedReader &checked, const QSize &scaledSize)
+Result<QImage, Check> readChecked(CheckedReader &checked, const QSize &scaledSize)
 {
-    const bool readerScales = scaledSize.isValid() && checked.reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (readerScales)
-        checked.reader.setScaledSize(scaledSize);
-    ++decodes();
-    QImage image = checked.reader.read();
+    Work work;
+    work.bound = workBound(checked.bytes.size());
+    Result<QImage, Check> read = readWith(checked, scaledSize, work);
+    lastDecodeWork = work;
+    // A decoder that stopped before any work read no more than the header.
+    if (work.done > 0)
+        ++decodes();
+    if (!read)
+        return read;
+    QImage image = std::move(read).value();
     const qint64 pixels = pixelsOf(image.size());
     qint64 largest = largestDecode().load();
     while (pixels > largest && !largestDecode().compare_exchange_weak(largest, pixels)) {
     }
     // A reader that gave more than the file stated went past the check.
-    if (image.isNull() || pixels > checked.mostPixels)
-        return std::nullopt;
-    if (scaledSize.isValid() && !readerScales && image.size() != scaledSize)
+    if (pixels > checked.mostPixels)
+        return Check::NoPicture;
+    if (scaledSize.isValid() && image.size() != scaledSize)
         image = image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
@@ -136,7 +189,7 @@ std::optional<QImage> readChecked(CheckedReader &checked, const QSize &scaledSiz
 std::unique_ptr<CheckedReader> openFitting(const QByteArray &bytes)
 {
     std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    return checked && checkOf(*checked, bytes) == Check::Fits ? std::move(checked) : nullptr;
+    return checked && checkOf(*checked) == Check::Fits ? std::move(checked) : nullptr;
 }
 
 bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length)
@@ -162,10 +215,15 @@ std::optional<Format> format(const QByteArray &bytes)
     return std::nullopt;
 }
 
+qint64 workBound(qsizetype fileBytes)
+{
+    return workFloor + fileBytes * workPerFileByte;
+}
+
 Check check(const QByteArray &bytes)
 {
     const std::unique_ptr<CheckedReader> checked = openReader(bytes);
-    return checked ? checkOf(*checked, bytes) : Check::NoPicture;
+    return checked ? checkOf(*checked) : Check::NoPicture;
 }
 
 QSize size(const QByteArray &bytes)
@@ -174,10 +232,19 @@ QSize size(const QByteArray &bytes)
     return checked ? checked->size : QSize();
 }
 
+Result<QImage, Check> read(const QByteArray &bytes)
+{
+    const std::unique_ptr<CheckedReader> checked = openReader(bytes);
+    if (!checked)
+        return Check::NoPicture;
+    if (const Check stated = checkOf(*checked); stated != Check::Fits)
+        return stated;
+    return readChecked(*checked, QSize());
+}
+
 std::optional<QImage> decode(const QByteArray &bytes)
 {
-    const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
-    return checked ? readChecked(*checked, QSize()) : std::nullopt;
+    return read(bytes).toOptional();
 }
 
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide)
@@ -187,7 +254,7 @@ std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide)
         return std::nullopt;
     const QSize size = checked->size;
     const bool larger = maxSide > 0 && (size.width() > maxSide || size.height() > maxSide);
-    return readChecked(*checked, larger ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio) : QSize());
+    return readChecked(*checked, larger ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio) : QSize()).toOptional();
 }
 
 std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize)
@@ -200,7 +267,7 @@ std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSi
     const QSize size = checked->size;
     // Only ever read smaller: a picture shown larger than it is is read whole and scaled up.
     const bool larger = size.width() > pixelSize.width() || size.height() > pixelSize.height();
-    std::optional<QImage> image = readChecked(*checked, larger ? pixelSize.boundedTo(size) : QSize());
+    std::optional<QImage> image = readChecked(*checked, larger ? pixelSize.boundedTo(size) : QSize()).toOptional();
     if (image && image->size() != pixelSize)
         *image = image->scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -226,6 +293,11 @@ int decodeCount()
 qint64 largestDecodedPixels()
 {
     return largestDecode();
+}
+
+Work lastWork()
+{
+    return lastDecodeWork;
 }
 
 } // namespace ImageDecoding

@@ -86,9 +86,9 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
     // for it, where that shows the same.
     const DrawnTextRecorder::PictureFile file(painter, image.imageData());
     // On screen the picture is scaled once to the pixels it covers and then
-    // only copied; a painter that scales or turns (print, export) scales the
-    // decoded picture itself. Nothing is ever allocated at an absurd rendered
-    // size: the screen copy is at most what the view can show.
+    // only copied, or drawn scaled by a painter that zooms or turns. Nothing
+    // is ever allocated at an absurd rendered size: the screen copy is at
+    // most what the view can show.
     const QRectF device = painter->transform().mapRect(target);
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (device.size() * ratio).toSize();
@@ -113,21 +113,30 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
         painter->restore();
         return;
     }
+    if (pixels.isEmpty()) {
+        painter->restore();
+        return;
+    }
     // A widget never waits for a large picture: it shows once decoded beside the main thread.
     const auto decode = painter->device() && painter->device()->devType() == QInternal::Widget
         ? DecodedImageCache::Decode::BesideWhenLarge
         : DecodedImageCache::Decode::Here;
-    const bool copyOnly = painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()
-        && qint64(pixels.width()) * pixels.height() <= maxScreenCopyPixels;
-    if (copyOnly) {
-        QImage picture = image.displayImage(pixels, decode);
-        if (!picture.isNull()) {
+    // Kept at the pixels it covers, whatever the painter's zoom, so a photo
+    // shown holds about its shown size; zoomed past what is kept, it is
+    // scaled up as it is drawn.
+    const qint64 coveredPixels = qint64(pixels.width()) * pixels.height();
+    const QSize kept = coveredPixels <= maxScreenCopyPixels
+        ? pixels
+        : (QSizeF(pixels) * std::sqrt(double(maxScreenCopyPixels) / double(coveredPixels))).toSize().expandedTo(QSize(1, 1));
+    QImage picture = image.displayImage(kept, decode);
+    if (!picture.isNull()) {
+        if (painter->transform().type() <= QTransform::TxTranslate && kept == pixels) {
             picture.setDevicePixelRatio(ratio);
             painter->drawImage(target.topLeft(), picture);
+        } else {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, picture, QRectF(picture.rect()));
         }
-    } else if (const QImage picture = image.displayImage(decode); !picture.isNull()) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(target, picture, QRectF(picture.rect()));
     }
     painter->restore();
 }

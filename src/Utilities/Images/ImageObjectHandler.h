@@ -36,7 +36,7 @@ public:
     static QSizeF layoutSize(const QSizeF &size);
     // The size a picture takes in the text: 1 x 1 when it floats, else its rendered size.
     static QSizeF flowSize(const QuillNoteImageAttachment &image);
-    // Pictures drawn larger than this are scaled while drawing instead of kept scaled.
+    // On screen a picture is kept scaled to the pixels it covers, at most this many.
     static constexpr qint64 maxScreenCopyPixels = 4096LL * 4096;
     // The decoded picture scaled whole into `target`; nothing when the bytes are no image.
     static void drawPicture(QPainter *painter, const QuillNoteImageAttachment &image, const QRectF &target,

@@ -11,8 +11,13 @@ quint32 bigEndian16(const uchar *at)
     return (quint32(at[0]) << 8) | at[1];
 }
 
-// The orientation an EXIF block's first directory gives, 1 when it gives
-// none; none when the block does not read.
+bool startsWith(const uchar *segment, qsizetype size, const char *prefix, qsizetype length)
+{
+    return size >= length && std::memcmp(segment, prefix, size_t(length)) == 0;
+}
+
+} // namespace
+
 std::optional<int> exifOrientation(const uchar *tiff, qsizetype size)
 {
     if (size < 8)
@@ -42,65 +47,6 @@ std::optional<int> exifOrientation(const uchar *tiff, qsizetype size)
         return int(u16(entry + 8));
     }
     return 1;
-}
-
-bool startsWith(const uchar *segment, qsizetype size, const char *prefix, qsizetype length)
-{
-    return size >= length && std::memcmp(segment, prefix, size_t(length)) == 0;
-}
-
-// Past the entropy-coded data that starts at `at`: at the 0xFF of the next
-// marker, or the file's end. Stuffed zeros and restart markers belong to the data.
-qsizetype skipEntropyCodedData(const uchar *bytes, qsizetype size, qsizetype at)
-{
-    while (at < size) {
-        const auto *next = static_cast<const uchar *>(std::memchr(bytes + at, 0xFF, size_t(size - at)));
-        if (!next)
-            return size;
-        at = next - bytes;
-        qsizetype after = at + 1;
-        while (after < size && bytes[after] == 0xFF)
-            ++after;
-        if (after >= size)
-            return size;
-        const uchar code = bytes[after];
-        if (code != 0x00 && (code < 0xD0 || code > 0xD7))
-            return after - 1;
-        at = after + 1;
-    }
-    return size;
-}
-
-} // namespace
-
-int scanCount(const QByteArray &file, int most)
-{
-    const auto *bytes = reinterpret_cast<const uchar *>(file.constData());
-    const qsizetype size = file.size();
-    int scans = 0;
-    for (qsizetype at = 2; at + 4 <= size && scans <= most;) {
-        if (bytes[at] != 0xFF)
-            break;
-        while (at < size && bytes[at] == 0xFF)
-            ++at;
-        if (at + 3 > size)
-            break;
-        const uchar marker = bytes[at++];
-        if (marker == 0xD9)
-            break;
-        // Markers without a length (restarts out of place, a second SOI) carry nothing.
-        if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01)
-            continue;
-        const qsizetype length = bigEndian16(bytes + at);
-        if (length < 2)
-            break;
-        at += length;
-        if (marker == 0xDA) {
-            ++scans;
-            at = skipEntropyCodedData(bytes, size, at);
-        }
-    }
-    return scans;
 }
 
 std::optional<Frame> plainFrame(const QByteArray &file)

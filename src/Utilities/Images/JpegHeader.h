@@ -21,9 +21,8 @@ struct Frame {
 // None for any other file, and for one whose markers do not read.
 std::optional<Frame> plainFrame(const QByteArray &file);
 
-// How many scans the file holds, counting no further than `most` + 1: a
-// decoder makes a pass over the whole picture for each, so their number
-// rather than the file's size says what a progressive file costs.
-int scanCount(const QByteArray &file, int most);
+// The orientation the first directory of an EXIF block (from its TIFF
+// header on) gives, 1 when it gives none; none when the block does not read.
+std::optional<int> exifOrientation(const uchar *tiff, qsizetype size);
 
 } // namespace JpegHeader

@@ -42,21 +42,24 @@ QString were(int count)
 
 Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes)
 {
-    const std::optional<ImageDecoding::Format> format = ImageDecoding::format(bytes);
-    switch (ImageDecoding::check(bytes)) {
-    case ImageDecoding::Check::NoPicture:
+    // Decoded, within the limits, so that bytes kept as a picture show as
+    // one; a picture its decoder finds past the limits while it reads is
+    // refused like one whose header says so.
+    const Result<QImage, ImageDecoding::Check> image = ImageDecoding::read(bytes);
+    if (!image) {
+        switch (image.error()) {
+        case ImageDecoding::Check::TooManyPixels:
+            return Refusal::TooLarge;
+        case ImageDecoding::Check::TooManyScans:
+        case ImageDecoding::Check::TooCostly:
+            return Refusal::TooCostly;
+        case ImageDecoding::Check::NoPicture:
+        case ImageDecoding::Check::Fits:
+            break;
+        }
         return Refusal::NotAPicture;
-    case ImageDecoding::Check::TooManyPixels:
-        return Refusal::TooLarge;
-    case ImageDecoding::Check::TooManyScans:
-        return Refusal::TooCostly;
-    case ImageDecoding::Check::Fits:
-        break;
     }
-    // Decoded once its sizes are known, so that bytes kept as a picture show as one.
-    const std::optional<QImage> image = ImageDecoding::decode(bytes);
-    if (!image)
-        return Refusal::NotAPicture;
+    const std::optional<ImageDecoding::Format> format = ImageDecoding::format(bytes);
     if (*format == ImageDecoding::Format::Png || *format == ImageDecoding::Format::Jpeg)
         return bytes;
     if (std::optional<QByteArray> png = ImageDecoding::pngData(*image))

@@ -8,8 +8,9 @@
 class QTextDocument;
 
 // Pictures that come from outside (pastes, drops, imports, chosen files):
-// which a note takes, as which bytes, judged from their header alone; and
-// the pictures a paste or import left out, told once.
+// which a note takes, as which bytes, judged from their header and then by
+// their decoder within its bounds; and the pictures a paste or import left
+// out, told once.
 namespace PictureIntake {
 
 enum class Refusal {
@@ -17,14 +18,16 @@ enum class Refusal {
     NotAPicture,
     // More pixels than ImageDecoding::maxPixels, or more bytes than a reader takes.
     TooLarge,
-    // A JPEG of more scans than ImageDecoding::maxJpegScans: seconds to draw at any size.
+    // A decode past its bound of work (ImageDecoding::workBound, or a JPEG
+    // of more scans than ImageDecoding::maxJpegScans): seconds to draw at any size.
     TooCostly,
 };
 
 // PNG and JPEG as they came; GIF, BMP and TIFF made PNG. The format is told
 // by the bytes' signature, whatever type they were given as, and the sizes
 // by the header; only a picture within the decoding limits is decoded, to
-// check that it shows.
+// check that it shows, and the decoder stops where it finds the picture
+// past them.
 Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes);
 
 // The pictures one paste or import left out, by why.

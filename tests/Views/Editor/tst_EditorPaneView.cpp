@@ -1,4 +1,6 @@
+#include "support/HostilePictures.h"
 #include "support/PdfFixtures.h"
+#include "support/PeakMemory.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
@@ -12,7 +14,9 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Images/DecodedImageCache.h"
 #include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
@@ -30,6 +34,7 @@
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
+#include "Views/Editor/Objects/TextViewObjectLayout.h"
 #include "Views/Editor/Pane/PerNoteEditorProfiles.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -168,6 +173,57 @@ private slots:
     {
         m_pane.reset();
         m_state.reset();
+    }
+
+    // A note of a 12-megapixel photo opened again and again: the pane shows
+    // it zoomed to its column, at about the pixels it covers, and shows it
+    // again from what was decoded for it while that is kept, so memory
+    // neither grows with each opening nor holds the photo whole.
+    void aPhotoNoteOpenedAgainAndAgainHoldsNoMoreMemory()
+    {
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("Harbour at dusk"));
+        cursor.insertBlock();
+        const int picturePosition = cursor.position();
+        const auto photo = std::make_shared<QuillNoteImageAttachment>(
+            HostilePictures::make(HostilePictures::Kind::LargePhoto), std::nullopt);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(photo));
+        NoteRecord photoNote = note(QStringLiteral("Photo"), m_inbox.id);
+        photoNote.body = document.toPlainText();
+        photoNote.richContentPayload = AttachmentManager::archivePayload(document);
+        m_project = makeProject(QStringLiteral("Photos"), NotebookSnapshot{{m_inbox}, {m_first, photoNote}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        // The photo's colours, saturated where the page is not, fill the middle of its frame.
+        const auto photoShown = [&] {
+            QuillsteadTextView *view = textView();
+            const std::optional<QRectF> frame = view ? view->objectLayout().cellFrame(picturePosition) : std::nullopt;
+            if (!frame)
+                return false;
+            const QPoint middle = view->viewportRect(*frame).center().toPoint();
+            return view->viewport()->grab().toImage().pixelColor(middle).hsvSaturation() > 60;
+        };
+        const auto openPhoto = [&] {
+            m_state->selectNote(photoNote.id);
+            QTRY_VERIFY(photoShown());
+            QVERIFY(textView()->visualZoom() != 1);
+            m_state->selectNote(m_first.id);
+            QTRY_VERIFY(textView() && !textView()->objectLayout().cellFrame(picturePosition));
+        };
+        // The photo whole is 46 MB.
+        const PeakMemory first;
+        openPhoto();
+        QVERIFY2(first.risenMiB() < 32, qPrintable(QStringLiteral("%1 MiB").arg(first.risenMiB())));
+        const int decodes = DecodedImageCache::decodeCount();
+        const PeakMemory again;
+        for (int i = 0; i < 9; ++i)
+            openPhoto();
+        QCOMPARE(DecodedImageCache::decodeCount(), decodes);
+        QVERIFY2(again.risenMiB() < 8, qPrintable(QStringLiteral("%1 MiB").arg(again.risenMiB())));
     }
 
     void typedTextReachesTheStoreAfterThePause()
