@@ -536,7 +536,12 @@ private slots:
         const bool rich = mode == QStringLiteral("Rich Text");
         // The editor hands over rich forms only in rich text.
         draft.updateDraftContent(m_first.id, std::make_shared<DeferredRichContent>(&reported, rich));
-        QVERIFY(draft.draft().isDirty);
+        if (!keepsRichForms) {
+            // An edit that drops the forms waits until they are kept on disk.
+            QVERIFY(!draft.draft().isDirty);
+            QCOMPARE(draft.draft().bodyRTF, std::optional<QByteArray>(stored));
+        }
+        QTRY_VERIFY(draft.draft().isDirty);
         QCOMPARE(draft.draft().bodyPlain, plain);
         if (rich) {
             // Rich text takes the reported forms, encoded when read ...
@@ -917,7 +922,8 @@ private slots:
         QCOMPARE(layer->shapes().size(), 1);
 
         typeAtEnd(QStringLiteral("!"));
-        QVERIFY(layer->shapes().isEmpty());
+        // Once the history holds them.
+        QTRY_VERIFY(layer->shapes().isEmpty());
         NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
         const std::optional<NoteRecord> stored = storedNote(m_project, m_second.id);
         QVERIFY(stored);
