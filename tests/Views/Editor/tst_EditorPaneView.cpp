@@ -575,6 +575,31 @@ private slots:
         }
     }
 
+    // A formatted note looked at as Markdown and back, untouched: taking
+    // the Markdown colours off the text is no edit, so nothing replaces its
+    // formatting with the text as Markdown showed it.
+    void lookingAtANoteAsMarkdownKeepsItsFormatting()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QTextDocument formatted;
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor(&formatted).insertText(m_first.body, bold);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, std::nullopt, std::nullopt, std::nullopt);
+        openPane();
+        QTRY_COMPARE(textView()->toPlainText(), m_first.body);
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Markdown"));
+        QTRY_VERIFY(textView()->document()->begin().begin().fragment().charFormat().fontWeight() < QFont::Bold);
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QTRY_VERIFY(textView()->document()->begin().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(storedNote(m_project, m_first.id)->bodyRTF, rtf);
+    }
+
     // A note whose formatting its history cannot hold: the first plain edit
     // waits for the user's answer, asked once; keeping the formatting
     // switches the editor to Rich Text and leaves the note as it was.
