@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QtEndian>
 #include <QSet>
@@ -1106,17 +1107,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
             const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database), 1);
             if (!problem)
                 problem = readSchema(database, info);
-            if (!problem) {
-                SqlStatement check(database, QStringLiteral("PRAGMA quick_check"));
-                if (!check.exec()) {
-                    problem = failure(check);
-                } else {
-                    const QString verdict = check.next() ? check.value(0).toString() : QString();
-                    if (verdict != QLatin1String("ok"))
-                        problem = OpenFailure{FailureKind::Unloadable,
-                                              Error{QStringLiteral("The store is damaged: %1").arg(verdict)}, SQLITE_CORRUPT};
-                }
-            }
+            if (!problem)
+                problem = integrityProblem(database);
             if (!problem)
                 problem = missingSchemaPart(info);
         }
@@ -1131,6 +1123,100 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::integrityProblem(const QSqlDatabase &database,
+                                                                                QStringList *mismatchedIndexes)
+{
+    // The whole check, not the quick one: only it compares every index with
+    // its table, and a store whose indexes lie shows wrong notes through them.
+    SqlStatement check(database, QStringLiteral("PRAGMA integrity_check"));
+    // A part so damaged that the check cannot walk it stops the check.
+    const auto stopped = [&check] {
+        std::optional<OpenFailure> stop = failure(check);
+        if (stop->kind == FailureKind::Unloadable)
+            stop->error.message = QStringLiteral("The store is damaged: %1").arg(check.error().message);
+        return stop;
+    };
+    if (!check.exec())
+        return stopped();
+    QStringList findings;
+    while (check.next())
+        findings.append(check.text(0));
+    if (check.failed())
+        return stopped();
+    if (findings == QStringList{QStringLiteral("ok")})
+        return std::nullopt;
+    // What SQLite says of an index whose entries and rows differ, and of nothing else.
+    static const QRegularExpression indexFinding(
+        QStringLiteral("^(?:row -?\\d+ missing from|wrong # of entries in|non-unique entry in) index (.+)$"));
+    QStringList indexes;
+    for (const QString &finding : std::as_const(findings)) {
+        const QRegularExpressionMatch match = indexFinding.match(finding);
+        if (!match.hasMatch())
+            return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged: %1").arg(finding)},
+                               SQLITE_CORRUPT};
+        const QString index = QStringLiteral("index “%1”").arg(match.captured(1));
+        if (!indexes.contains(index))
+            indexes.append(index);
+    }
+    if (indexes.isEmpty())
+        return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged.")}, SQLITE_CORRUPT};
+    if (mismatchedIndexes)
+        *mismatchedIndexes = indexes;
+    return OpenFailure{FailureKind::MismatchedIndexes,
+                       Error{QStringLiteral("The store's indexes don't match its notes: %1.")
+                                 .arg(indexes.join(QStringLiteral(", ")))},
+                       SQLITE_CORRUPT};
+}
+
+Result<QStringList> NotebookDatabase::rebuildIndexes(const QString &filePath, const QString &copyPath)
+{
+    const QString name = nextConnectionName() + QStringLiteral(".reindex");
+    Result<QStringList> rebuilt = Error{QStringLiteral("The store couldn't be opened.")};
+    {
+        QSqlDatabase database = addConnection(name);
+        if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
+            rebuilt = problem->error;
+        else
+            rebuilt = rebuildIndexesOn(database, copyPath);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rebuilt;
+}
+
+Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &database, const QString &copyPath)
+{
+    // Nothing the store holds runs as its indexes are made again.
+    sqlite3 *handle = SqlStatement::handle(database);
+    int triggers = 1;
+    int views = 1;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
+        || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
+        return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
+    // A read first, as SQLite copies a store only while its connection is
+    // not writing: the copy is of the state the check found so, and a write
+    // from elsewhere before the rebuild makes the rebuild fail.
+    SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+    if (Status begun = transaction.begun(); !begun)
+        return begun.error();
+    QStringList indexes;
+    const std::optional<OpenFailure> found = integrityProblem(database, &indexes);
+    if (!found)
+        return Error{QStringLiteral("The store's indexes match its notes: there was nothing to rebuild.")};
+    if (found->kind != FailureKind::MismatchedIndexes)
+        return found->error;
+    if (Status copied = copyStore(handle, copyPath); !copied)
+        return copied.error();
+    SqlStatement reindex(database, QStringLiteral("REINDEX"));
+    if (Status rebuilt = reindex.exec(); !rebuilt)
+        return rebuilt.error();
+    if (const std::optional<OpenFailure> left = integrityProblem(database))
+        return Error{QStringLiteral("Its indexes were rebuilt, and still: %1").arg(left->error.message)};
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return indexes;
 }
 
 void NotebookDatabase::addReadAheadIndexes(const QString &filePath, const Reads &reads)
@@ -2300,6 +2386,9 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // The rollback leaves rows the index no longer describes; start over next time.
     if (!result)
         invalidateIndex();
+    // Read before the rollback, which would answer for itself.
+    const int lastCode = result ? SQLITE_OK : sqlite3_errcode(SqlStatement::handle(m_database)) & 0xff;
+    m_lastWriteFoundDamage = lastCode == SQLITE_CORRUPT || lastCode == SQLITE_NOTADB;
     // While the store is held elsewhere, every autosave would otherwise
     // freeze the window for the whole wait; the first write that works
     // waits as long as before again.

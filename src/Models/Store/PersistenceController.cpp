@@ -9,6 +9,7 @@
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
+#include "Utilities/Process/BackgroundPriority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,6 +36,8 @@ StoreOpenProblem problemOf(const NotebookDatabase::OpenFailure &failure)
         return StoreOpenProblem{StoreOpenProblem::Reason::newerVersion, failure.error.message};
     case NotebookDatabase::FailureKind::ForeignSchema:
         return StoreOpenProblem{StoreOpenProblem::Reason::foreignSchema, failure.error.message};
+    case NotebookDatabase::FailureKind::MismatchedIndexes:
+        return StoreOpenProblem{StoreOpenProblem::Reason::mismatchedIndexes, failure.error.message};
     case NotebookDatabase::FailureKind::Unloadable:
     case NotebookDatabase::FailureKind::Other:
         break;
@@ -102,6 +105,9 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 
 PersistenceController::~PersistenceController()
 {
+    // A rebuild writes the store: it ends before the store is let go.
+    if (m_indexRepair.valid())
+        m_indexRepair.wait();
     // Closing the store would stop its check: rows kept for the verdict wait
     // for it here instead, so quitting right after an edit loses nothing.
     // The rest of the notes are no longer wanted, and nobody is told any more.
@@ -162,11 +168,26 @@ void PersistenceController::openStore(const ProjectOpening &opening)
         return m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
     };
     std::optional<NotebookDatabase::OpenFailure> failure = open();
-    if (failure && failure->kind == NotebookDatabase::FailureKind::ForeignSchema) {
-        if (Status removed = removeForeignSchema(); removed)
-            failure = open();
-        else
-            failure->error.message += QStringLiteral(" They couldn't be removed: ") + removed.errorMessage();
+    // Each repair is made once: a store that then fails again is refused.
+    bool removalTried = false;
+    bool rebuildTried = false;
+    while (failure) {
+        if (failure->kind == NotebookDatabase::FailureKind::ForeignSchema && !std::exchange(removalTried, true)) {
+            if (Status removed = removeForeignSchema(); !removed) {
+                failure->error.message += QStringLiteral(" They couldn't be removed: ") + removed.errorMessage();
+                break;
+            }
+        } else if (failure->kind == NotebookDatabase::FailureKind::MismatchedIndexes && !std::exchange(rebuildTried, true)) {
+            Result<IndexRebuild> rebuilt = rebuildIndexes();
+            if (!rebuilt) {
+                failure->error.message += QStringLiteral(" They couldn't be rebuilt: ") + rebuilt.errorMessage();
+                break;
+            }
+            m_indexRebuild = *rebuilt;
+        } else {
+            break;
+        }
+        failure = open();
     }
     if (failure)
         handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
@@ -186,6 +207,83 @@ Status PersistenceController::removeForeignSchema()
     }
     m_foreignSchemaRemoval = ForeignSchemaRemoval{*directory, *removed};
     return {};
+}
+
+Result<PersistenceController::IndexRebuild> PersistenceController::rebuildIndexes() const
+{
+    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
+    if (!directory)
+        return Error{QStringLiteral("The folder for a copy of the store couldn't be made.")};
+    Result<QStringList> rebuilt
+        = NotebookDatabase::rebuildIndexes(m_storeURL, QDir(*directory).filePath(QFileInfo(m_storeURL).fileName()));
+    if (!rebuilt) {
+        // The store is as it was, and its folder is too.
+        QDir(*directory).removeRecursively();
+        return rebuilt.error();
+    }
+    return IndexRebuild{*directory, *rebuilt};
+}
+
+void PersistenceController::rebuildIndexesBeside(std::function<void(const Result<IndexRebuild> &)> done)
+{
+    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
+    if (!directory) {
+        done(Error{QStringLiteral("The folder for a copy of the store couldn't be made.")});
+        return;
+    }
+    // The check reads the whole store, the copy writes it again, the rebuild
+    // reads every note: too long for the window to wait.
+    m_indexRepair = std::async(std::launch::async, [this, store = m_storeURL, directory = *directory, done = std::move(done)] {
+        BackgroundPriority::applyToCurrentThread();
+        Result<QStringList> rebuilt = NotebookDatabase::rebuildIndexes(store, QDir(directory).filePath(QFileInfo(store).fileName()));
+        // Taken on the main thread; the controller waits for this before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, directory, done] {
+                const Result<IndexRebuild> outcome = m_indexRepair.get();
+                if (!outcome)
+                    QDir(directory).removeRecursively();
+                done(outcome);
+            },
+            Qt::QueuedConnection);
+        return rebuilt ? Result<IndexRebuild>(IndexRebuild{directory, *rebuilt}) : Result<IndexRebuild>(rebuilt.error());
+    });
+}
+
+void PersistenceController::refuseForIndexRebuild(const Error &found)
+{
+    // What was read so far came through indexes that lie, and what was kept
+    // to be written was made of it: the store opens again once rebuilt.
+    m_pendingWrites.take();
+    m_refusedAfterOpening = found;
+    rebuildIndexesBeside([this, found](const Result<IndexRebuild> &rebuilt) {
+        if (rebuilt)
+            m_indexRebuild = *rebuilt;
+        else
+            handleOpenFailure(false, StoreOpenProblem{StoreOpenProblem::Reason::mismatchedIndexes,
+                                                      found.message + QStringLiteral(" They couldn't be rebuilt: ")
+                                                          + rebuilt.errorMessage()});
+        emit storeRefused();
+    });
+}
+
+bool PersistenceController::lastSaveFoundDamage() const
+{
+    return m_database && m_database->lastWriteFoundDamage();
+}
+
+void PersistenceController::repairIndexes(std::function<void(const Result<IndexRebuild> &)> done)
+{
+    assertMainThread();
+    if (m_indexRepair.valid() || !isStoreLoaded()) {
+        done(Error{QStringLiteral("The store isn't open, or is being repaired already.")});
+        return;
+    }
+    rebuildIndexesBeside([this, done = std::move(done)](const Result<IndexRebuild> &rebuilt) {
+        if (rebuilt)
+            m_indexRebuild = *rebuilt;
+        done(rebuilt);
+    });
 }
 
 void PersistenceController::handleOpenFailure(bool unloadable, const StoreOpenProblem &problem)
@@ -211,6 +309,10 @@ void PersistenceController::settleVerdict()
     const auto failure = m_database->takeVerdict();
     if (!failure) {
         writePendingWhenReady();
+        return;
+    }
+    if (failure->kind == NotebookDatabase::FailureKind::MismatchedIndexes && !m_indexRebuild) {
+        refuseForIndexRebuild(failure->error);
         return;
     }
     // As if the store had failed to open: set aside untouched, or left as it
