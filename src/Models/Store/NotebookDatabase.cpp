@@ -1107,8 +1107,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
             const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database), 1);
             if (!problem)
                 problem = readSchema(database, info);
+            // One holding parts the app did not make is checked again once they are gone.
             if (!problem)
-                problem = integrityProblem(database);
+                problem = integrityProblem(database, foreignSchemaPart(info) ? IndexComparison::skipped
+                                                                             : IndexComparison::compared);
             if (!problem)
                 problem = missingSchemaPart(info);
         }
@@ -1126,11 +1128,14 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::integrityProblem(const QSqlDatabase &database,
+                                                                                IndexComparison indexes,
                                                                                 QStringList *mismatchedIndexes)
 {
-    // The whole check, not the quick one: only it compares every index with
-    // its table, and a store whose indexes lie shows wrong notes through them.
-    SqlStatement check(database, QStringLiteral("PRAGMA integrity_check"));
+    // The whole check compares every index with its table: a store whose
+    // indexes lie shows wrong notes through them. It computes each index's
+    // expressions, which for an index the app did not make may fail.
+    SqlStatement check(database, indexes == IndexComparison::compared ? QStringLiteral("PRAGMA integrity_check")
+                                                                     : QStringLiteral("PRAGMA quick_check"));
     // A part so damaged that the check cannot walk it stops the check.
     const auto stopped = [&check] {
         std::optional<OpenFailure> stop = failure(check);
@@ -1150,23 +1155,23 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::integrityProblem(
     // What SQLite says of an index whose entries and rows differ, and of nothing else.
     static const QRegularExpression indexFinding(
         QStringLiteral("^(?:row -?\\d+ missing from|wrong # of entries in|non-unique entry in) index (.+)$"));
-    QStringList indexes;
+    QStringList mismatched;
     for (const QString &finding : std::as_const(findings)) {
         const QRegularExpressionMatch match = indexFinding.match(finding);
         if (!match.hasMatch())
             return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged: %1").arg(finding)},
                                SQLITE_CORRUPT};
         const QString index = QStringLiteral("index “%1”").arg(match.captured(1));
-        if (!indexes.contains(index))
-            indexes.append(index);
+        if (!mismatched.contains(index))
+            mismatched.append(index);
     }
-    if (indexes.isEmpty())
+    if (mismatched.isEmpty())
         return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged.")}, SQLITE_CORRUPT};
     if (mismatchedIndexes)
-        *mismatchedIndexes = indexes;
+        *mismatchedIndexes = mismatched;
     return OpenFailure{FailureKind::MismatchedIndexes,
                        Error{QStringLiteral("The store's indexes don't match its notes: %1.")
-                                 .arg(indexes.join(QStringLiteral(", ")))},
+                                 .arg(mismatched.join(QStringLiteral(", ")))},
                        SQLITE_CORRUPT};
 }
 
@@ -1202,7 +1207,7 @@ Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &datab
     if (Status begun = transaction.begun(); !begun)
         return begun.error();
     QStringList indexes;
-    const std::optional<OpenFailure> found = integrityProblem(database, &indexes);
+    const std::optional<OpenFailure> found = integrityProblem(database, IndexComparison::compared, &indexes);
     if (!found)
         return Error{QStringLiteral("The store's indexes match its notes: there was nothing to rebuild.")};
     if (found->kind != FailureKind::MismatchedIndexes)
@@ -1212,7 +1217,7 @@ Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &datab
     SqlStatement reindex(database, QStringLiteral("REINDEX"));
     if (Status rebuilt = reindex.exec(); !rebuilt)
         return rebuilt.error();
-    if (const std::optional<OpenFailure> left = integrityProblem(database))
+    if (const std::optional<OpenFailure> left = integrityProblem(database, IndexComparison::compared))
         return Error{QStringLiteral("Its indexes were rebuilt, and still: %1").arg(left->error.message)};
     if (Status committed = transaction.commit(); !committed)
         return committed.error();
@@ -2356,6 +2361,7 @@ template <typename Operation>
 Status NotebookDatabase::inTransaction(Operation operation)
 {
     assertMainThread();
+    m_lastWriteFoundDamage = false;
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     // The owner takes the verdict before writing; this only makes sure.

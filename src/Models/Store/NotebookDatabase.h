@@ -334,9 +334,11 @@ private:
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
     // SQLite's integrity check of the store: none when sound, else damaged
-    // (Unloadable) or only in its indexes (MismatchedIndexes), which go
-    // into `mismatchedIndexes`, each described.
-    static std::optional<OpenFailure> integrityProblem(const QSqlDatabase &database,
+    // (Unloadable) or, where indexes are compared with their tables, only in
+    // its indexes (MismatchedIndexes), which go into `mismatchedIndexes`,
+    // each described.
+    enum class IndexComparison { compared, skipped };
+    static std::optional<OpenFailure> integrityProblem(const QSqlDatabase &database, IndexComparison indexes,
                                                        QStringList *mismatchedIndexes = nullptr);
     static std::optional<OpenFailure> foreignSchemaPart(const SchemaInfo &info);
     // Each foreign part of `info`, as the user is told of it.

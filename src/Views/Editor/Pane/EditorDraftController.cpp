@@ -6,6 +6,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/Diagnostics.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -320,13 +321,17 @@ bool EditorDraftController::keepFormattingBeforeDropping(const QUuid &noteID, co
     using NoteVersionHistoryStore::ShapesKept;
     const QString label =
         mode == EditorPaneSettings::markdownMode ? QStringLiteral("Before Markdown") : QStringLiteral("Before Plain Text");
-    if (!NoteVersionHistoryStore::fitsBeforePlainSnapshot(asItWas, ShapesKept::yes))
-        return false;
     // Written beside the main thread; the edit is taken once it is on disk.
     const quint64 wait = ++m_snapshotWaits;
-    m_keepingSnapshot = NoteVersionHistoryStore::appendSnapshotAndTell(
-        asItWas, m_appState->currentProjectRootURL(), label, ShapesKept::yes, this,
-        [this, noteID, wait](bool written) { formattingSnapshotFinished(noteID, wait, written); });
+    m_keepingSnapshot = !NoteVersionHistoryStore::fitsBeforePlainSnapshot(asItWas, ShapesKept::yes)
+        ? nullptr
+        : NoteVersionHistoryStore::appendSnapshotAndTell(
+              asItWas, m_appState->currentProjectRootURL(), label, ShapesKept::yes, this,
+              [this, noteID, wait](bool written) { formattingSnapshotFinished(noteID, wait, written); });
+    if (!m_keepingSnapshot)
+        Diagnostics::printLine(QStringLiteral("Quillstead version history can't take note %1 as it was (too large, or "
+                                              "its history folder is refused): asking before its formatting goes.")
+                                   .arg(JsonCodec::uuidString(noteID)));
     return m_keepingSnapshot != nullptr;
 }
 
