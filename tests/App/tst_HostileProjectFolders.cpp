@@ -180,6 +180,22 @@ std::optional<OneNoteProject> freshProjectWithOneNote(const QString &projectName
     return made;
 }
 
+// Notes "First", "Second" and "Third" in the project's folder, stored as
+// the app saves them; none when the store could not be written.
+QList<NoteRecord> storeThreeNotes(const OneNoteProject &made)
+{
+    QList<NoteRecord> notes;
+    for (const char *title : {"First", "Second", "Third"}) {
+        NoteRecord note = made.note;
+        note.id = QUuid::createUuid();
+        note.title = QString::fromLatin1(title);
+        note.body = QStringLiteral("Body of ") + note.title;
+        notes.append(note);
+    }
+    PersistenceController writer(made.data);
+    return writer.save({{made.folder}, notes, std::nullopt}) ? notes : QList<NoteRecord>();
+}
+
 // Runs `sql` (statements of any kind) on the closed store at `path`, and
 // gives its schema and notes as they then stand; empty when it failed.
 struct StoreContents {
@@ -575,19 +591,9 @@ private slots:
         QFETCH(bool, indexesLie);
         std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Handed Over"), QStringLiteral("Notes"));
         QVERIFY(made);
-        QList<NoteRecord> notes;
-        for (const char *title : {"First", "Second", "Third"}) {
-            NoteRecord note = made->note;
-            note.id = QUuid::createUuid();
-            note.title = QString::fromLatin1(title);
-            note.body = QStringLiteral("Body of ") + note.title;
-            notes.append(note);
-        }
+        const QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
         const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
-        {
-            PersistenceController writer(made->data);
-            QVERIFY(writer.save({{made->folder}, notes, std::nullopt}));
-        }
         // The schema every store the app makes has.
         const QString reference = QDir(made->data).filePath(QStringLiteral("reference"));
         QVERIFY(QDir().mkpath(reference));
@@ -685,18 +691,8 @@ private slots:
     {
         std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Damaged Later"), QStringLiteral("Notes"));
         QVERIFY(made);
-        QList<NoteRecord> notes;
-        for (const char *title : {"First", "Second", "Third"}) {
-            NoteRecord note = made->note;
-            note.id = QUuid::createUuid();
-            note.title = QString::fromLatin1(title);
-            note.body = QStringLiteral("Body of ") + note.title;
-            notes.append(note);
-        }
-        {
-            PersistenceController writer(made->data);
-            QVERIFY(writer.save({{made->folder}, notes, std::nullopt}));
-        }
+        const QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
         const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
         // One of the two notes whose index entries will lie.
         const QUuid edited = notes.first().id;

@@ -996,39 +996,52 @@ QStringList NotebookDatabase::describeForeignParts(const SchemaInfo &info)
     return parts;
 }
 
-Result<QStringList> NotebookDatabase::removeForeignSchema(const QString &filePath, const QString &copyPath)
+Result<QStringList> NotebookDatabase::repairApart(const QString &filePath, const QString &purpose,
+                                                  const std::function<Result<QStringList>(const QSqlDatabase &, SqlTransaction &)> &repair)
 {
-    const QString name = nextConnectionName() + QStringLiteral(".foreign");
-    Result<QStringList> removed = Error{QStringLiteral("The store couldn't be opened.")};
+    const QString name = nextConnectionName() + QLatin1Char('.') + purpose;
+    Result<QStringList> repaired = Error{QStringLiteral("The store couldn't be opened.")};
     {
         QSqlDatabase database = addConnection(name);
-        if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
-            removed = problem->error;
-        else
-            removed = removeForeignSchemaOn(database, copyPath);
+        const auto run = [&]() -> Result<QStringList> {
+            if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
+                return problem->error;
+            // With neither triggers nor views on this connection, nothing the
+            // store holds runs as it is repaired.
+            sqlite3 *handle = SqlStatement::handle(database);
+            int triggers = 1;
+            int views = 1;
+            if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
+                || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
+                return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
+            // A read first, as SQLite copies a store only while its connection
+            // is not writing: the copy is of the state the repair then starts
+            // from, and a write from elsewhere in between makes the repair fail.
+            SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+            if (Status begun = transaction.begun(); !begun)
+                return begun.error();
+            return repair(database, transaction);
+        };
+        repaired = run();
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return removed;
+    return repaired;
 }
 
-Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath)
+Result<QStringList> NotebookDatabase::removeForeignSchema(const QString &filePath, const QString &copyPath)
+{
+    return repairApart(filePath, QStringLiteral("foreign"), [&copyPath](const QSqlDatabase &database, SqlTransaction &transaction) {
+        return removeForeignSchemaOn(database, transaction, copyPath);
+    });
+}
+
+Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                            const QString &copyPath)
 {
     // Dropping runs nothing, and the rows are copied once the store's own
-    // triggers are gone; with neither triggers nor views on this
-    // connection, nothing missed below runs either.
+    // triggers are gone.
     sqlite3 *handle = SqlStatement::handle(database);
-    int triggers = 1;
-    int views = 1;
-    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
-        || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
-        return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
-
-    // A read first: the copy is of the state the parts are then removed
-    // from, and a write from elsewhere in between makes the removal fail.
-    SqlTransaction transaction(database, SqlTransaction::Mode::Read);
-    if (Status begun = transaction.begun(); !begun)
-        return begun.error();
     SchemaInfo info;
     if (std::optional<OpenFailure> problem = readSchema(database, info))
         return problem->error;
@@ -1177,35 +1190,15 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::integrityProblem(
 
 Result<QStringList> NotebookDatabase::rebuildIndexes(const QString &filePath, const QString &copyPath)
 {
-    const QString name = nextConnectionName() + QStringLiteral(".reindex");
-    Result<QStringList> rebuilt = Error{QStringLiteral("The store couldn't be opened.")};
-    {
-        QSqlDatabase database = addConnection(name);
-        if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
-            rebuilt = problem->error;
-        else
-            rebuilt = rebuildIndexesOn(database, copyPath);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rebuilt;
+    return repairApart(filePath, QStringLiteral("reindex"), [&copyPath](const QSqlDatabase &database, SqlTransaction &transaction) {
+        return rebuildIndexesOn(database, transaction, copyPath);
+    });
 }
 
-Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &database, const QString &copyPath)
+Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                       const QString &copyPath)
 {
-    // Nothing the store holds runs as its indexes are made again.
     sqlite3 *handle = SqlStatement::handle(database);
-    int triggers = 1;
-    int views = 1;
-    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
-        || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
-        return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
-    // A read first, as SQLite copies a store only while its connection is
-    // not writing: the copy is of the state the check found so, and a write
-    // from elsewhere before the rebuild makes the rebuild fail.
-    SqlTransaction transaction(database, SqlTransaction::Mode::Read);
-    if (Status begun = transaction.begun(); !begun)
-        return begun.error();
     QStringList indexes;
     const std::optional<OpenFailure> found = integrityProblem(database, IndexComparison::compared, &indexes);
     if (!found)

@@ -25,6 +25,7 @@
 
 class NoteContentReadAhead;
 class SqlStatement;
+class SqlTransaction;
 class StoreReadCancellation;
 
 // One SQLite notebook file through its own Qt SQL connection. It keeps an
@@ -343,8 +344,15 @@ private:
     static std::optional<OpenFailure> foreignSchemaPart(const SchemaInfo &info);
     // Each foreign part of `info`, as the user is told of it.
     static QStringList describeForeignParts(const SchemaInfo &info);
-    static Result<QStringList> removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath);
-    static Result<QStringList> rebuildIndexesOn(const QSqlDatabase &database, const QString &copyPath);
+    // Runs `repair` on a read-write connection of its own to the store that
+    // runs none of its triggers and views, inside a read transaction that
+    // `repair` may commit.
+    static Result<QStringList> repairApart(const QString &filePath, const QString &purpose,
+                                           const std::function<Result<QStringList>(const QSqlDatabase &, SqlTransaction &)> &repair);
+    static Result<QStringList> removeForeignSchemaOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                     const QString &copyPath);
+    static Result<QStringList> rebuildIndexesOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                const QString &copyPath);
     // Opens `database` on the store with the driver's `options`, then makes
     // the connection defensive before its first statement.
     static std::optional<OpenFailure> openConnection(QSqlDatabase &database, const QString &filePath,

@@ -178,12 +178,12 @@ void PersistenceController::openStore(const ProjectOpening &opening)
                 break;
             }
         } else if (failure->kind == NotebookDatabase::FailureKind::MismatchedIndexes && !std::exchange(rebuildTried, true)) {
-            Result<IndexRebuild> rebuilt = rebuildIndexes();
+            const Result<CopiedRepair> rebuilt = repairAfterCopy(m_storeURL, &NotebookDatabase::rebuildIndexes);
             if (!rebuilt) {
                 failure->error.message += QStringLiteral(" They couldn't be rebuilt: ") + rebuilt.errorMessage();
                 break;
             }
-            m_indexRebuild = *rebuilt;
+            m_indexRebuild = IndexRebuild{rebuilt->copyDirectory, rebuilt->parts};
         } else {
             break;
         }
@@ -193,60 +193,41 @@ void PersistenceController::openStore(const ProjectOpening &opening)
         handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
 }
 
-Status PersistenceController::removeForeignSchema()
+Result<PersistenceController::CopiedRepair> PersistenceController::repairAfterCopy(
+    const QString &storeURL, Result<QStringList> (*repair)(const QString &store, const QString &copy))
 {
-    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
+    const auto directory = makeBackupDirectory(QFileInfo(storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
     if (!directory)
         return Error{QStringLiteral("The folder for a copy of the store couldn't be made.")};
-    Result<QStringList> removed
-        = NotebookDatabase::removeForeignSchema(m_storeURL, QDir(*directory).filePath(QFileInfo(m_storeURL).fileName()));
-    if (!removed) {
+    Result<QStringList> repaired = repair(storeURL, QDir(*directory).filePath(QFileInfo(storeURL).fileName()));
+    if (!repaired) {
         // The store is as it was, and its folder is too.
         QDir(*directory).removeRecursively();
-        return removed.error();
+        return repaired.error();
     }
-    m_foreignSchemaRemoval = ForeignSchemaRemoval{*directory, *removed};
-    return {};
+    return CopiedRepair{*directory, *repaired};
 }
 
-Result<PersistenceController::IndexRebuild> PersistenceController::rebuildIndexes() const
+Status PersistenceController::removeForeignSchema()
 {
-    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
-    if (!directory)
-        return Error{QStringLiteral("The folder for a copy of the store couldn't be made.")};
-    Result<QStringList> rebuilt
-        = NotebookDatabase::rebuildIndexes(m_storeURL, QDir(*directory).filePath(QFileInfo(m_storeURL).fileName()));
-    if (!rebuilt) {
-        // The store is as it was, and its folder is too.
-        QDir(*directory).removeRecursively();
-        return rebuilt.error();
-    }
-    return IndexRebuild{*directory, *rebuilt};
+    const Result<CopiedRepair> removed = repairAfterCopy(m_storeURL, &NotebookDatabase::removeForeignSchema);
+    if (!removed)
+        return removed.error();
+    m_foreignSchemaRemoval = ForeignSchemaRemoval{removed->copyDirectory, removed->parts};
+    return {};
 }
 
 void PersistenceController::rebuildIndexesBeside(std::function<void(const Result<IndexRebuild> &)> done)
 {
-    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
-    if (!directory) {
-        done(Error{QStringLiteral("The folder for a copy of the store couldn't be made.")});
-        return;
-    }
     // The check reads the whole store, the copy writes it again, the rebuild
     // reads every note: too long for the window to wait.
-    m_indexRepair = std::async(std::launch::async, [this, store = m_storeURL, directory = *directory, done = std::move(done)] {
+    m_indexRepair = std::async(std::launch::async, [this, store = m_storeURL, done = std::move(done)] {
         BackgroundPriority::applyToCurrentThread();
-        Result<QStringList> rebuilt = NotebookDatabase::rebuildIndexes(store, QDir(directory).filePath(QFileInfo(store).fileName()));
+        const Result<CopiedRepair> rebuilt = repairAfterCopy(store, &NotebookDatabase::rebuildIndexes);
         // Taken on the main thread; the controller waits for this before it goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, directory, done] {
-                const Result<IndexRebuild> outcome = m_indexRepair.get();
-                if (!outcome)
-                    QDir(directory).removeRecursively();
-                done(outcome);
-            },
-            Qt::QueuedConnection);
-        return rebuilt ? Result<IndexRebuild>(IndexRebuild{directory, *rebuilt}) : Result<IndexRebuild>(rebuilt.error());
+        QMetaObject::invokeMethod(this, [this, done] { done(m_indexRepair.get()); }, Qt::QueuedConnection);
+        return rebuilt ? Result<IndexRebuild>(IndexRebuild{rebuilt->copyDirectory, rebuilt->parts})
+                       : Result<IndexRebuild>(rebuilt.error());
     });
 }
 

@@ -235,11 +235,19 @@ private:
     std::unique_ptr<NotebookDatabase> makeDatabase();
     // Opens the store as `opening` asks, once any parts the app did not make are removed.
     void openStore(const ProjectOpening &opening);
+    // A repair made after a whole copy of the store into a new
+    // "StoreBeforeRepair-" folder beside it: the folder, and each part the
+    // repair changed, described. A failed repair leaves no folder. Any thread.
+    struct CopiedRepair {
+        QString copyDirectory;
+        QStringList parts;
+    };
+    static Result<CopiedRepair> repairAfterCopy(const QString &storeURL,
+                                                Result<QStringList> (*repair)(const QString &store, const QString &copy));
     // Copies the closed store aside, then removes those parts.
     Status removeForeignSchema();
-    // Copies the store aside, then rebuilds its indexes.
-    Result<IndexRebuild> rebuildIndexes() const;
-    // The same beside the main thread, then `done` here.
+    // Copies the store aside and rebuilds its indexes beside the main
+    // thread, then `done` here.
     void rebuildIndexesBeside(std::function<void(const Result<IndexRebuild> &)> done);
     // A store shown before its verdict, refused for its indexes: they are
     // rebuilt, and the store is refused for opening again.
