@@ -403,12 +403,6 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
     return true;
 }
 
-QueuedSnapshot::Outcome QueuedSnapshot::outcome() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_outcome;
-}
-
 QueuedSnapshot::Outcome QueuedSnapshot::wait() const
 {
     QMutexLocker lock(&m_mutex);

@@ -66,7 +66,6 @@ class QueuedSnapshot {
 public:
     enum class Outcome { pending, written, failed };
 
-    Outcome outcome() const;
     // Returns once the writer thread is done with the snapshot.
     Outcome wait() const;
     // The writer thread's word.
