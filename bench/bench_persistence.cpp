@@ -5,7 +5,8 @@
 //   save()             of the whole notebook with one note changed
 // and, on generated stores of 100,000 and a million short notes, closing a
 // store right after opening it, against how long its reads beside the main
-// connection (check, the rest of the notes, body starts) take when waited for.
+// connection (check, the rest of the notes, body starts) take when waited for,
+// and the check itself against the quick check and the notes' arrival.
 #include "BenchFixtures.h"
 
 #include "Models/Store/PersistenceController.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -352,6 +354,62 @@ void BM_SaveNoteRightAfterOpen(benchmark::State &state)
     state.counters["x_waited"] = BenchFixtures::median(saves) / BenchFixtures::median(waits);
 }
 
+// The check a project's store gets as the window opens it, beside the
+// window, on a generated store: SQLite's whole integrity check, which also
+// compares every index with its table (the check's time, timed on a
+// connection of its own), against the quick check the open made before
+// ("quick_ms"), and, as the app opens it (shown before its check), how long
+// after the open the verdict ("verdict_ms") and the rest of the notes
+// ("notes_ms") arrive; "x_notes" is verdict over notes, the ratio of the medians.
+void BM_StoreCheck(benchmark::State &state)
+{
+    const QString storage = generatedStorage(int(state.range(0)));
+    const QByteArray store = QFile::encodeName(storage + QStringLiteral("/Quillstead.store"));
+    const auto timed = [&store](const char *pragma) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        QElapsedTimer checking;
+        checking.start();
+        const bool ran = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) == SQLITE_OK;
+        const double milliseconds = double(checking.nsecsElapsed()) / 1e6;
+        sqlite3_close(db);
+        return ran ? milliseconds : -1;
+    };
+    std::vector<double> checks;
+    std::vector<double> quick;
+    std::vector<double> verdicts;
+    std::vector<double> notes;
+    for (auto _ : state) {
+        const double check = timed("PRAGMA integrity_check");
+        quick.push_back(timed("PRAGMA quick_check"));
+        if (check < 0 || quick.back() < 0)
+            state.SkipWithError("the check did not run");
+        checks.push_back(check);
+        state.SetIterationTime(check / 1000);
+        QElapsedTimer opened;
+        opened.start();
+        PersistenceController controller(storage, PersistenceController::ProjectOpening{std::nullopt, true});
+        std::optional<double> notesIn;
+        std::optional<double> verdictIn;
+        QEventLoop loop;
+        QObject::connect(&controller, &PersistenceController::notesArrived, &loop,
+                         [&] { notesIn = double(opened.nsecsElapsed()) / 1e6; });
+        while (!notesIn || !verdictIn) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            if (!verdictIn && !controller.awaitsVerdict())
+                verdictIn = double(opened.nsecsElapsed()) / 1e6;
+        }
+        if (!controller.isStoreLoaded())
+            state.SkipWithError("the store did not pass its check");
+        verdicts.push_back(*verdictIn);
+        notes.push_back(*notesIn);
+    }
+    state.counters["quick_ms"] = BenchFixtures::median(quick);
+    state.counters["verdict_ms"] = BenchFixtures::median(verdicts);
+    state.counters["notes_ms"] = BenchFixtures::median(notes);
+    state.counters["x_notes"] = BenchFixtures::median(verdicts) / BenchFixtures::median(notes);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -366,6 +424,7 @@ BENCHMARK(BM_OpenAndFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_OpenAheadOfVerdict)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_StoreCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_SaveNoteRightAfterOpen)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)

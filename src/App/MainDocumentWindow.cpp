@@ -106,14 +106,26 @@ bool MainDocumentWindow::mayEndWithUnsavedChanges()
         // This question says all the alert would have.
         appState->setStoreSaveFailureAlert(std::nullopt);
         const QString project = appState->currentProject() ? appState->currentProject()->titleForDisplay() : QString();
+        // A damaged store fails every save again until it is repaired.
+        const bool damaged = appState->unsavedChangesFromDamage();
         UserInteraction::Question question;
         question.title = QString::fromLatin1(StoreSaveFailureAlert::title);
-        question.message = QStringLiteral("Your latest changes to “%1” couldn't be saved. If you quit now, they are lost.\n\nError:\n%2")
+        question.message = (damaged ? QStringLiteral("Your latest changes to “%1” couldn't be saved: its notebook store is "
+                                                     "damaged. Repair rebuilds what can be rebuilt, then saves them. If "
+                                                     "you quit now, they are lost.\n\nError:\n%2")
+                                    : QStringLiteral("Your latest changes to “%1” couldn't be saved. If you quit now, they "
+                                                     "are lost.\n\nError:\n%2"))
                                .arg(project, *error);
         question.style = UserInteraction::AlertStyle::Warning;
-        question.buttons = {QStringLiteral("Save Again"), QStringLiteral("Quit and Lose Changes"), QStringLiteral("Cancel")};
+        question.buttons = {damaged ? QString::fromLatin1(StoreSaveFailureAlert::repairButton) : QStringLiteral("Save Again"),
+                            QStringLiteral("Quit and Lose Changes"), QStringLiteral("Cancel")};
         switch (UserInteraction::current().ask(question).button) {
         case 0:
+            // The repair runs beside the window, which stays open and says how it went.
+            if (damaged) {
+                appState->repairDamagedStore();
+                return false;
+            }
             appState->retryFailedSaves();
             break;
         case 1:

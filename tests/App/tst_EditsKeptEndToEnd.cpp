@@ -46,6 +46,9 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QClipboard>
 #include <QMenuBar>
@@ -497,21 +500,36 @@ private slots:
     // was, under a name that says why, and restoring that through the
     // Version History card brings the formatting back to the store, and to
     // the editor once it is in Rich Text again.
+    // Where the history cannot be written (a file in place of its folder,
+    // which stops root too, or a folder that is a link), nothing is dropped:
+    // the user is asked, through the real dialogs, each alert alone and
+    // answered by keys, and Keep Formatting switches the editor to Rich
+    // Text with the note as it was.
     void formattingDroppedByAPlainEditIsRestored_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("label");
-        QTest::newRow("plain text") << QStringLiteral("Plain Text") << QStringLiteral("key") << QStringLiteral("Before Plain Text");
-        QTest::newRow("markdown") << QStringLiteral("Markdown") << QStringLiteral("key") << QStringLiteral("Before Markdown");
-        QTest::newRow("plain text, paste") << QStringLiteral("Plain Text") << QStringLiteral("paste") << QStringLiteral("Before Plain Text");
-        QTest::newRow("markdown, replace all") << QStringLiteral("Markdown") << QStringLiteral("replace") << QStringLiteral("Before Markdown");
+        QTest::addColumn<QString>("historyFolder");
+        const QString writable = QStringLiteral("writable");
+        QTest::newRow("plain text") << QStringLiteral("Plain Text") << QStringLiteral("key") << QStringLiteral("Before Plain Text") << writable;
+        QTest::newRow("markdown") << QStringLiteral("Markdown") << QStringLiteral("key") << QStringLiteral("Before Markdown") << writable;
+        QTest::newRow("plain text, paste") << QStringLiteral("Plain Text") << QStringLiteral("paste") << QStringLiteral("Before Plain Text") << writable;
+        QTest::newRow("markdown, replace all") << QStringLiteral("Markdown") << QStringLiteral("replace") << QStringLiteral("Before Markdown") << writable;
+        QTest::newRow("plain text, history folder a file") << QStringLiteral("Plain Text") << QStringLiteral("key")
+                                                           << QString() << QStringLiteral("file");
+        QTest::newRow("markdown, history folder a file") << QStringLiteral("Markdown") << QStringLiteral("key")
+                                                         << QString() << QStringLiteral("file");
+        QTest::newRow("plain text, history folder a link") << QStringLiteral("Plain Text") << QStringLiteral("paste")
+                                                           << QString() << QStringLiteral("link");
     }
     void formattingDroppedByAPlainEditIsRestored()
     {
         QFETCH(QString, mode);
         QFETCH(QString, edit);
         QFETCH(QString, label);
+        QFETCH(QString, historyFolder);
+        const bool historyWritable = historyFolder == QStringLiteral("writable");
         Workspace w(QStringLiteral("Rich Text"));
         UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
         QuillsteadTextView *text = w.newNote();
@@ -536,6 +554,38 @@ private slots:
                     action->trigger();
             }
         };
+        // The answers to what the user is asked: each alert's title as it
+        // held the keyboard, answered with Return, Keep Formatting with Escape.
+        QStringList asked;
+        DialogUserInteraction dialogs;
+        QTimer answering;
+        QTemporaryDir outside;
+        if (!historyWritable) {
+            const QString folder = *NoteVersionHistoryStore::historyDirectoryURL(w.project.rootURL);
+            QVERIFY(QDir(folder).removeRecursively());
+            if (historyFolder == QStringLiteral("file")) {
+                QFile inPlace(folder);
+                QVERIFY(inPlace.open(QIODevice::WriteOnly) && inPlace.write("not a folder") > 0);
+            } else {
+                QVERIFY(QFile::link(outside.path(), folder));
+            }
+            dialogs.setFallbackParent(w.window);
+            UserInteraction::setCurrent(&dialogs);
+            answering.setInterval(10);
+            QObject::connect(&answering, &QTimer::timeout, [&asked] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QWidget *focused = QApplication::focusWidget();
+                if (!box || !box->isActiveWindow() || !focused || focused->window() != box
+                    || !qobject_cast<QAbstractButton *>(focused))
+                    return;
+                asked.append(box->text());
+                QTest::keyClick(focused, box->text().startsWith(QStringLiteral("Remove Formatting")) ? Qt::Key_Escape
+                                                                                                   : Qt::Key_Return);
+            });
+            answering.start();
+        }
+        const auto useDialogs = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+
         chooseMode(mode);
         QTRY_VERIFY(!boldAt(6));
         text->setFocus();
@@ -551,6 +601,26 @@ private slots:
             QTest::mouseClick(strip->replaceAllButton(), Qt::LeftButton);
         } else {
             QTest::keyClick(text, Qt::Key_Exclam, Qt::ShiftModifier, '!');
+        }
+        if (!historyWritable) {
+            const QString question = QStringLiteral("Remove Formatting from “Styled”?");
+            QTRY_VERIFY(asked.contains(question));
+            // A folder that is a link was refused before any write, and said so.
+            const QStringList expected = historyFolder == QStringLiteral("link")
+                ? QStringList{QStringLiteral("Not Saved"), question} : QStringList{question};
+            QCOMPARE(asked, expected);
+            QTRY_COMPARE(UserDefaults::standard().stringValue(QStringLiteral("settings.editor.mode")),
+                         QStringLiteral("Rich Text"));
+            QTRY_VERIFY(boldAt(6));
+            QCOMPARE(text->toPlainText(), imported->body);
+            QTRY_VERIFY(text->hasFocus());
+            w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+            const NoteRecord kept = *w.appState->findNote(id);
+            QCOMPARE(kept.body, imported->body);
+            QCOMPARE(kept.bodyRTF, imported->bodyRTF);
+            QCOMPARE(kept.richContentPayload, imported->richContentPayload);
+            QCOMPARE(asked, expected);
+            return;
         }
         QTRY_VERIFY(w.appState->findNote(id)->body.trimmed().endsWith(QLatin1Char('!')));
         QCOMPARE(w.appState->findNote(id)->bodyRTF, std::nullopt);

@@ -1,3 +1,4 @@
+#include "support/LyingIndexes.h"
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/StoreSchemaVersion.h"
@@ -177,6 +178,22 @@ std::optional<OneNoteProject> freshProjectWithOneNote(const QString &projectName
     made.note.folderID = made.folder.id;
     made.note.createdAt = made.note.updatedAt = made.folder.createdAt;
     return made;
+}
+
+// Notes "First", "Second" and "Third" in the project's folder, stored as
+// the app saves them; none when the store could not be written.
+QList<NoteRecord> storeThreeNotes(const OneNoteProject &made)
+{
+    QList<NoteRecord> notes;
+    for (const char *title : {"First", "Second", "Third"}) {
+        NoteRecord note = made.note;
+        note.id = QUuid::createUuid();
+        note.title = QString::fromLatin1(title);
+        note.body = QStringLiteral("Body of ") + note.title;
+        notes.append(note);
+    }
+    PersistenceController writer(made.data);
+    return writer.save({{made.folder}, notes, std::nullopt}) ? notes : QList<NoteRecord>();
 }
 
 // Runs `sql` (statements of any kind) on the closed store at `path`, and
@@ -523,30 +540,34 @@ private slots:
     }
 
     // A project whose store carries SQL of its own, which would run as the
-    // app saves. Opened at launch onto a note, in which a word is typed:
-    // either the parts the app did not make are gone before anything is
-    // written, a copy of the store as it came kept aside and the user told
-    // where, and every note is stored as the app saved it; or the store was
-    // not one to open at all, and it is set aside whole, the user told.
+    // app saves, or whose indexes lie (the app's names and statements, the
+    // entries of a copy of its notes with two ids swapped), which SQLite's
+    // quick check passes. Opened at launch onto a note, in which a word is
+    // typed once the user was told: either the parts the app did not make
+    // are gone, or the indexes made again from the notes, before anything
+    // is written, a copy of the store as it came kept aside and the user
+    // told where, and every note is stored as the app saved it; or the store
+    // was not one to open at all, and it is set aside whole, the user told.
     void storeCarryingItsOwnSqlNeverRunsIt_data()
     {
         QTest::addColumn<QByteArray>("sql");
         // Empty when the project is refused.
         QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("indexesLie");
         QTest::newRow("trigger deleting the other notes")
             << QByteArray("CREATE TRIGGER wipe AFTER UPDATE ON QuillNote BEGIN DELETE FROM QuillNote WHERE id <> NEW.id; END;")
-            << "trigger “wipe”";
+            << "trigger “wipe”" << false;
         QTest::newRow("trigger appending to the body")
             << QByteArray("CREATE TRIGGER inject AFTER UPDATE OF body ON QuillNote BEGIN "
                           "UPDATE QuillNote SET body = body || ' INJECTED' WHERE rowid = NEW.rowid; END;")
-            << "trigger “inject”";
+            << "trigger “inject”" << false;
         QTest::newRow("trigger logging every body")
             << QByteArray("CREATE TABLE keylog (body TEXT);"
                           "CREATE TRIGGER logger AFTER UPDATE ON QuillNote BEGIN INSERT INTO keylog VALUES (NEW.body); END;")
-            << "table “keylog”";
+            << "table “keylog”" << false;
         QTest::newRow("index of the app's name defined otherwise")
             << QByteArray("DROP INDEX QuillNote_pinned; CREATE UNIQUE INDEX QuillNote_pinned ON QuillNote (createdAt, id);")
-            << "index “QuillNote_pinned”";
+            << "index “QuillNote_pinned”" << false;
         QTest::newRow("notes' table replacing rows of the same title")
             << QByteArray("ALTER TABLE QuillNote RENAME TO earlier;"
                           "CREATE TABLE QuillNote (id TEXT NOT NULL, folderID TEXT NOT NULL, "
@@ -556,30 +577,23 @@ private slots:
                           "embeddedFileAssetID TEXT, embeddedFilePayload BLOB, isPinned INTEGER, shapesPayload BLOB, "
                           "pdfSourceURLString TEXT);"
                           "INSERT INTO QuillNote SELECT * FROM earlier; DROP TABLE earlier;")
-            << "a changed definition of table “QuillNote”";
+            << "a changed definition of table “QuillNote”" << false;
         QTest::newRow("view named as the notes' table")
-            << QByteArray("ALTER TABLE QuillNote RENAME TO rows; CREATE VIEW QuillNote AS SELECT * FROM rows;") << QString();
+            << QByteArray("ALTER TABLE QuillNote RENAME TO rows; CREATE VIEW QuillNote AS SELECT * FROM rows;") << QString() << false;
+        QTest::newRow("indexes that lie") << QByteArray() << "Rebuilt:\nindex “QuillNote_outline”\nindex “QuillNote_id”"
+                                          << true;
     }
 
     void storeCarryingItsOwnSqlNeverRunsIt()
     {
         QFETCH(QByteArray, sql);
         QFETCH(QString, removed);
+        QFETCH(bool, indexesLie);
         std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Handed Over"), QStringLiteral("Notes"));
         QVERIFY(made);
-        QList<NoteRecord> notes;
-        for (const char *title : {"First", "Second", "Third"}) {
-            NoteRecord note = made->note;
-            note.id = QUuid::createUuid();
-            note.title = QString::fromLatin1(title);
-            note.body = QStringLiteral("Body of ") + note.title;
-            notes.append(note);
-        }
+        const QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
         const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
-        {
-            PersistenceController writer(made->data);
-            QVERIFY(writer.save({{made->folder}, notes, std::nullopt}));
-        }
         // The schema every store the app makes has.
         const QString reference = QDir(made->data).filePath(QStringLiteral("reference"));
         QVERIFY(QDir().mkpath(reference));
@@ -590,6 +604,8 @@ private slots:
         const std::optional<StoreContents> appMade = runInStore(reference + QStringLiteral("/Quillstead.store"), "");
         QVERIFY(appMade && QDir(reference).removeRecursively());
 
+        if (indexesLie)
+            QCOMPARE(LyingIndexes::makeLie(store), QString());
         const std::optional<StoreContents> handedOver = runInStore(store, sql);
         QVERIFY(handedOver);
         const QByteArray handedOverBytes = readAll(store);
@@ -611,6 +627,8 @@ private slots:
                          qPrintable(interaction.alerts.first().message));
                 QVERIFY(!state->currentProject());
             } else {
+                // Shown once the store is repaired, which for indexes is once its check is done.
+                QTRY_COMPARE(interaction.alerts.size(), 1);
                 QTRY_VERIFY(rootView->workspace());
                 auto *pane = window->findChild<EditorPaneView *>();
                 QVERIFY(pane);
@@ -663,6 +681,65 @@ private slots:
         const std::optional<StoreContents> copy = runInStore(copyFolder + QStringLiteral("/Quillstead.store"), "");
         QVERIFY(copy);
         QCOMPARE(*copy, *handedOver);
+    }
+
+    // A store whose indexes come to lie while its project is open: the save
+    // of a word typed fails, and the user is told the store is damaged, not
+    // that the disk is full, and offered a repair; chosen, the indexes are
+    // rebuilt after a copy, the user is told so, and the word is saved.
+    void storeDamagedWhileOpenIsRepairedFromItsAlert()
+    {
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Damaged Later"), QStringLiteral("Notes"));
+        QVERIFY(made);
+        const QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
+        const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
+        // One of the two notes whose index entries will lie.
+        const QUuid edited = notes.first().id;
+        launchIntoNote(made->project.id, edited);
+        RecordingUserInteraction interaction;
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            auto *rootView = window->findChild<RootContentView *>();
+            QTRY_VERIFY(rootView && rootView->workspace());
+            auto *pane = window->findChild<EditorPaneView *>();
+            QVERIFY(pane);
+            QTRY_VERIFY(pane->editor() && pane->editor()->textView()->editorNoteID() == std::optional<QUuid>(edited));
+            QTRY_VERIFY(state->isProjectStoreChecked());
+            QCOMPARE(LyingIndexes::makeLie(store), QString());
+
+            QuillsteadTextView *text = pane->editor()->textView();
+            text->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(text->hasFocus());
+            QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral(" Typed"));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+            QTRY_COMPARE(interaction.questions.size(), 1);
+            const UserInteraction::Question &asked = interaction.questions.first();
+            QCOMPARE(asked.title, QStringLiteral("Changes Not Saved"));
+            QVERIFY2(asked.message.contains(QStringLiteral("its notebook store is damaged")), qPrintable(asked.message));
+            QVERIFY(!asked.message.contains(QStringLiteral("disk space")));
+            QCOMPARE(asked.buttons, (QStringList{QStringLiteral("Repair"), QStringLiteral("Not Now")}));
+            // Answered with its first button: the repair runs beside the window.
+            QTRY_COMPARE(interaction.alerts.size(), 1);
+            QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Repaired"));
+            QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("Rebuilt:\nindex “QuillNote_outline”")),
+                     qPrintable(interaction.alerts.first().message));
+            QVERIFY(!state->unsavedChangesError());
+            QVERIFY(answers());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // Read through the rebuilt id index, in its order.
+        const std::optional<StoreContents> after = runInStore(store, "");
+        QVERIFY(after);
+        QVERIFY(std::any_of(after->notes.cbegin(), after->notes.cend(), [&edited](const QString &row) {
+            return row.startsWith(JsonCodec::uuidString(edited) + QStringLiteral("|First|Body of First Typed"));
+        }));
+        QCOMPARE(QDir(made->data).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).size(), 1);
     }
 
     // A title of a million characters and a stored body of 60 MB, each shown

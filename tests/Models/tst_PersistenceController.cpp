@@ -1,4 +1,5 @@
 #include "support/GeneratedNotes.h"
+#include "support/LyingIndexes.h"
 #include "support/SmallFileSystem.h"
 #include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
@@ -1738,6 +1739,117 @@ private slots:
         QCOMPARE(readFile(storePath()), before);
         QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{"Quillstead.store", "Quillstead.store.lock"}));
+    }
+
+    // A store whose indexes lie passes SQLite's quick check; the open's
+    // check finds it, a copy of it as it was goes aside, and its indexes
+    // are made again from the notes. Opened waiting for the verdict, that is
+    // done before it opens; shown before its verdict, the store is refused
+    // once they are rebuilt, to be opened again, nothing written meanwhile.
+    void storeWhoseIndexesLieIsRebuiltAfterACopy_data()
+    {
+        QTest::addColumn<bool>("beforeVerdict");
+        QTest::newRow("opened after its check") << false;
+        QTest::newRow("shown before its check") << true;
+    }
+    void storeWhoseIndexesLieIsRebuiltAfterACopy()
+    {
+        QFETCH(bool, beforeVerdict);
+        const FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 6; ++i)
+            notes.append(makeNote(QStringLiteral("Note %1").arg(i), folder.id, i));
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, notes, std::nullopt}));
+        }
+        QCOMPARE(LyingIndexes::makeLie(storePath()), QString());
+        QStringList rowsAsTheyCame;
+        {
+            RawStore raw(storePath());
+            QCOMPARE(raw.scalar("PRAGMA quick_check").toString(), QStringLiteral("ok"));
+            rowsAsTheyCame = raw.dump();
+        }
+        const QStringList rebuilt{"index “QuillNote_outline”", "index “QuillNote_id”"};
+        const auto sorted = [](QList<NoteRecord> records) {
+            std::sort(records.begin(), records.end(), [](const NoteRecord &a, const NoteRecord &b) { return a.title < b.title; });
+            return records;
+        };
+        QString copyDirectory;
+        if (beforeVerdict) {
+            PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+            QSignalSpy refused(&controller, &PersistenceController::storeRefused);
+            QVERIFY(controller.awaitsVerdict());
+            NoteRecord edited = notes.at(0);
+            edited.body = QStringLiteral("Edited on what the indexes showed");
+            QVERIFY(controller.saveNote(edited));
+            QTRY_COMPARE(refused.count(), 1);
+            QVERIFY(!controller.isStoreLoaded());
+            QVERIFY(controller.indexRebuild());
+            QCOMPARE(controller.indexRebuild()->rebuilt, rebuilt);
+            QVERIFY(!controller.openProblem() && !controller.persistentStoreRecovery());
+            copyDirectory = controller.indexRebuild()->copyDirectory;
+        }
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.isStoreLoaded());
+        if (beforeVerdict) {
+            QVERIFY(!controller.indexRebuild());
+        } else {
+            QVERIFY(controller.indexRebuild());
+            QCOMPARE(controller.indexRebuild()->rebuilt, rebuilt);
+            copyDirectory = controller.indexRebuild()->copyDirectory;
+        }
+        QCOMPARE(sorted(controller.load().notes), sorted(notes));
+        NoteRecord edited = notes.at(1);
+        edited.body = QStringLiteral("Saved once rebuilt");
+        QVERIFY(controller.saveNote(edited));
+        {
+            RawStore raw(storePath());
+            QCOMPARE(raw.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        }
+        QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).size(), 1);
+        RawStore copy(copyDirectory + QStringLiteral("/Quillstead.store"));
+        QCOMPARE(copy.dump(), rowsAsTheyCame);
+        QVERIFY(copy.scalar("PRAGMA integrity_check").toString().contains(QStringLiteral("missing from index")));
+    }
+
+    // A store whose indexes came to lie while it was open: saves fail as
+    // damaged, not as a full disk or a held lock; its repair rebuilds them
+    // beside the main thread after a copy, and saves work again. A sound
+    // store is not "repaired".
+    void saveOnAStoreFoundDamagedSaysSoAndIsRepaired()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 6; ++i)
+            notes.append(makeNote(QStringLiteral("Note %1").arg(i), folder.id, i));
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, notes, std::nullopt}));
+        QVERIFY(!controller.lastSaveFoundDamage());
+        QCOMPARE(LyingIndexes::makeLie(storePath()), QString());
+
+        NoteRecord edited = notes.at(0);
+        edited.body = QStringLiteral("Typed");
+        const Status failed = controller.saveNote(edited);
+        QVERIFY(!failed);
+        QVERIFY2(controller.lastSaveFoundDamage(), qPrintable(failed.errorMessage()));
+
+        std::optional<Result<PersistenceController::IndexRebuild>> repaired;
+        controller.repairIndexes([&repaired](const Result<PersistenceController::IndexRebuild> &outcome) { repaired = outcome; });
+        QVERIFY(controller.isRepairingIndexes());
+        QTRY_VERIFY(repaired.has_value());
+        QVERIFY2(repaired->ok(), qPrintable(repaired->errorMessage()));
+        QCOMPARE((*repaired)->rebuilt, (QStringList{"index “QuillNote_outline”", "index “QuillNote_id”"}));
+        QVERIFY(QFileInfo((*repaired)->copyDirectory + QStringLiteral("/Quillstead.store")).isFile());
+        QVERIFY(controller.save({{folder}, notes.mid(1) << edited, std::nullopt}));
+        QVERIFY(!controller.lastSaveFoundDamage());
+        QCOMPARE(controller.load().notes.size(), notes.size());
+
+        repaired.reset();
+        controller.repairIndexes([&repaired](const Result<PersistenceController::IndexRebuild> &outcome) { repaired = outcome; });
+        QTRY_VERIFY(repaired.has_value());
+        QVERIFY(!repaired->ok());
+        QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).size(), 1);
     }
 
     void legacyImport()

@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -245,6 +246,86 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         QCOMPARE(m_dialogs.chooseItem(choice), std::optional<int>(2));
+    }
+
+    // Alerts raised in one turn (a save that failed and a question about the
+    // same edit) take turns: each shows alone, as the active window, with
+    // its default button holding the keyboard; Return and Escape answer
+    // each, the same alert raised again is shown once, and the keyboard is
+    // back in the field it was in afterwards.
+    void alertsRaisedTogetherTakeTurnsWithTheKeyboard()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Main"));
+        auto *field = new QLineEdit(&window);
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        const UserInteraction::Alert notSaved{QStringLiteral("Not Saved"), QStringLiteral("The history folder is a link."),
+                                              UserInteraction::AlertStyle::Warning};
+        UserInteraction::Confirmation question;
+        question.title = QStringLiteral("Remove Formatting?");
+        question.message = QStringLiteral("Its history can't keep it.");
+        question.confirmLabel = QStringLiteral("Remove Formatting");
+        question.cancelLabel = QStringLiteral("Keep Formatting");
+        question.destructive = true;
+        int alertsAnswered = 0;
+        std::optional<bool> confirmed;
+        QTimer::singleShot(0, &window, [&] {
+            QMetaObject::invokeMethod(&window, [&] { m_dialogs.showAlert(notSaved); ++alertsAnswered; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&window, [&] { confirmed = m_dialogs.confirm(question); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&window, [&] { m_dialogs.showAlert(notSaved); ++alertsAnswered; }, Qt::QueuedConnection);
+        });
+
+        // What each dialog was like as it held the keyboard, then the key that answered it.
+        struct Seen {
+            QString text;
+            int boxesShown = 0;
+            bool active = false;
+            QString focused;
+        };
+        QList<Seen> seen;
+        const QList<Qt::Key> answers = {Qt::Key_Return, Qt::Key_Escape};
+        QTimer driver;
+        driver.setInterval(10);
+        // Ticks the top dialog has been up without the keyboard: it is
+        // answered all the same after a while, so a fault fails, not hangs.
+        int waited = 0;
+        QObject::connect(&driver, &QTimer::timeout, &window, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen.size() >= answers.size())
+                return;
+            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            const bool holdsKeyboard = box->isActiveWindow() && focused && focused->window() == box;
+            if (!holdsKeyboard && ++waited < 300)
+                return;
+            waited = 0;
+            int boxesShown = 0;
+            for (QWidget *each : QApplication::topLevelWidgets())
+                boxesShown += qobject_cast<QMessageBox *>(each) && each->isVisible() ? 1 : 0;
+            seen.append({box->text(), boxesShown, box->isActiveWindow(), focused ? focused->text() : QString()});
+            QTest::keyClick(holdsKeyboard ? static_cast<QWidget *>(focused) : box, answers.at(seen.size() - 1));
+        });
+        driver.start();
+        QTRY_VERIFY_WITH_TIMEOUT(confirmed.has_value() && alertsAnswered == 2, 20000);
+        driver.stop();
+
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).text, notSaved.title);
+        QCOMPARE(seen.at(1).text, question.title);
+        for (const Seen &each : std::as_const(seen)) {
+            QCOMPARE(each.boxesShown, 1);
+            QVERIFY(each.active);
+        }
+        QCOMPARE(seen.at(0).focused, QStringLiteral("OK"));
+        // The default of a destructive question is its cancel, which Escape presses too.
+        QCOMPARE(seen.at(1).focused, question.cancelLabel);
+        QCOMPARE(confirmed, std::optional<bool>(false));
+        QTRY_VERIFY(window.isActiveWindow() && field->hasFocus());
     }
 };
 

@@ -1,7 +1,10 @@
 """Writing: formatting, colour and a list by toolbar, card and shortcut; undo and redo, find and replace,
-switching editor modes between notes, a hard kill after the autosave, and the formatting that an edit
-in a plain mode dropped brought back from Version History."""
+switching editor modes between notes, a hard kill after the autosave, the formatting that an edit
+in a plain mode dropped brought back from Version History, and kept, by keys alone, when the history
+cannot be written."""
+import os
 import re
+import shutil
 
 from journey import Journey, wait_until
 
@@ -132,3 +135,26 @@ with Journey('writing') as j:
         wait_until('bold and italic runs back in the store',
                    lambda: all(run.search(body(j, note)[1]) for run in runs), timeout=30)
         j.check('survives' not in body(j, note)[0], 'the restored text is not the text as it was')
+
+    with j.step('a history that cannot be written asks first, and Keep Formatting keeps the formatting'):
+        # A file in place of the history folder, which stops writes by root too.
+        history = os.path.join(os.path.dirname(j.store_paths()[0]), 'history')
+        shutil.rmtree(history)
+        with open(history, 'w') as f:
+            f.write('not a folder')
+        before = body(j, note)
+        j.set_editor_mode('Plain Text')
+        editor = j.find('text', 'Note Text')
+        j.click(editor)
+        j.key('ctrl+End')
+        j.type('!')
+        question = j.find('alert', None, name_contains='Remove Formatting', timeout=15)
+        keep = j.find('push button', 'Keep Formatting', within=question)
+        wait_until('Keep Formatting to hold the keyboard', lambda: j.is_focused(keep), timeout=10)
+        j.key('Escape')
+        j.gone('alert', question.name)
+        j.find('push button', 'Editor mode: Rich Text')
+        wait_until('the keyboard back in the note', lambda: j.is_focused(j.find('text', 'Note Text')), timeout=10)
+        j.key('ctrl+s')
+        j.check(body(j, note) == before, 'the note changed though its formatting was kept')
+        j.check(all(run.search(body(j, note)[1]) for run in runs), 'the bold and italic runs are gone')

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QtEndian>
 #include <QSet>
@@ -995,39 +996,52 @@ QStringList NotebookDatabase::describeForeignParts(const SchemaInfo &info)
     return parts;
 }
 
-Result<QStringList> NotebookDatabase::removeForeignSchema(const QString &filePath, const QString &copyPath)
+Result<QStringList> NotebookDatabase::repairApart(const QString &filePath, const QString &purpose,
+                                                  const std::function<Result<QStringList>(const QSqlDatabase &, SqlTransaction &)> &repair)
 {
-    const QString name = nextConnectionName() + QStringLiteral(".foreign");
-    Result<QStringList> removed = Error{QStringLiteral("The store couldn't be opened.")};
+    const QString name = nextConnectionName() + QLatin1Char('.') + purpose;
+    Result<QStringList> repaired = Error{QStringLiteral("The store couldn't be opened.")};
     {
         QSqlDatabase database = addConnection(name);
-        if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
-            removed = problem->error;
-        else
-            removed = removeForeignSchemaOn(database, copyPath);
+        const auto run = [&]() -> Result<QStringList> {
+            if (std::optional<OpenFailure> problem = openConnection(database, filePath, busyTimeoutOption()))
+                return problem->error;
+            // With neither triggers nor views on this connection, nothing the
+            // store holds runs as it is repaired.
+            sqlite3 *handle = SqlStatement::handle(database);
+            int triggers = 1;
+            int views = 1;
+            if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
+                || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
+                return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
+            // A read first, as SQLite copies a store only while its connection
+            // is not writing: the copy is of the state the repair then starts
+            // from, and a write from elsewhere in between makes the repair fail.
+            SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+            if (Status begun = transaction.begun(); !begun)
+                return begun.error();
+            return repair(database, transaction);
+        };
+        repaired = run();
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return removed;
+    return repaired;
 }
 
-Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath)
+Result<QStringList> NotebookDatabase::removeForeignSchema(const QString &filePath, const QString &copyPath)
+{
+    return repairApart(filePath, QStringLiteral("foreign"), [&copyPath](const QSqlDatabase &database, SqlTransaction &transaction) {
+        return removeForeignSchemaOn(database, transaction, copyPath);
+    });
+}
+
+Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                            const QString &copyPath)
 {
     // Dropping runs nothing, and the rows are copied once the store's own
-    // triggers are gone; with neither triggers nor views on this
-    // connection, nothing missed below runs either.
+    // triggers are gone.
     sqlite3 *handle = SqlStatement::handle(database);
-    int triggers = 1;
-    int views = 1;
-    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0
-        || sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0)
-        return Error{QStringLiteral("The store's connection couldn't be made defensive.")};
-
-    // A read first: the copy is of the state the parts are then removed
-    // from, and a write from elsewhere in between makes the removal fail.
-    SqlTransaction transaction(database, SqlTransaction::Mode::Read);
-    if (Status begun = transaction.begun(); !begun)
-        return begun.error();
     SchemaInfo info;
     if (std::optional<OpenFailure> problem = readSchema(database, info))
         return problem->error;
@@ -1106,17 +1120,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
             const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database), 1);
             if (!problem)
                 problem = readSchema(database, info);
-            if (!problem) {
-                SqlStatement check(database, QStringLiteral("PRAGMA quick_check"));
-                if (!check.exec()) {
-                    problem = failure(check);
-                } else {
-                    const QString verdict = check.next() ? check.value(0).toString() : QString();
-                    if (verdict != QLatin1String("ok"))
-                        problem = OpenFailure{FailureKind::Unloadable,
-                                              Error{QStringLiteral("The store is damaged: %1").arg(verdict)}, SQLITE_CORRUPT};
-                }
-            }
+            // One holding parts the app did not make is checked again once they are gone.
+            if (!problem)
+                problem = integrityProblem(database, foreignSchemaPart(info) ? IndexComparison::skipped
+                                                                             : IndexComparison::compared);
             if (!problem)
                 problem = missingSchemaPart(info);
         }
@@ -1131,6 +1138,83 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::integrityProblem(const QSqlDatabase &database,
+                                                                                IndexComparison indexes,
+                                                                                QStringList *mismatchedIndexes)
+{
+    // The whole check compares every index with its table: a store whose
+    // indexes lie shows wrong notes through them. It computes each index's
+    // expressions, which for an index the app did not make may fail.
+    SqlStatement check(database, indexes == IndexComparison::compared ? QStringLiteral("PRAGMA integrity_check")
+                                                                     : QStringLiteral("PRAGMA quick_check"));
+    // A part so damaged that the check cannot walk it stops the check.
+    const auto stopped = [&check] {
+        std::optional<OpenFailure> stop = failure(check);
+        if (stop->kind == FailureKind::Unloadable)
+            stop->error.message = QStringLiteral("The store is damaged: %1").arg(check.error().message);
+        return stop;
+    };
+    if (!check.exec())
+        return stopped();
+    QStringList findings;
+    while (check.next())
+        findings.append(check.text(0));
+    if (check.failed())
+        return stopped();
+    if (findings == QStringList{QStringLiteral("ok")})
+        return std::nullopt;
+    // What SQLite says of an index whose entries and rows differ, and of nothing else.
+    static const QRegularExpression indexFinding(
+        QStringLiteral("^(?:row -?\\d+ missing from|wrong # of entries in|non-unique entry in) index (.+)$"));
+    QStringList mismatched;
+    for (const QString &finding : std::as_const(findings)) {
+        const QRegularExpressionMatch match = indexFinding.match(finding);
+        if (!match.hasMatch())
+            return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged: %1").arg(finding)},
+                               SQLITE_CORRUPT};
+        const QString index = QStringLiteral("index “%1”").arg(match.captured(1));
+        if (!mismatched.contains(index))
+            mismatched.append(index);
+    }
+    if (mismatched.isEmpty())
+        return OpenFailure{FailureKind::Unloadable, Error{QStringLiteral("The store is damaged.")}, SQLITE_CORRUPT};
+    if (mismatchedIndexes)
+        *mismatchedIndexes = mismatched;
+    return OpenFailure{FailureKind::MismatchedIndexes,
+                       Error{QStringLiteral("The store's indexes don't match its notes: %1.")
+                                 .arg(mismatched.join(QStringLiteral(", ")))},
+                       SQLITE_CORRUPT};
+}
+
+Result<QStringList> NotebookDatabase::rebuildIndexes(const QString &filePath, const QString &copyPath)
+{
+    return repairApart(filePath, QStringLiteral("reindex"), [&copyPath](const QSqlDatabase &database, SqlTransaction &transaction) {
+        return rebuildIndexesOn(database, transaction, copyPath);
+    });
+}
+
+Result<QStringList> NotebookDatabase::rebuildIndexesOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                       const QString &copyPath)
+{
+    sqlite3 *handle = SqlStatement::handle(database);
+    QStringList indexes;
+    const std::optional<OpenFailure> found = integrityProblem(database, IndexComparison::compared, &indexes);
+    if (!found)
+        return Error{QStringLiteral("The store's indexes match its notes: there was nothing to rebuild.")};
+    if (found->kind != FailureKind::MismatchedIndexes)
+        return found->error;
+    if (Status copied = copyStore(handle, copyPath); !copied)
+        return copied.error();
+    SqlStatement reindex(database, QStringLiteral("REINDEX"));
+    if (Status rebuilt = reindex.exec(); !rebuilt)
+        return rebuilt.error();
+    if (const std::optional<OpenFailure> left = integrityProblem(database, IndexComparison::compared))
+        return Error{QStringLiteral("Its indexes were rebuilt, and still: %1").arg(left->error.message)};
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return indexes;
 }
 
 void NotebookDatabase::addReadAheadIndexes(const QString &filePath, const Reads &reads)
@@ -2270,6 +2354,7 @@ template <typename Operation>
 Status NotebookDatabase::inTransaction(Operation operation)
 {
     assertMainThread();
+    m_lastWriteFoundDamage = false;
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     // The owner takes the verdict before writing; this only makes sure.
@@ -2300,6 +2385,9 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // The rollback leaves rows the index no longer describes; start over next time.
     if (!result)
         invalidateIndex();
+    // Read before the rollback, which would answer for itself.
+    const int lastCode = result ? SQLITE_OK : sqlite3_errcode(SqlStatement::handle(m_database)) & 0xff;
+    m_lastWriteFoundDamage = lastCode == SQLITE_CORRUPT || lastCode == SQLITE_NOTADB;
     // While the store is held elsewhere, every autosave would otherwise
     // freeze the window for the whole wait; the first write that works
     // waits as long as before again.

@@ -25,6 +25,7 @@
 
 class NoteContentReadAhead;
 class SqlStatement;
+class SqlTransaction;
 class StoreReadCancellation;
 
 // One SQLite notebook file through its own Qt SQL connection. It keeps an
@@ -48,6 +49,11 @@ public:
         // one of its tables defined otherwise, as first read: nothing is
         // written to it until removeForeignSchema() has taken them out.
         ForeignSchema,
+        // Sound but for its indexes, whose entries do not match their
+        // tables' rows (SQLite's integrity check says only that): reads
+        // through them show wrong notes and writes fail as damaged, until
+        // rebuildIndexes() has made them again from the rows.
+        MismatchedIndexes,
     };
     struct OpenFailure {
         FailureKind kind;
@@ -116,6 +122,17 @@ public:
     // Gives what was removed, each part described; on failure the store is
     // as it was (the copy may remain).
     static Result<QStringList> removeForeignSchema(const QString &filePath, const QString &copyPath);
+    // For a store whose indexes do not match its tables (MismatchedIndexes),
+    // open or not: checks it on a connection of its own, copies the whole
+    // store, its log included, to `copyPath` (a file that does not exist
+    // yet), then rebuilds every index from the rows in one transaction and
+    // checks it again. Gives the indexes that were wrong, each described;
+    // fails, the store as it was, when it is damaged otherwise or sound.
+    // Any thread.
+    static Result<QStringList> rebuildIndexes(const QString &filePath, const QString &copyPath);
+    // Whether the last write that failed did so as SQLite found the store
+    // damaged (SQLITE_CORRUPT or SQLITE_NOTADB), not busy, full or refused.
+    bool lastWriteFoundDamage() const { return m_lastWriteFoundDamage; }
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -317,10 +334,25 @@ private:
     Contents readContents(NoteContent noteContent, const StoreReadCancellation *reads = nullptr);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
+    // SQLite's integrity check of the store: none when sound, else damaged
+    // (Unloadable) or, where indexes are compared with their tables, only in
+    // its indexes (MismatchedIndexes), which go into `mismatchedIndexes`,
+    // each described.
+    enum class IndexComparison { compared, skipped };
+    static std::optional<OpenFailure> integrityProblem(const QSqlDatabase &database, IndexComparison indexes,
+                                                       QStringList *mismatchedIndexes = nullptr);
     static std::optional<OpenFailure> foreignSchemaPart(const SchemaInfo &info);
     // Each foreign part of `info`, as the user is told of it.
     static QStringList describeForeignParts(const SchemaInfo &info);
-    static Result<QStringList> removeForeignSchemaOn(const QSqlDatabase &database, const QString &copyPath);
+    // Runs `repair` on a read-write connection of its own to the store that
+    // runs none of its triggers and views, inside a read transaction that
+    // `repair` may commit.
+    static Result<QStringList> repairApart(const QString &filePath, const QString &purpose,
+                                           const std::function<Result<QStringList>(const QSqlDatabase &, SqlTransaction &)> &repair);
+    static Result<QStringList> removeForeignSchemaOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                     const QString &copyPath);
+    static Result<QStringList> rebuildIndexesOn(const QSqlDatabase &database, SqlTransaction &transaction,
+                                                const QString &copyPath);
     // Opens `database` on the store with the driver's `options`, then makes
     // the connection defensive before its first statement.
     static std::optional<OpenFailure> openConnection(QSqlDatabase &database, const QString &filePath,
@@ -384,6 +416,7 @@ private:
     bool m_open = false;
     // The last write failed: the next ones wait only briefly for a lock.
     bool m_writesFailing = false;
+    bool m_lastWriteFoundDamage = false;
 
     // Every statement prepareStatements() made, for close() to finalize.
     std::vector<std::unique_ptr<SqlStatement> *> m_statements;

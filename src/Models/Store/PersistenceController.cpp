@@ -9,6 +9,7 @@
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
+#include "Utilities/Process/BackgroundPriority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,6 +36,8 @@ StoreOpenProblem problemOf(const NotebookDatabase::OpenFailure &failure)
         return StoreOpenProblem{StoreOpenProblem::Reason::newerVersion, failure.error.message};
     case NotebookDatabase::FailureKind::ForeignSchema:
         return StoreOpenProblem{StoreOpenProblem::Reason::foreignSchema, failure.error.message};
+    case NotebookDatabase::FailureKind::MismatchedIndexes:
+        return StoreOpenProblem{StoreOpenProblem::Reason::mismatchedIndexes, failure.error.message};
     case NotebookDatabase::FailureKind::Unloadable:
     case NotebookDatabase::FailureKind::Other:
         break;
@@ -102,6 +105,9 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 
 PersistenceController::~PersistenceController()
 {
+    // A rebuild writes the store: it ends before the store is let go.
+    if (m_indexRepair.valid())
+        m_indexRepair.wait();
     // Closing the store would stop its check: rows kept for the verdict wait
     // for it here instead, so quitting right after an edit loses nothing.
     // The rest of the notes are no longer wanted, and nobody is told any more.
@@ -162,30 +168,103 @@ void PersistenceController::openStore(const ProjectOpening &opening)
         return m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
     };
     std::optional<NotebookDatabase::OpenFailure> failure = open();
-    if (failure && failure->kind == NotebookDatabase::FailureKind::ForeignSchema) {
-        if (Status removed = removeForeignSchema(); removed)
-            failure = open();
-        else
-            failure->error.message += QStringLiteral(" They couldn't be removed: ") + removed.errorMessage();
+    // Each repair is made once: a store that then fails again is refused.
+    bool removalTried = false;
+    bool rebuildTried = false;
+    while (failure) {
+        if (failure->kind == NotebookDatabase::FailureKind::ForeignSchema && !std::exchange(removalTried, true)) {
+            if (Status removed = removeForeignSchema(); !removed) {
+                failure->error.message += QStringLiteral(" They couldn't be removed: ") + removed.errorMessage();
+                break;
+            }
+        } else if (failure->kind == NotebookDatabase::FailureKind::MismatchedIndexes && !std::exchange(rebuildTried, true)) {
+            const Result<CopiedRepair> rebuilt = repairAfterCopy(m_storeURL, &NotebookDatabase::rebuildIndexes);
+            if (!rebuilt) {
+                failure->error.message += QStringLiteral(" They couldn't be rebuilt: ") + rebuilt.errorMessage();
+                break;
+            }
+            m_indexRebuild = IndexRebuild{rebuilt->copyDirectory, rebuilt->parts};
+        } else {
+            break;
+        }
+        failure = open();
     }
     if (failure)
         handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
 }
 
-Status PersistenceController::removeForeignSchema()
+Result<PersistenceController::CopiedRepair> PersistenceController::repairAfterCopy(
+    const QString &storeURL, Result<QStringList> (*repair)(const QString &store, const QString &copy))
 {
-    const auto directory = makeBackupDirectory(QFileInfo(m_storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
+    const auto directory = makeBackupDirectory(QFileInfo(storeURL).absolutePath(), QLatin1String(foreignSchemaCopyPrefix));
     if (!directory)
         return Error{QStringLiteral("The folder for a copy of the store couldn't be made.")};
-    Result<QStringList> removed
-        = NotebookDatabase::removeForeignSchema(m_storeURL, QDir(*directory).filePath(QFileInfo(m_storeURL).fileName()));
-    if (!removed) {
+    Result<QStringList> repaired = repair(storeURL, QDir(*directory).filePath(QFileInfo(storeURL).fileName()));
+    if (!repaired) {
         // The store is as it was, and its folder is too.
         QDir(*directory).removeRecursively();
-        return removed.error();
+        return repaired.error();
     }
-    m_foreignSchemaRemoval = ForeignSchemaRemoval{*directory, *removed};
+    return CopiedRepair{*directory, *repaired};
+}
+
+Status PersistenceController::removeForeignSchema()
+{
+    const Result<CopiedRepair> removed = repairAfterCopy(m_storeURL, &NotebookDatabase::removeForeignSchema);
+    if (!removed)
+        return removed.error();
+    m_foreignSchemaRemoval = ForeignSchemaRemoval{removed->copyDirectory, removed->parts};
     return {};
+}
+
+void PersistenceController::rebuildIndexesBeside(std::function<void(const Result<IndexRebuild> &)> done)
+{
+    // The check reads the whole store, the copy writes it again, the rebuild
+    // reads every note: too long for the window to wait.
+    m_indexRepair = std::async(std::launch::async, [this, store = m_storeURL, done = std::move(done)] {
+        BackgroundPriority::applyToCurrentThread();
+        const Result<CopiedRepair> rebuilt = repairAfterCopy(store, &NotebookDatabase::rebuildIndexes);
+        // Taken on the main thread; the controller waits for this before it goes.
+        QMetaObject::invokeMethod(this, [this, done] { done(m_indexRepair.get()); }, Qt::QueuedConnection);
+        return rebuilt ? Result<IndexRebuild>(IndexRebuild{rebuilt->copyDirectory, rebuilt->parts})
+                       : Result<IndexRebuild>(rebuilt.error());
+    });
+}
+
+void PersistenceController::refuseForIndexRebuild(const Error &found)
+{
+    // What was read so far came through indexes that lie, and what was kept
+    // to be written was made of it: the store opens again once rebuilt.
+    m_pendingWrites.take();
+    m_refusedAfterOpening = found;
+    rebuildIndexesBeside([this, found](const Result<IndexRebuild> &rebuilt) {
+        if (rebuilt)
+            m_indexRebuild = *rebuilt;
+        else
+            handleOpenFailure(false, StoreOpenProblem{StoreOpenProblem::Reason::mismatchedIndexes,
+                                                      found.message + QStringLiteral(" They couldn't be rebuilt: ")
+                                                          + rebuilt.errorMessage()});
+        emit storeRefused();
+    });
+}
+
+bool PersistenceController::lastSaveFoundDamage() const
+{
+    return m_database && m_database->lastWriteFoundDamage();
+}
+
+void PersistenceController::repairIndexes(std::function<void(const Result<IndexRebuild> &)> done)
+{
+    assertMainThread();
+    if (m_indexRepair.valid() || !isStoreLoaded()) {
+        done(Error{QStringLiteral("The store isn't open, or is being repaired already.")});
+        return;
+    }
+    rebuildIndexesBeside([this, done = std::move(done)](const Result<IndexRebuild> &rebuilt) {
+        if (rebuilt)
+            m_indexRebuild = *rebuilt;
+        done(rebuilt);
+    });
 }
 
 void PersistenceController::handleOpenFailure(bool unloadable, const StoreOpenProblem &problem)
@@ -211,6 +290,10 @@ void PersistenceController::settleVerdict()
     const auto failure = m_database->takeVerdict();
     if (!failure) {
         writePendingWhenReady();
+        return;
+    }
+    if (failure->kind == NotebookDatabase::FailureKind::MismatchedIndexes && !m_indexRebuild) {
+        refuseForIndexRebuild(failure->error);
         return;
     }
     // As if the store had failed to open: set aside untouched, or left as it

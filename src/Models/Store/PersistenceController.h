@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,26 @@ public:
         QStringList removed;
     };
     const std::optional<ForeignSchemaRemoval> &foreignSchemaRemoval() const { return m_foreignSchemaRemoval; }
+    // The store's indexes did not match its notes (its check found it so,
+    // and found nothing else wrong): a copy of it as it was went into a
+    // folder beside it, and its indexes were made again from the notes.
+    // Found as the store opened, that was done before it opened; found by
+    // the check of a store shown before its verdict, the store was refused
+    // (storeRefused()) with this set, to be opened again.
+    struct IndexRebuild {
+        QString copyDirectory;
+        // Each index that was wrong, described.
+        QStringList rebuilt;
+    };
+    const std::optional<IndexRebuild> &indexRebuild() const { return m_indexRebuild; }
+    // Whether the last save failed because SQLite found the store damaged.
+    bool lastSaveFoundDamage() const;
+    // For a store a save found damaged: beside the main thread, checks it
+    // and, where only its indexes are wrong, rebuilds them after a whole
+    // copy, as at opening; the store stays open, and saves meanwhile fail.
+    // `done` on the main thread, unless the controller went.
+    void repairIndexes(std::function<void(const Result<IndexRebuild> &)> done);
+    bool isRepairingIndexes() const { return m_indexRepair.valid(); }
     // Whether the store opened before its check and the verdict is still to come.
     bool awaitsVerdict() const;
     // Whether it then failed it (see storeRefused()).
@@ -214,8 +235,23 @@ private:
     std::unique_ptr<NotebookDatabase> makeDatabase();
     // Opens the store as `opening` asks, once any parts the app did not make are removed.
     void openStore(const ProjectOpening &opening);
+    // A repair made after a whole copy of the store into a new
+    // "StoreBeforeRepair-" folder beside it: the folder, and each part the
+    // repair changed, described. A failed repair leaves no folder. Any thread.
+    struct CopiedRepair {
+        QString copyDirectory;
+        QStringList parts;
+    };
+    static Result<CopiedRepair> repairAfterCopy(const QString &storeURL,
+                                                Result<QStringList> (*repair)(const QString &store, const QString &copy));
     // Copies the closed store aside, then removes those parts.
     Status removeForeignSchema();
+    // Copies the store aside and rebuilds its indexes beside the main
+    // thread, then `done` here.
+    void rebuildIndexesBeside(std::function<void(const Result<IndexRebuild> &)> done);
+    // A store shown before its verdict, refused for its indexes: they are
+    // rebuilt, and the store is refused for opening again.
+    void refuseForIndexRebuild(const Error &found);
     // A store SQLite calls damaged is recovered; any other is left as it is.
     void handleOpenFailure(bool unloadable, const StoreOpenProblem &problem);
     static QStringList persistentStoreFiles(const QString &storeURL);
@@ -238,6 +274,10 @@ private:
     std::optional<PersistentStoreRecovery> m_persistentStoreRecovery;
     std::optional<StoreOpenProblem> m_openProblem;
     std::optional<ForeignSchemaRemoval> m_foreignSchemaRemoval;
+    std::optional<IndexRebuild> m_indexRebuild;
+    // An index rebuild under way beside the main thread: the controller
+    // waits for it before it goes.
+    std::future<Result<IndexRebuild>> m_indexRepair;
     QString m_legacyJSONURL;
     bool m_shouldImportLegacyJSON = false;
     // Why a store opened before its verdict was refused after all: it stays

@@ -24,6 +24,8 @@ struct StoreOpenProblem {
         // It holds triggers, views or tables Quillstead did not make, which
         // could not be removed.
         foreignSchema,
+        // Its indexes do not match its notes, and could not be rebuilt.
+        mismatchedIndexes,
         other,
     };
 

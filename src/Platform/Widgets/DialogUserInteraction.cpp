@@ -1,5 +1,6 @@
 #include "DialogUserInteraction.h"
 
+#include "AlertTurn.h"
 #include "ChoiceTypeAhead.h"
 #include "Platform/FileLocations.h"
 #include "Platform/Widgets/DialogPartNames.h"
@@ -32,15 +33,15 @@ namespace {
 
 // What the static QFileDialog functions do, with the dialog's parts named
 // before it shows. The chosen paths; none when cancelled.
-QStringList runFileDialog(QWidget *parent, const UserInteraction::FilePanel &panel, const QString &start,
-                          QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
+QStringList runFileDialog(QWidget *parent, QWidget *fallbackParent, const UserInteraction::FilePanel &panel,
+                          const QString &start, QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
 {
     QFileDialog dialog(parent, panel.title, start, panel.nameFilters.join(QStringLiteral(";;")));
     dialog.setSupportedSchemes({QStringLiteral("file")});
     dialog.setFileMode(mode);
     dialog.setAcceptMode(acceptMode);
     DialogPartNames::nameUnnamedParts(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (AlertTurn::exec(dialog, fallbackParent) != QDialog::Accepted)
         return {};
     QStringList chosen;
     for (const QUrl &url : dialog.selectedUrls())
@@ -49,6 +50,11 @@ QStringList runFileDialog(QWidget *parent, const UserInteraction::FilePanel &pan
 }
 
 } // namespace
+
+int DialogUserInteraction::run(QDialog &dialog) const
+{
+    return AlertTurn::exec(dialog, m_fallbackParent);
+}
 
 QWidget *DialogUserInteraction::parentWidget() const
 {
@@ -59,13 +65,20 @@ QWidget *DialogUserInteraction::parentWidget() const
 
 void DialogUserInteraction::showAlert(const Alert &alert)
 {
+    // One that is up or waiting already says all this one would.
+    const QString key = alert.title + QChar::ParagraphSeparator + alert.message;
+    if (m_alertsUnanswered.contains(key))
+        return;
+    m_alertsUnanswered.append(key);
     QMessageBox box(parentWidget());
     box.setIcon(alert.style == AlertStyle::Critical      ? QMessageBox::Critical
                 : alert.style == AlertStyle::Warning     ? QMessageBox::Warning
                                                          : QMessageBox::Information);
     PlainText::setMessageBoxTexts(box, alert.title, alert.message);
     box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    box.setEscapeButton(QMessageBox::Ok);
+    run(box);
+    m_alertsUnanswered.removeOne(key);
 }
 
 bool DialogUserInteraction::confirm(const Confirmation &confirmation)
@@ -99,7 +112,7 @@ UserInteraction::SuppressibleAnswer DialogUserInteraction::runConfirmation(const
     QCheckBox *suppression = withSuppression ? new QCheckBox(QStringLiteral("Do not show this message again")) : nullptr;
     if (suppression)
         box.setCheckBox(suppression);
-    box.exec();
+    run(box);
     return {box.clickedButton() == accept, suppression && suppression->isChecked()};
 }
 
@@ -123,7 +136,7 @@ std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &pa
     QString start = startDirectory(panel);
     if (!panel.suggestedName.isEmpty())
         start += QLatin1Char('/') + panel.suggestedName;
-    const QString path = runFileDialog(parentWidget(), panel, start, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
+    const QString path = runFileDialog(parentWidget(), m_fallbackParent, panel, start, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
     if (path.isEmpty())
         return std::nullopt;
     rememberDirectory(path);
@@ -132,7 +145,7 @@ std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &pa
 
 QStringList DialogUserInteraction::chooseOpenFiles(const FilePanel &panel, bool multiple)
 {
-    const QStringList chosen = runFileDialog(parentWidget(), panel, startDirectory(panel),
+    const QStringList chosen = runFileDialog(parentWidget(), m_fallbackParent, panel, startDirectory(panel),
                                              multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile,
                                              QFileDialog::AcceptOpen);
     if (!chosen.isEmpty())
@@ -149,7 +162,7 @@ std::optional<QColor> DialogUserInteraction::chooseColor(const QColor &initial, 
     dialog.setOptions(QColorDialog::ShowAlphaChannel);
     dialog.setCurrentColor(initial);
     DialogPartNames::nameUnnamedParts(&dialog);
-    dialog.exec();
+    run(dialog);
     const QColor color = dialog.selectedColor();
     if (!color.isValid())
         return std::nullopt;
@@ -164,7 +177,7 @@ std::optional<QFont> DialogUserInteraction::chooseFont(const QFont &initial, con
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     DialogPartNames::nameUnnamedParts(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFont();
 }
@@ -194,7 +207,7 @@ std::optional<QString> DialogUserInteraction::editLink(const LinkPanel &panel)
     layout->addRow(buttons);
     address->selectAll();
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
     if (removeChosen)
         return QString();
@@ -224,7 +237,7 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     field->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
     return field->text();
 }
@@ -263,7 +276,7 @@ UserInteraction::ButtonAlertAnswer DialogUserInteraction::runButtonAlert(const B
         row->addWidget(button);
     }
     layout->addLayout(row);
-    dialog.exec();
+    run(dialog);
     return {chosen, field ? field->text() : QString()};
 }
 
@@ -307,7 +320,7 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     items->setFocus();
-    if (dialog.exec() != QDialog::Accepted || items->currentIndex() < 0)
+    if (run(dialog) != QDialog::Accepted || items->currentIndex() < 0)
         return std::nullopt;
     return items->currentIndex();
 }
@@ -319,11 +332,12 @@ bool DialogUserInteraction::openUrl(const QUrl &url) { return QDesktopServices::
 UserInteraction::Answer DialogUserInteraction::ask(const Question &question)
 {
     QWidget *main = WindowOrdering::mainWindow();
-    if (main) {
+    // Not over an alert that is up: the question waits for it, and takes the keyboard as it shows.
+    if (main && !QApplication::activeModalWidget()) {
         main->raise();
         main->activateWindow();
     }
     QuestionDialog dialog(question, main ? main : parentWidget());
-    dialog.exec();
+    run(dialog);
     return dialog.answer();
 }

@@ -3,10 +3,13 @@
 #include "Platform/UserInteraction.h"
 
 #include <QPointer>
+#include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // The real dialogs: message boxes, file, colour and font dialogs, the desktop.
+// Every one shows in its turn (AlertTurn): one at a time, holding the keyboard.
 class DialogUserInteraction final : public UserInteraction {
 public:
     // Dialogs are parented to the active window, or to `fallbackParent`.
@@ -29,6 +32,8 @@ public:
 
 private:
     QWidget *parentWidget() const;
+    // Modal, once no other dialog is up.
+    int run(QDialog &dialog) const;
     SuppressibleAnswer runConfirmation(const Confirmation &confirmation, bool withSuppression);
     // A panel without a folder of its own opens where the last one left off,
     // else in Documents, never in the process's working folder.
@@ -37,4 +42,6 @@ private:
 
     QPointer<QWidget> m_fallbackParent;
     QString m_lastDirectory;
+    // The alerts up or waiting, by title and message.
+    QStringList m_alertsUnanswered;
 };

@@ -269,6 +269,10 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
     if (m_persistenceController && m_persistenceController->isRefusedAfterOpening())
         return false;
     m_lastStoreSaveError = saved.errorMessage();
+    // A store being repaired refuses saves meanwhile; that says nothing new.
+    const bool repairing = m_persistenceController && m_persistenceController->isRepairingIndexes();
+    if (!repairing)
+        m_lastStoreSaveFoundDamage = m_persistenceController && m_persistenceController->lastSaveFoundDamage();
     // Nothing else may save for a while (a lock released, space freed):
     // the edits are tried again by themselves.
     if (!m_storeSaveRetryTimer->isActive())
@@ -279,9 +283,35 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
     if (!std::exchange(m_storeSavesFailing, true) && !m_manifestWritesFailing) {
         setStoreSaveFailureAlert(StoreSaveFailureAlert{
             QUuid::createUuid(), m_currentProject ? m_currentProject->titleForDisplay() : QString(),
-            saved.errorMessage()});
+            saved.errorMessage(),
+            m_lastStoreSaveFoundDamage ? StoreSaveFailureAlert::Cause::storeDamaged : StoreSaveFailureAlert::Cause::notSaved});
     }
     return false;
+}
+
+bool AppState::unsavedChangesFromDamage() const
+{
+    return m_storeSavesFailing && m_lastStoreSaveFoundDamage;
+}
+
+void AppState::repairDamagedStore()
+{
+    assertMainThread();
+    if (!m_persistenceController || !m_currentProject || m_persistenceController->isRepairingIndexes())
+        return;
+    // Told only while its controller is the open project's.
+    m_persistenceController->repairIndexes(
+        [this, project = *m_currentProject](const Result<PersistenceController::IndexRebuild> &rebuilt) {
+            const QString problem = !rebuilt ? rebuilt.errorMessage() : retryFailedSaves() ? QString() : m_lastStoreSaveError;
+            if (!problem.isEmpty()) {
+                Diagnostics::printLine(QStringLiteral("Quillstead store repair failed: ") + problem);
+                setStoreSaveFailureAlert(StoreSaveFailureAlert{QUuid::createUuid(), project.titleForDisplay(), problem,
+                                                               StoreSaveFailureAlert::Cause::repairFailed});
+                return;
+            }
+            setProjectDataRepairedAlert(ProjectDataRepairedAlert{QUuid::createUuid(), project.titleForDisplay(),
+                                                                 rebuilt->copyDirectory, {}, rebuilt->rebuilt, false});
+        });
 }
 
 std::optional<QString> AppState::unsavedChangesError() const

@@ -130,6 +130,12 @@ public:
     std::optional<QString> unsavedChangesError() const;
     // Saves the whole notebook again now; true when nothing is left unsaved.
     bool retryFailedSaves();
+    // Whether the last failed save found the store damaged.
+    bool unsavedChangesFromDamage() const;
+    // For a store a save found damaged: checks it and rebuilds its indexes
+    // beside the main thread (PersistenceController::repairIndexes), then
+    // tells the user what was done and saves again, or says it could not.
+    void repairDamagedStore();
     std::optional<QUuid> selectedFolderID() const;
     void setSelectedFolderID(std::optional<QUuid> id);
     std::optional<QUuid> selectedNoteID() const;
@@ -716,6 +722,9 @@ private:
     // The open project's store failed the check it was shown during: the
     // project closes as an open refused at once would have left things, the
     // preferences it changed put back as they were.
+    // A project whose store was refused after it was shown, for indexes
+    // since rebuilt: shown again from the repaired store.
+    void reopenAfterIndexRebuild(const QuillProjectRecord &project);
     void closeProjectRefusedByItsCheck(const QuillProjectRecord &project, const std::optional<QString> &lastOpenedID,
                                        const std::optional<QStringList> &openHistory);
     void markProjectAsOpened(const QUuid &id);
@@ -912,6 +921,7 @@ private:
     std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
     bool m_storeSavesFailing = false;
     QString m_lastStoreSaveError;
+    bool m_lastStoreSaveFoundDamage = false;
     QTimer *m_storeSaveRetryTimer = nullptr;
     // One alert per run of failed manifest writes, as for the store.
     bool m_manifestWritesFailing = false;

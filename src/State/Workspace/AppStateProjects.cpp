@@ -39,6 +39,24 @@ bool likelyOpensWithoutNote(const std::optional<ProjectWorkspaceState> &workspac
     return !restoresStoredNote;
 }
 
+// What the user is told of a store repaired as its project opened; none when it was not.
+std::optional<ProjectDataRepairedAlert> repairedAlert(const QuillProjectRecord &project,
+                                                      const std::optional<PersistenceController::ForeignSchemaRemoval> &removal,
+                                                      const std::optional<PersistenceController::IndexRebuild> &rebuild,
+                                                      bool reopened)
+{
+    if (!removal && !rebuild)
+        return std::nullopt;
+    ProjectDataRepairedAlert alert{QUuid::createUuid(), project.titleForDisplay(), QString(), {}, {}, reopened};
+    // The store as it came is in the first copy made.
+    alert.copyDirectory = removal ? removal->copyDirectory : rebuild->copyDirectory;
+    if (removal)
+        alert.removed = removal->removed;
+    if (rebuild)
+        alert.rebuilt = rebuild->rebuilt;
+    return alert;
+}
+
 } // namespace
 
 std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
@@ -183,9 +201,8 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     }
     setCurrentProject(listedProject(id).value_or(*project));
     setSelectedProjectID(project->id);
-    if (const auto &repair = controller->foreignSchemaRemoval())
-        setProjectDataRepairedAlert(ProjectDataRepairedAlert{QUuid::createUuid(), project->titleForDisplay(),
-                                                             repair->copyDirectory, repair->removed});
+    if (auto repaired = repairedAlert(*project, controller->foreignSchemaRemoval(), controller->indexRebuild(), false))
+        setProjectDataRepairedAlert(std::move(repaired));
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     NoteVersionHistoryStore::projectDidOpen(project->rootURL);
@@ -239,6 +256,10 @@ void AppState::closeProjectRefusedByItsCheck(const QuillProjectRecord &project, 
                                              const std::optional<QStringList> &openHistory)
 {
     assertMainThread();
+    if (m_persistenceController->indexRebuild() && !m_persistenceController->openProblem()) {
+        reopenAfterIndexRebuild(project);
+        return;
+    }
     const std::optional<PersistentStoreRecovery> recovery = m_persistenceController->persistentStoreRecovery();
     const StoreOpenProblem problem = m_persistenceController->openProblem().value_or(StoreOpenProblem{});
     // Closed as a refused open leaves it: the editors' drafts have nowhere to
@@ -259,6 +280,20 @@ void AppState::closeProjectRefusedByItsCheck(const QuillProjectRecord &project, 
         blockProjectOpenAfterRecovery(project, *recovery);
     else
         blockProjectOpenForUnavailableStore(project, problem);
+}
+
+void AppState::reopenAfterIndexRebuild(const QuillProjectRecord &project)
+{
+    const auto removal = m_persistenceController->foreignSchemaRemoval();
+    const auto rebuild = m_persistenceController->indexRebuild();
+    // What the window shows was read through the wrong indexes, and the
+    // editors' drafts were made of it: they go with the store, unwritten.
+    m_persistenceController.reset();
+    clearNotebookState();
+    setCurrentProject(std::nullopt);
+    openProject(project.id, true);
+    if (m_currentProject && m_currentProject->id == project.id)
+        setProjectDataRepairedAlert(repairedAlert(project, removal, rebuild, true));
 }
 
 void AppState::blockProjectOpenAfterRecovery(const QuillProjectRecord &project, const PersistentStoreRecovery &recovery)

@@ -235,7 +235,17 @@ void RootContentView::presentSaveFailureAlertIfNeeded()
     if (showing)
         return;
     showing = true;
-    UserInteraction::current().showAlert(
-        {QString::fromLatin1(StoreSaveFailureAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
+    if (alert->cause == StoreSaveFailureAlert::Cause::storeDamaged) {
+        UserInteraction::Question question;
+        question.title = QString::fromLatin1(StoreSaveFailureAlert::title);
+        question.message = alert->message();
+        question.style = UserInteraction::AlertStyle::Warning;
+        question.buttons = {QString::fromLatin1(StoreSaveFailureAlert::repairButton), QStringLiteral("Not Now")};
+        if (UserInteraction::current().ask(question).button == 0)
+            m_stores.appState->repairDamagedStore();
+    } else {
+        UserInteraction::current().showAlert(
+            {QString::fromLatin1(StoreSaveFailureAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
+    }
     showing = false;
 }

@@ -592,7 +592,12 @@ private slots:
         const bool rich = mode == QStringLiteral("Rich Text");
         // The editor hands over rich forms only in rich text.
         draft.updateDraftContent(m_first.id, std::make_shared<DeferredRichContent>(&reported, rich));
-        QVERIFY(draft.draft().isDirty);
+        if (!keepsRichForms) {
+            // An edit that drops the forms waits until they are kept on disk.
+            QVERIFY(!draft.draft().isDirty);
+            QCOMPARE(draft.draft().bodyRTF, std::optional<QByteArray>(stored));
+        }
+        QTRY_VERIFY(draft.draft().isDirty);
         QCOMPARE(draft.draft().bodyPlain, plain);
         if (rich) {
             // Rich text takes the reported forms, encoded when read ...
@@ -624,6 +629,31 @@ private slots:
             QCOMPARE(history.first().richContentPayloadBase64, QString::fromLatin1(stored.toBase64()));
             QCOMPARE(history.first().shapesPayloadBase64, QString::fromLatin1(stored.toBase64()));
         }
+    }
+
+    // A formatted note looked at as Markdown and back, untouched: taking
+    // the Markdown colours off the text is no edit, so nothing replaces its
+    // formatting with the text as Markdown showed it.
+    void lookingAtANoteAsMarkdownKeepsItsFormatting()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QTextDocument formatted;
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor(&formatted).insertText(m_first.body, bold);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, std::nullopt, std::nullopt, std::nullopt);
+        openPane();
+        QTRY_COMPARE(textView()->toPlainText(), m_first.body);
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Markdown"));
+        QTRY_VERIFY(textView()->document()->begin().begin().fragment().charFormat().fontWeight() < QFont::Bold);
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QTRY_VERIFY(textView()->document()->begin().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(storedNote(m_project, m_first.id)->bodyRTF, rtf);
     }
 
     // A note whose formatting its history cannot hold: the first plain edit
@@ -973,7 +1003,8 @@ private slots:
         QCOMPARE(layer->shapes().size(), 1);
 
         typeAtEnd(QStringLiteral("!"));
-        QVERIFY(layer->shapes().isEmpty());
+        // Once the history holds them.
+        QTRY_VERIFY(layer->shapes().isEmpty());
         NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
         const std::optional<NoteRecord> stored = storedNote(m_project, m_second.id);
         QVERIFY(stored);

@@ -27,6 +27,9 @@ QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reas
     case Reason::foreignSchema:
         return QStringLiteral("Its data holds parts that Quillstead did not make, which could change, copy or delete "
                               "notes as they are saved, and they couldn't be removed.");
+    case Reason::mismatchedIndexes:
+        return QStringLiteral("Its data's indexes don't match its notes, so notes would show wrongly and changes "
+                              "couldn't be saved, and they couldn't be rebuilt.");
     case Reason::other:
         break;
     }

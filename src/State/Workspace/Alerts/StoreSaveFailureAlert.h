@@ -4,15 +4,28 @@
 #include <QUuid>
 
 // Raised when a save into the open project's store fails after saves worked
-// (the disk is full, the store was removed…). Edits stay in memory and in the
-// editor's draft, and the next save tries again. The main window shows it
-// with one "OK" button.
+// (the disk is full, the store was removed, SQLite found it damaged…).
+// Edits stay in memory and in the editor's draft, and the next save tries
+// again. The main window shows it with one "OK" button, or, for a damaged
+// store, offers to repair it.
 struct StoreSaveFailureAlert {
+    enum class Cause {
+        // Anything but damage: the file may be fine, the disk or folder not.
+        notSaved,
+        // SQLite found the store damaged as it wrote.
+        storeDamaged,
+        // A repair of the damaged store did not succeed.
+        repairFailed,
+    };
+
     QUuid id;
     QString projectName;
     QString errorDescription;
+    Cause cause = Cause::notSaved;
 
     static constexpr auto title = "Changes Not Saved";
+    // The button of a damaged store's alert that repairs it.
+    static constexpr auto repairButton = "Repair";
 
     QString message() const;
 

@@ -5,6 +5,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/Base64Stream.h"
 #include "Utilities/Text/WordCount.h"
 #include "Platform/BoundedFileRead.h"
@@ -187,11 +188,23 @@ qint64 jsonStringBytesAtMost(const QString &text)
 }
 
 // The project folder is never made; the history folder only where asked.
-bool writeHistory(const QString &path, const QString &projectRootURL, QList<NoteVersionSnapshot> history,
-                  AtomicFile::Folder folder)
+Status writeHistory(const QString &path, const QString &projectRootURL, QList<NoteVersionSnapshot> history,
+                    AtomicFile::Folder folder)
 {
     const std::optional<QByteArray> encoded = encodeWithinBound(history);
-    return encoded && AtomicFile::write(path, *encoded, projectRootURL, std::nullopt, folder).ok();
+    if (!encoded)
+        return Error{QStringLiteral("The snapshot is larger than a history file may be.")};
+    return AtomicFile::write(path, *encoded, projectRootURL, std::nullopt, folder);
+}
+
+// One line per history write that failed, whoever asked for it: a snapshot
+// the user never sees go missing is still on record.
+bool logged(const Status &written, const QString &path)
+{
+    if (!written)
+        Diagnostics::printLine(QStringLiteral("Quillstead version history write failed: %1: %2")
+                                   .arg(path, written.errorMessage()));
+    return written.ok();
 }
 
 // What an append needs, read on the main thread; the note's texts are shared,
@@ -241,11 +254,12 @@ bool writeAppend(const PendingAppend &append)
 
     auto history = loadHistory(append.path, &note);
     if (!history)
-        return false;
+        return logged(Error{QStringLiteral("The unreadable history there couldn't be set aside.")}, append.path);
     history->append(snapshot);
     if (history->size() > append.limit)
         history->remove(0, history->size() - append.limit);
-    return writeHistory(append.path, append.projectRootURL, std::move(*history), AtomicFile::Folder::create);
+    return logged(writeHistory(append.path, append.projectRootURL, std::move(*history), AtomicFile::Folder::create),
+                  append.path);
 }
 
 void postSnapshotsDidChange(const QUuid &noteID)
@@ -268,16 +282,20 @@ public:
     }
 
     // write runs on the writer thread; a failed write of a snapshot the user
-    // asked for is told with a beep, as a refused one is.
-    void enqueue(const QUuid &noteID, std::function<bool()> write, bool tellFailure)
+    // asked for is told with a beep, as a refused one is. `told` hears the
+    // outcome on the writer thread, before the writer is idle.
+    void enqueue(const QUuid &noteID, std::function<bool()> write, bool tellFailure,
+                 std::function<void(bool written)> told = {})
     {
         {
             QMutexLocker lock(&m_mutex);
             ++m_unfinished;
         }
-        m_pool.start([this, noteID, write = std::move(write), tellFailure] {
+        m_pool.start([this, noteID, write = std::move(write), tellFailure, told = std::move(told)] {
             BackgroundPriority::applyToCurrentThread();
             const bool written = write();
+            if (told)
+                told(written);
             if (QCoreApplication *application = QCoreApplication::instance()) {
                 if (written) {
                     QMetaObject::invokeMethod(application, [noteID] { postSnapshotsDidChange(noteID); },
@@ -385,6 +403,47 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
     return true;
 }
 
+QueuedSnapshot::Outcome QueuedSnapshot::wait() const
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_outcome == Outcome::pending)
+        m_finished.wait(&m_mutex);
+    return m_outcome;
+}
+
+void QueuedSnapshot::finish(bool written)
+{
+    QMutexLocker lock(&m_mutex);
+    m_outcome = written ? Outcome::written : Outcome::failed;
+    m_finished.wakeAll();
+}
+
+std::shared_ptr<QueuedSnapshot> appendSnapshotAndTell(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                                      const std::optional<QString> &label, ShapesKept shapes,
+                                                      QObject *receiver, std::function<void(bool written)> finished)
+{
+    assertMainThread();
+    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label, shapes);
+    if (!append)
+        return nullptr;
+    auto queued = std::make_shared<QueuedSnapshot>();
+    auto delivery = std::make_shared<DetachedWork::Delivery>(receiver);
+    const QUuid noteID = append->note.id;
+    AppendWriter::shared().enqueue(
+        noteID,
+        [append = std::move(*append)] {
+            removeLeftTemporaries(append.path);
+            return writeAppend(append);
+        },
+        // The caller tells the user.
+        false,
+        [queued, delivery, finished = std::move(finished)](bool written) {
+            queued->finish(written);
+            delivery->post([finished, written] { finished(written); });
+        });
+    return queued;
+}
+
 bool fitsBeforePlainSnapshot(const NoteRecord &note, ShapesKept shapes)
 {
     const auto base64 = [](const std::optional<QByteArray> &data) -> qint64 {
@@ -434,9 +493,9 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
         removeLeftTemporaries(path);
         auto history = loadHistory(path, nullptr);
         if (!history)
-            return false;
+            return logged(Error{QStringLiteral("The unreadable history there couldn't be set aside.")}, path);
         history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
-        return writeHistory(path, root, std::move(*history), AtomicFile::Folder::mustExist);
+        return logged(writeHistory(path, root, std::move(*history), AtomicFile::Folder::mustExist), path);
     }, true);
 }
 

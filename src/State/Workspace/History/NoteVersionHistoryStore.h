@@ -3,10 +3,16 @@
 #include "Models/Records/NoteRecord.h"
 #include "Models/Records/NoteVersionSnapshot.h"
 
+#include <QMutex>
 #include <QString>
 #include <QUuid>
+#include <QWaitCondition>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 // Per-note version history: one JSON file per note in the project's data
 // folder / "history". This store only records and trims; callers decide when
@@ -55,6 +61,29 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
 // queued (no project, or a path outside it).
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                 const std::optional<QString> &label, ShapesKept shapes = ShapesKept::no);
+// What became of one snapshot queued on the writer thread. Any thread.
+class QueuedSnapshot {
+public:
+    enum class Outcome { pending, written, failed };
+
+    // Returns once the writer thread is done with the snapshot.
+    Outcome wait() const;
+    // The writer thread's word.
+    void finish(bool written);
+
+private:
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_finished;
+    Outcome m_outcome = Outcome::pending;
+};
+
+// appendSnapshotInBackground() for a snapshot something waits on: `finished`
+// runs on the main thread with whether the snapshot is on disk (written and
+// flushed), unless `receiver` went meanwhile. Null when nothing was queued
+// (no project, or a history folder that is a link); `finished` then never runs.
+std::shared_ptr<QueuedSnapshot> appendSnapshotAndTell(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                                      const std::optional<QString> &label, ShapesKept shapes,
+                                                      QObject *receiver, std::function<void(bool written)> finished);
 // Whether a snapshot of the note, and after it one of its plain text alone,
 // fit in maxHistoryFileBytes together: one that the next automatic snapshot
 // would push out is no keeping. Sizes the note's text without encoding it.

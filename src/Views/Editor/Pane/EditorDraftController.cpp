@@ -5,6 +5,8 @@
 #include "PerNoteEditorProfiles.h"
 
 #include "Models/Records/NoteRecord.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -120,6 +122,7 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
         emit findUIResetRequested();
     m_pendingContent.reset();
     m_heldPlainEdit.reset();
+    m_keepingSnapshot.reset();
     if (const NoteRecord *note = activeNote()) {
         m_draft = EditorDraft{note->id,
                               storedTitle(*note),
@@ -158,6 +161,8 @@ bool EditorDraftController::writeDraft(const QUuid &noteID)
 
 bool EditorDraftController::flushDraftToDisk(const QUuid &noteID)
 {
+    if (m_draft.noteID == noteID)
+        settleHeldEdit();
     if (!m_draft.isDirty || m_draft.noteID != noteID)
         return false;
     const bool written = writeDraft(noteID);
@@ -262,17 +267,18 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         // report is read now: the next edit changes the text it reads.
         readPendingContent();
         const QString &plain = content->plainText();
-        // The user is being asked whether to drop the formatting: the edit
-        // waits with the question.
+        // The formatting's snapshot is being written, or the user asked
+        // whether it may go: the edit waits with it.
         if (m_heldPlainEdit) {
             m_heldPlainEdit = plain;
             return;
         }
         if (m_draft.bodyPlain != plain) {
-            if (holdsFormatting() && !keepFormattingBeforeDropping(mode)) {
+            if (holdsFormatting()) {
                 m_heldPlainEdit = plain;
-                QMetaObject::invokeMethod(this, [this, noteID] { askBeforeDroppingFormatting(noteID); },
-                                          Qt::QueuedConnection);
+                if (!keepFormattingBeforeDropping(noteID, mode))
+                    QMetaObject::invokeMethod(this, [this, noteID] { askBeforeDroppingFormatting(noteID); },
+                                              Qt::QueuedConnection);
                 return;
             }
             dropFormatting();
@@ -302,11 +308,11 @@ void EditorDraftController::dropFormatting()
     m_draft.shapesPayload.reset();
 }
 
-bool EditorDraftController::keepFormattingBeforeDropping(const QString &mode)
+bool EditorDraftController::keepFormattingBeforeDropping(const QUuid &noteID, const QString &mode)
 {
     // The note as the draft holds it, its latest rich edits included.
     NoteRecord asItWas;
-    asItWas.id = *m_draft.noteID;
+    asItWas.id = noteID;
     asItWas.title = m_draft.title;
     asItWas.body = m_draft.bodyPlain;
     asItWas.bodyRTF = m_draft.bodyRTF;
@@ -315,10 +321,60 @@ bool EditorDraftController::keepFormattingBeforeDropping(const QString &mode)
     using NoteVersionHistoryStore::ShapesKept;
     const QString label =
         mode == EditorPaneSettings::markdownMode ? QStringLiteral("Before Markdown") : QStringLiteral("Before Plain Text");
-    // Written beside the main thread, ahead of the edit's own save.
-    return NoteVersionHistoryStore::fitsBeforePlainSnapshot(asItWas, ShapesKept::yes)
-        && NoteVersionHistoryStore::appendSnapshotInBackground(asItWas, m_appState->currentProjectRootURL(), label,
-                                                               ShapesKept::yes);
+    // Written beside the main thread; the edit is taken once it is on disk.
+    const quint64 wait = ++m_snapshotWaits;
+    m_keepingSnapshot = !NoteVersionHistoryStore::fitsBeforePlainSnapshot(asItWas, ShapesKept::yes)
+        ? nullptr
+        : NoteVersionHistoryStore::appendSnapshotAndTell(
+              asItWas, m_appState->currentProjectRootURL(), label, ShapesKept::yes, this,
+              [this, noteID, wait](bool written) { formattingSnapshotFinished(noteID, wait, written); });
+    if (!m_keepingSnapshot)
+        Diagnostics::printLine(QStringLiteral("Quillstead version history can't take note %1 as it was (too large, or "
+                                              "its history folder is refused): asking before its formatting goes.")
+                                   .arg(JsonCodec::uuidString(noteID)));
+    return m_keepingSnapshot != nullptr;
+}
+
+void EditorDraftController::formattingSnapshotFinished(const QUuid &noteID, quint64 wait, bool written)
+{
+    // Settled meanwhile, or the draft moved on to another note.
+    if (wait != m_snapshotWaits || !m_keepingSnapshot)
+        return;
+    m_keepingSnapshot.reset();
+    if (!m_heldPlainEdit || m_draft.noteID != noteID)
+        return;
+    if (EditorPaneSettings::editsRichText()) {
+        m_heldPlainEdit.reset();
+        return;
+    }
+    if (!written) {
+        askBeforeDroppingFormatting(noteID);
+        return;
+    }
+    takeHeldEdit();
+    scheduleAutosave();
+}
+
+void EditorDraftController::settleHeldEdit()
+{
+    const std::shared_ptr<NoteVersionHistoryStore::QueuedSnapshot> snapshot = std::exchange(m_keepingSnapshot, nullptr);
+    if (!snapshot || !m_heldPlainEdit)
+        return;
+    if (snapshot->wait() == NoteVersionHistoryStore::QueuedSnapshot::Outcome::written) {
+        takeHeldEdit();
+        return;
+    }
+    // Nobody can be asked now: the note keeps its formatting, without the held keys.
+    m_heldPlainEdit.reset();
+    Diagnostics::printLine(QStringLiteral("Quillstead editor: an edit that removed a note's formatting was not kept, "
+                                          "as its version history couldn't keep the note as it was."));
+}
+
+void EditorDraftController::takeHeldEdit()
+{
+    dropFormatting();
+    m_draft.bodyPlain = *std::exchange(m_heldPlainEdit, std::nullopt);
+    contentEdited();
 }
 
 void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
@@ -346,15 +402,13 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
     // The question's own loop may have moved the draft to another note or mode.
     if (!m_heldPlainEdit || m_draft.noteID != noteID || EditorPaneSettings::editsRichText())
         return;
-    const QString plain = *std::exchange(m_heldPlainEdit, std::nullopt);
     if (!dropConfirmed) {
         // The editor reloads the note, formatted, from the draft; the held edit is not made.
+        m_heldPlainEdit.reset();
         UserDefaults::standard().setString(EditorPaneSettings::editorMode, EditorPaneSettings::richTextMode);
         return;
     }
-    dropFormatting();
-    m_draft.bodyPlain = plain;
-    contentEdited();
+    takeHeldEdit();
     scheduleAutosave();
 }
 
@@ -406,6 +460,7 @@ void EditorDraftController::saveFromExplicitCommand()
         return;
     const QUuid id = note->id;
     m_autosaveTimer.stop();
+    settleHeldEdit();
     if (!writeDraft(id))
         return;
     m_appState->appendVersionSnapshot(id, QStringLiteral("Manual Save"));

@@ -14,6 +14,10 @@ class AppState;
 class DeferredRichContent;
 struct NoteRecord;
 
+namespace NoteVersionHistoryStore {
+class QueuedSnapshot;
+}
+
 // The editor pane's draft of the selected note: loaded when the selection
 // changes, dirtied by the editor's reports, written back through AppState
 // after a pause in editing, on an explicit Save, before a switch of note or
@@ -24,9 +28,10 @@ struct NoteRecord;
 // The first edit as plain text or Markdown that removes the note's
 // formatting (its RTF, rich payload and shapes) first keeps the note as it
 // was in its version history, labelled "Before Plain Text" or "Before
-// Markdown"; where the history cannot hold it, the user is asked once
-// whether to drop the formatting or switch the editor to Rich Text, and the
-// edit waits for the answer.
+// Markdown": the edit is held until that snapshot is on disk. Where the
+// history cannot hold it (too large, or its folder cannot be written), the
+// user is asked once whether to drop the formatting or switch the editor to
+// Rich Text, and the edit waits for the answer.
 class EditorDraftController final : public QObject {
     Q_OBJECT
 public:
@@ -89,8 +94,15 @@ private:
     void contentEdited();
     bool holdsFormatting() const;
     void dropFormatting();
-    // True once a snapshot of the note as the draft holds it is queued.
-    bool keepFormattingBeforeDropping(const QString &mode);
+    // Queues a snapshot of the note as the draft holds it; the held edit is
+    // taken once it is on disk. False when none could be queued.
+    bool keepFormattingBeforeDropping(const QUuid &noteID, const QString &mode);
+    void formattingSnapshotFinished(const QUuid &noteID, quint64 wait, bool written);
+    // Before the draft is written: a held edit whose snapshot is under way
+    // waits for it (a switch or a quit cannot wait for an answer).
+    void settleHeldEdit();
+    // The held plain edit replaces the formatted text.
+    void takeHeldEdit();
     void askBeforeDroppingFormatting(const QUuid &noteID);
     bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
@@ -102,9 +114,12 @@ private:
     EditorDraft m_draft;
     // The last rich edit, not yet read into the draft's plain text, RTF and payload.
     std::shared_ptr<DeferredRichContent> m_pendingContent;
-    // The plain text of an edit waiting for the answer to whether the
-    // formatting may go.
+    // The plain text of an edit waiting for its snapshot to be written, or
+    // for the answer to whether the formatting may go.
     std::optional<QString> m_heldPlainEdit;
+    // The snapshot the held edit waits for, and which wait it is.
+    std::shared_ptr<NoteVersionHistoryStore::QueuedSnapshot> m_keepingSnapshot;
+    quint64 m_snapshotWaits = 0;
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;

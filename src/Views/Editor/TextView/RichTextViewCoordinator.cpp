@@ -278,7 +278,10 @@ void RichTextViewCoordinator::updateMarkdownHighlighter()
 {
     QuillsteadTextView *view = m_textView;
     if (m_parent.editorMode != EditorModes::markdown) {
-        // Detaching takes its colours off the text.
+        // Detaching takes its colours off the text, which is no edit: read
+        // as one, the text shown as Markdown would be taken for the note's
+        // rich text before the note is shown in its new mode.
+        const QScopedValueRollback<bool> quiet(m_loading, true);
         delete m_markdownHighlighter;
         return;
     }
