@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace DecodedImageCache {
@@ -148,13 +149,15 @@ bool decodesBeside(quint64 key, const QByteArray &bytes, std::optional<QSize> si
 
 quint64 newKey()
 {
-    static quint64 next = 0;
+    // Pictures are read on other threads too (imports, exports).
+    static std::atomic<quint64> next = 0;
     return ++next;
 }
 
 QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 {
-    assertMainThread();
+    if (!isMainThread())
+        return ImageDecoding::decodeForDisplay(bytes, maxDisplaySide).value_or(QImage());
     if (const QImage *cached = cache().object(key))
         return *cached;
     if (decodesBeside(key, bytes, std::nullopt, decode))
@@ -167,7 +170,12 @@ QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 
 QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize, Decode decode)
 {
-    assertMainThread();
+    if (!isMainThread()) {
+        const QImage source = pixelSize.isEmpty() ? QImage() : ImageDecoding::decodeAtSize(bytes, pixelSize).value_or(QImage());
+        return source.isNull() || source.size() == pixelSize
+            ? source
+            : source.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     const Scaled *cached = scaledCache().object(key);
     if (cached && cached->size == pixelSize)
         return cached->image;

@@ -7,6 +7,9 @@
 #include "Integrations/GoogleDrive/GoogleDriveTransfer.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/Widgets/WindowOrdering.h"
+#include "Utilities/RichText/ExportProgress.h"
+
+#include <QTimer>
 
 GoogleDriveRun::GoogleDriveRun(GoogleDriveServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
@@ -76,8 +79,22 @@ void GoogleDriveRun::follow(GoogleDriveTransfer *transfer, const QString &step, 
     connect(transfer, &GoogleDriveTransfer::progress, m_progress, &GoogleDriveProgressWindow::setBytes);
 }
 
+void GoogleDriveRun::follow(const std::shared_ptr<ExportProgress> &work, const QString &step, const QString &fileName)
+{
+    showProgress(step, fileName);
+    m_cancelCurrent = [work] { work->cancel(); };
+    delete m_workFollower;
+    m_workFollower = new QTimer(m_progress);
+    connect(m_workFollower, &QTimer::timeout, m_progress, [progress = m_progress, work] {
+        if (progress)
+            progress->setBytes(qint64(work->fraction() * 1000), 1000);
+    });
+    m_workFollower->start(100);
+}
+
 void GoogleDriveRun::hideProgress()
 {
+    delete m_workFollower;
     m_cancelCurrent = {};
     if (m_progress)
         m_progress->hide();

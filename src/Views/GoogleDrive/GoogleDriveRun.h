@@ -7,12 +7,15 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class AppState;
+class ExportProgress;
 class GoogleDriveAccount;
 class GoogleDriveFiles;
 class GoogleDriveProgressWindow;
 class GoogleDriveTransfer;
+class QTimer;
 
 // What every Drive workflow is handed.
 struct GoogleDriveServices {
@@ -47,6 +50,8 @@ protected:
     void waitForBrowser(const QString &step);
     // Progress of one transfer; Cancel ends it.
     void follow(GoogleDriveTransfer *transfer, const QString &step, const QString &fileName);
+    // Progress of work beside the main thread; Cancel cancels it.
+    void follow(const std::shared_ptr<ExportProgress> &work, const QString &step, const QString &fileName);
     void hideProgress();
     // True once the user pressed Cancel in the progress window.
     bool cancelledByUser() const { return m_cancelledByUser; }
@@ -73,6 +78,7 @@ private:
     void showProgress(const QString &step, const QString &fileName);
 
     QPointer<GoogleDriveProgressWindow> m_progress;
+    QPointer<QTimer> m_workFollower;
     std::function<void()> m_cancelCurrent;
     bool m_cancelledByUser = false;
 };

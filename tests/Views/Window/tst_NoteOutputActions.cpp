@@ -22,6 +22,7 @@
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/NoteOutputActions.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -337,6 +338,7 @@ struct OutputFixture {
     QStringList revealed;
     QString printPath;
     bool printerConfirmed = true;
+    QList<QPointer<NoteOutputJob>> jobs;
 
     // The note holds `body`, and `rich` as its rich content when given.
     explicit OutputFixture(const QString &body = u"Line one\nLine two"_qs, const QTextDocument *rich = nullptr)
@@ -362,6 +364,29 @@ struct OutputFixture {
             return printerConfirmed;
         });
         dispatcher->setNoteOutputActions(actions);
+        QObject::connect(actions, &NoteOutputActions::outputStarted, actions,
+                         [this](NoteOutputJob *job) { jobs.append(job); });
+    }
+
+    ~OutputFixture()
+    {
+        // Nothing of the app may be gone while a job's thread still runs.
+        if (!QTest::qWaitFor([] { return NoteOutputJob::working() == 0; }, 120000))
+            qFatal("an export or print did not end");
+    }
+
+    // Waits until every export and print begun has ended, its alert (if
+    // any) answered, and its thread is done.
+    void waitForOutput()
+    {
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                return NoteOutputJob::working() == 0
+                    && std::all_of(jobs.cbegin(), jobs.cend(), [](const QPointer<NoteOutputJob> &job) { return job.isNull(); });
+            },
+            120000);
+        if (!ended)
+            qFatal("an export or print did not end");
     }
 
     // The selected note exported as PDF and printed to a PDF file through the
@@ -384,10 +409,12 @@ struct OutputFixture {
         {
             PanelAnswers answers(exported, ui);
             exportItem->trigger();
+            waitForOutput();
         }
         {
             PanelAnswers answers(printed, ui);
             printItem->trigger();
+            waitForOutput();
         }
         UserInteraction::setCurrent(&ui);
         return {exported, printed};
@@ -491,6 +518,7 @@ private slots:
         OutputFixture fixture;
         ui.saveAnswer = m_dir.filePath(u"plan.md"_qs);
         post(AppCommandEvents::exportCurrentNoteAsMarkdown);
+        fixture.waitForOutput();
         QCOMPARE(ui.beeps, 0);
         QCOMPARE(ui.savePanels.size(), 1);
         QCOMPARE(ui.savePanels.last().suggestedName, u"Plan-Q1.md"_qs);
@@ -498,6 +526,7 @@ private slots:
 
         ui.saveAnswer = m_dir.filePath(u"plan.pdf"_qs);
         post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.waitForOutput();
         std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(*ui.saveAnswer));
         QVERIFY(pdf);
         QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Line two"_qs));
@@ -508,6 +537,7 @@ private slots:
         QVERIFY(!QFile::exists(fixture.printPath));
         fixture.printerConfirmed = true;
         post(AppCommandEvents::printCurrentNote);
+        fixture.waitForOutput();
         pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
         QVERIFY(pdf);
         QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Plan/Q1"_qs));
@@ -725,6 +755,7 @@ private slots:
                 return true;
             });
             post(AppCommandEvents::printCurrentNote);
+            fixture.waitForOutput();
             QCOMPARE(opened.id(), QPageSize::A5);
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
             QVERIFY(pdf);
