@@ -10,6 +10,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/RichText/ExportManager.h"
+#include "Utilities/RichText/ExportProgress.h"
 #include "Utilities/RichText/NoteOutputJob.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
@@ -772,6 +773,44 @@ private slots:
         QVERIFY(std::abs(leftOf(*printed, u"Bravo"_qs) - leftOf(*printed, u"Alpha"_qs) - 24) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Charlie"_qs) - leftOf(*printed, u"Alpha"_qs) - 48) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Quoted"_qs) - leftOf(*printed, u"Levels"_qs) - 36) < 1);
+    }
+
+    // Printing beside the main thread takes the printer and draws on it
+    // there; a print cancelled before its pages go to the printer sends
+    // none, and once they go, a cancel no longer stops it.
+    void printingTakesThePrinter()
+    {
+        const NoteRecord note = textNote(u"Sent"_qs, paragraphs(80));
+        const auto printerTo = [](const QString &path) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            printer->setPageSize(QPageSize(QPageSize::Letter));
+            return printer;
+        };
+        QObject owner;
+        const QString printed = m_dir.filePath(u"sent.pdf"_qs);
+        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), &owner);
+        QCOMPARE(endOf(job), NoteOutputJob::End::finished);
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(printed));
+        QVERIFY(pdf && pdf->numPages() > 1);
+        QVERIFY(pageText(*pdf, 0).contains(u"Sent"_qs));
+        QVERIFY(pageText(*pdf, pdf->numPages() - 1).contains(u"Paragraph 79"_qs));
+
+        // Long enough that its layout is far from done as the cancel comes.
+        const QString cancelled = m_dir.filePath(u"not-sent.pdf"_qs);
+        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled), &owner);
+        QSignalSpy ended(job, &NoteOutputJob::ended);
+        job->cancel();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().value<NoteOutputJob::End>(), NoteOutputJob::End::cancelled);
+        QTRY_COMPARE(NoteOutputJob::working(), 0);
+        QVERIFY(!QFile::exists(cancelled));
+
+        ExportProgress progress;
+        QVERIFY(progress.commit());
+        QVERIFY(!progress.cancel());
+        QVERIFY(!progress.isCancelled() && !progress.isCancellable());
     }
 
     // Text typed under the first-launch dark theme was stored in its near-white
