@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -238,8 +240,9 @@ QString longText(const QStringList &vocabulary, const QString &separator, int pe
 }
 
 // A manuscript of plain words (some 400 Letter pages), the same in Arabic,
-// 500,000 random bytes as hex digits, and Thai without spaces; the last two
-// in paragraphs of 100,000 characters, as an import or a paste keeps them.
+// 500,000 random bytes as hex digits, and Thai without spaces (no font of
+// the suite's draws it: boxes); the last two in paragraphs of 100,000
+// characters, as an import or a paste keeps them.
 QString longNoteText(int kind)
 {
     switch (kind) {
@@ -386,6 +389,10 @@ int main(int argc, char **argv)
 {
     // The heap as the app sets it up.
     LargePages::useForHeap();
+    // The fonts scripts/setup installs and no others, as the tests and the
+    // journeys have them: Thai is then a script no font draws.
+    ::setenv("FONTCONFIG_FILE", QUILLSTEAD_SOURCE_DIR "/tests/support/fonts.conf", 1);
+    ::unsetenv("FONTCONFIG_PATH");
     QApplication app(argc, argv);
     QTemporaryDir home;
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));

@@ -209,7 +209,10 @@ std::shared_ptr<QuillNoteImageAttachment> clusterPicture(const QString &cluster,
     constexpr double scale = 4;
     const QFontMetricsF metrics(font, pointLayoutDevice());
     const QSizeF size(metrics.horizontalAdvance(cluster), metrics.height());
-    if (size.isEmpty())
+    // No PNG is written wider or taller than this (libpng's limit): a
+    // paragraph of boxes would take seconds to draw for nothing.
+    constexpr double mostPixels = 1'000'000;
+    if (size.isEmpty() || size.width() * scale > mostPixels || size.height() * scale > mostPixels)
         return nullptr;
     QImage image((size * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     constexpr int dotsPerMeterAt72Dpi = 2835;
