@@ -130,6 +130,13 @@ void GoogleDriveExportRun::reconnect(std::function<void()> then)
 
 void GoogleDriveExportRun::buildPayload()
 {
+    // The note as the editors show it (typed since the last autosave too),
+    // its content read: a note listed without it would go up empty.
+    if (m_services.appState) {
+        m_services.appState->flushNoteDrafts(m_note.id);
+        if (std::optional<NoteRecord> current = m_services.appState->noteWithContent(m_note.id))
+            m_note = *current;
+    }
     std::optional<GoogleDriveNoteExportFormat> format = GoogleDriveNoteExportFormat::pdf;
     if (!m_note.isEmbeddedPDF()) {
         format = promptFormat();

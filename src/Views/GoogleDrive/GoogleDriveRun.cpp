@@ -9,8 +9,6 @@
 #include "Platform/Widgets/WindowOrdering.h"
 #include "Utilities/RichText/ExportProgress.h"
 
-#include <QTimer>
-
 GoogleDriveRun::GoogleDriveRun(GoogleDriveServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
@@ -83,18 +81,10 @@ void GoogleDriveRun::follow(const std::shared_ptr<ExportProgress> &work, const Q
 {
     showProgress(step, fileName);
     m_cancelCurrent = [work] { work->cancel(); };
-    delete m_workFollower;
-    m_workFollower = new QTimer(m_progress);
-    connect(m_workFollower, &QTimer::timeout, m_progress, [progress = m_progress, work] {
-        if (progress)
-            progress->setBytes(qint64(work->fraction() * 1000), 1000);
-    });
-    m_workFollower->start(100);
 }
 
 void GoogleDriveRun::hideProgress()
 {
-    delete m_workFollower;
     m_cancelCurrent = {};
     if (m_progress)
         m_progress->hide();

@@ -15,7 +15,6 @@ class GoogleDriveAccount;
 class GoogleDriveFiles;
 class GoogleDriveProgressWindow;
 class GoogleDriveTransfer;
-class QTimer;
 
 // What every Drive workflow is handed.
 struct GoogleDriveServices {
@@ -78,7 +77,6 @@ private:
     void showProgress(const QString &step, const QString &fileName);
 
     QPointer<GoogleDriveProgressWindow> m_progress;
-    QPointer<QTimer> m_workFollower;
     std::function<void()> m_cancelCurrent;
     bool m_cancelledByUser = false;
 };
