@@ -949,6 +949,18 @@ private slots:
             Poppler::Document::load(m_dir.filePath(u"long-printed.pdf"_qs));
         QVERIFY(printed && printed->numPages() > 300);
         QVERIFY(printed->page(printed->numPages() - 1)->text(QRectF()).contains(u"harbour"_qs));
+
+        // The project closing meanwhile changes nothing: the export took the
+        // note as it began, and writes it whole.
+        ui.saveAnswer = m_dir.filePath(u"long-closed.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.appState.moveProjectToTrash(fixture.project.id);
+        QVERIFY(!fixture.appState.currentProject());
+        fixture.waitForOutput();
+        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(*ui.saveAnswer);
+        QVERIFY(exported && exported->numPages() > 10);
+        QVERIFY(exported->page(exported->numPages() - 1)->text(QRectF()).contains(u"harbour"_qs));
+        QVERIFY(ui.alerts.isEmpty());
     }
 
     // Past a second, the output says so: a sheet over the window, named,
