@@ -113,18 +113,20 @@ int pageCount(const QString &path)
     return document ? document->numPages() : 0;
 }
 
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // One export or print begun beside the main thread, run to its end with
-// the event loop turning: how long it took, the main thread's CPU time, and
-// the longest turn of the event loop meanwhile.
+// the event loop turning: how long it took, the CPU time of the process (its
+// worker's, mostly) and of the main thread, and the longest turn of the
+// event loop meanwhile.
 struct JobRun {
     double ms = 0;
+    double cpuMs = 0;
     double mainCpuMs = 0;
     double longestTurnMs = 0;
     bool finished = false;
@@ -137,7 +139,8 @@ JobRun runJob(const std::function<NoteOutputJob *(QObject *owner)> &start)
     TurnGaps gaps;
     QElapsedTimer timer;
     timer.start();
-    const double cpu = threadCpuMs();
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     NoteOutputJob *job = start(&owner);
     if (!job)
         return run;
@@ -148,7 +151,8 @@ JobRun runJob(const std::function<NoteOutputJob *(QObject *owner)> &start)
     });
     loop.exec();
     run.ms = timer.nsecsElapsed() / 1e6;
-    run.mainCpuMs = threadCpuMs() - cpu;
+    run.cpuMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+    run.mainCpuMs = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpu;
     run.longestTurnMs = double(gaps.longest());
     return run;
 }
@@ -287,11 +291,17 @@ const NoteRecord &longNote(int kind)
 }
 
 // QTextDocument's own print of the note's text, in the page's 13-point type,
-// onto US Letter pages: the raw baseline.
-double barePrintMs(const QString &text)
+// onto US Letter pages: the raw baseline. Its time and CPU time.
+struct BarePrint {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+BarePrint barePrint(const QString &text)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     QTextDocument document;
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(13);
@@ -303,33 +313,47 @@ double barePrintMs(const QString &text)
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::Letter));
     document.print(&writer);
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu};
 }
 
-void reportRuns(benchmark::State &state, const std::vector<JobRun> &runs, const std::vector<double> &bare)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+void reportRuns(benchmark::State &state, const std::vector<JobRun> &runs, const std::vector<BarePrint> &bare)
 {
     std::vector<double> ms;
+    std::vector<double> cpu;
     double longest = 0;
-    double cpu = 0;
+    double mainCpu = 0;
     for (const JobRun &run : runs) {
         ms.push_back(run.ms);
+        cpu.push_back(run.cpuMs);
         longest = std::max(longest, run.longestTurnMs);
-        cpu += run.mainCpuMs;
+        mainCpu += run.mainCpuMs;
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["job_ms"] = ms.empty() ? 0 : ms.at(ms.size() / 2);
+    state.counters["job_ms"] = median(ms);
+    state.counters["job_cpu_ms"] = median(cpu);
     state.counters["longest_turn_ms"] = longest;
-    state.counters["main_cpu_ms"] = runs.empty() ? 0 : cpu / double(runs.size());
+    state.counters["main_cpu_ms"] = runs.empty() ? 0 : mainCpu / double(runs.size());
     if (bare.empty())
         return;
+    std::vector<double> bareMs;
+    std::vector<double> bareCpu;
     std::vector<double> ratios;
-    for (size_t i = 0; i < runs.size() && i < bare.size(); ++i)
-        ratios.push_back(runs.at(i).ms / bare.at(i));
-    std::sort(ratios.begin(), ratios.end());
-    std::vector<double> sortedBare = bare;
-    std::sort(sortedBare.begin(), sortedBare.end());
-    state.counters["bare_print_ms"] = sortedBare.at(sortedBare.size() / 2);
-    state.counters["job_over_bare_print"] = ratios.at(ratios.size() / 2);
+    std::vector<double> cpuRatios;
+    for (size_t i = 0; i < runs.size() && i < bare.size(); ++i) {
+        bareMs.push_back(bare.at(i).ms);
+        bareCpu.push_back(bare.at(i).cpuMs);
+        ratios.push_back(runs.at(i).ms / bare.at(i).ms);
+        cpuRatios.push_back(runs.at(i).cpuMs / bare.at(i).cpuMs);
+    }
+    state.counters["bare_print_ms"] = median(bareMs);
+    state.counters["bare_print_cpu_ms"] = median(bareCpu);
+    state.counters["job_over_bare_print"] = median(ratios);
+    state.counters["job_over_bare_print_cpu"] = median(cpuRatios);
 }
 
 // Export as PDF of the 1 MB note through the File menu's path (the save
@@ -343,16 +367,16 @@ void BM_LongNoteExport(benchmark::State &state)
     interaction().saveAnswer = outputFolder().filePath(QStringLiteral("long.pdf"));
     const bool withBare = kind == words || kind == rightToLeft;
     std::vector<JobRun> runs;
-    std::vector<double> bare;
+    std::vector<BarePrint> bare;
     bool bareFirst = false;
     for (auto _ : state) {
         if (withBare && bareFirst)
-            bare.push_back(barePrintMs(note.body));
+            bare.push_back(barePrint(note.body));
         runs.push_back(runJob([&](QObject *owner) { return ExportManager::exportNoteAsPDF(note, std::nullopt, owner); }));
         if (!runs.back().finished)
             state.SkipWithError("the export did not finish");
         if (withBare && !bareFirst)
-            bare.push_back(barePrintMs(note.body));
+            bare.push_back(barePrint(note.body));
         bareFirst = !bareFirst;
     }
     reportRuns(state, runs, bare);

@@ -106,17 +106,7 @@ with Journey('output') as j:
             size += len(line) + 1
         with open(manuscript, 'w') as f:
             f.write('\n'.join(lines))
-        j.press('push button', 'Open file in Binder pane')
-        card = j.find(None, 'Open File in Binder')
-        j.click(j.find('combo box', 'Current Project', within=card))
-        j.click(j.find('list item', 'Open from Files'))
-        j.click(j.find('push button', 'Choose from Files…', within=card))
-        dialog = j.find('dialog', None)
-        field = j.find('text', None, name_contains='name', within=dialog)
-        j.focus(field)
-        j.key('ctrl+a')
-        j.type(manuscript)
-        j.key('Return')
+        j.open_file_in_binder_pane(manuscript)
         wait_until('the manuscript in the store', lambda: j.query(
             "SELECT count(*) FROM QuillNote WHERE title = 'Manuscript'")[0][0] == 1, timeout=60)
         j.press('push button', 'Back in Binder pane')
