@@ -110,10 +110,11 @@ PrintablePage printablePage(const NoteRecord &note);
 inline constexpr double maximumPDFPageHeight = 14400;
 // The page as a PDF of one page exactly its size. A page taller than PDF
 // readers take continues on further pages of the same width, each at most
-// that tall, broken between lines. Fails without the PDF module (`engine`,
-// got on the main thread), which makes the text copy out as the note holds
-// it, and when `progress` is cancelled. Any thread.
+// that tall, broken between lines. The PDF module (`engine`, got on the
+// main thread, never null) makes the text copy out as the note holds it.
+// Fails when `progress` is cancelled. Any thread.
 Result<QByteArray> pdfData(const PrintablePage &page, const PdfEngine *engine, ExportProgress *progress = nullptr);
+// The same on the main thread; fails without the PDF module.
 Result<QByteArray> pdfData(const PrintablePage &page);
 // What the PDF export writes for the note: a PDF note's own document (its
 // annotation ids kept), any other note's page.
@@ -136,7 +137,7 @@ Status printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner);
 // Printing to a PDF file: the same pages on the layout's paper, written by
 // the PDF export's own writer, so the file reads as the exported PDF does.
-// Any thread.
+// Any thread; `engine` as for pdfData().
 Result<QByteArray> printedPDFData(const NoteRecord &note, const PageStyle &style, const QPageLayout &layout,
                                   const PdfEngine *engine, ExportProgress *progress = nullptr);
 // The same, written atomically to `path` beside the main thread.

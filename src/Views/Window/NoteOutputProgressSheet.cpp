@@ -52,14 +52,13 @@ NoteOutputProgressSheet::NoteOutputProgressSheet(NoteOutputJob *job, const Texts
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
 
-    if (!job) {
-        deleteLater();
-        return;
-    }
-    connect(job, &NoteOutputJob::ended, this, [this] {
+    // Its job ended, or gone with its owner.
+    const auto close = [this] {
         hide();
         deleteLater();
-    });
+    };
+    connect(job, &NoteOutputJob::ended, this, close);
+    connect(job, &QObject::destroyed, this, close);
     auto *follow = new QTimer(this);
     follow->setInterval(followInterval);
     connect(follow, &QTimer::timeout, this, &NoteOutputProgressSheet::showProgress);
