@@ -14,6 +14,7 @@
 #include "Integrations/KeychainSecretStore.h"
 #include "Integrations/NetworkServices.h"
 #include "Models/Store/Library/ProjectLibraryController.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
 #include "Utilities/Process/FontConfigurationPreload.h"
@@ -266,5 +267,8 @@ int QuillsteadApp::main(int argc, char *argv[])
         code = QApplication::exec();
     }
     UserInteraction::setCurrent(nullptr);
+    // Work still running beside the main thread (an export laying out text)
+    // uses the application's fonts: the process ends before they go.
+    ApplicationTermination::exitIfWorkRemains(code);
     return code;
 }

@@ -13,6 +13,7 @@
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -738,6 +739,9 @@ private slots:
         UserDefaults::standard().setString(QStringLiteral("settings.editor.footerText"), QStringLiteral("Private copy"));
         interaction.saveAnswer = out.filePath(QStringLiteral("note.pdf"));
         w.item({QStringLiteral("File"), QStringLiteral("Export as PDF…")})->trigger();
+        // Written beside the main thread.
+        QTRY_VERIFY(QFileInfo::exists(*interaction.saveAnswer));
+        QTRY_COMPARE(NoteOutputJob::working(), 0);
 
         QFile file(*interaction.saveAnswer);
         QVERIFY(file.open(QIODevice::ReadOnly));

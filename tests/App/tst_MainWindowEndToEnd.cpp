@@ -20,6 +20,7 @@
 #include "Views/Window/ContentView.h"
 #include "Views/Window/Layout/WorkspaceStatePersistence.h"
 #include "Views/Window/NoteOutputActions.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pane/EditorNoteSurface.h"
@@ -313,12 +314,14 @@ private slots:
                                                                       : QStringLiteral("Export as PDF…");
             interaction.saveAnswer = out.filePath(QStringLiteral("note.") + extension);
             item(QStringLiteral("File"), title)->trigger();
-            QVERIFY2(QFileInfo(*interaction.saveAnswer).size() > 0, qPrintable(title));
+            // Written beside the main thread.
+            QTRY_VERIFY2(QFileInfo(*interaction.saveAnswer).size() > 0, qPrintable(title));
         }
         QCOMPARE(interaction.savePanels.size(), 3);
 
         item(QStringLiteral("File"), QStringLiteral("Print…"))->trigger();
-        QVERIFY(QFileInfo(printed).size() > 0);
+        QTRY_VERIFY(QFileInfo(printed).size() > 0);
+        QTRY_COMPARE(NoteOutputJob::working(), 0);
 
         interaction.textAnswer = QStringLiteral("From the menu");
         item(QStringLiteral("File"), QStringLiteral("Save Current Note as Template…"))->trigger();

@@ -10,6 +10,8 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/RichText/ExportManager.h"
+#include "Utilities/RichText/ExportProgress.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 
@@ -19,6 +21,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -88,6 +91,18 @@ double wordContrastOnWhite(Poppler::Document &document, const QString &word)
         return best;
     }
     return 0;
+}
+
+// Waits for an export or print begun beside the main thread to end: how it
+// ended, or none without a job.
+std::optional<NoteOutputJob::End> endOf(NoteOutputJob *job)
+{
+    if (!job)
+        return std::nullopt;
+    QSignalSpy ended(job, &NoteOutputJob::ended);
+    if (!ended.wait(120000))
+        qFatal("the job did not end");
+    return ended.first().first().value<NoteOutputJob::End>();
 }
 
 bool near(const QColor &a, const QColor &b)
@@ -463,10 +478,11 @@ private slots:
         const NoteRecord note = textNote(u"Notes/Ideas"_qs, u"# Heading\n\nline two \u00e9\n"_qs);
         const QString text = m_dir.filePath(u"out.txt"_qs);
         const QString markdown = m_dir.filePath(u"out.md"_qs);
+        QObject owner;
         ui.saveAnswer = text;
-        ExportManager::exportNoteAsPlainText(note);
+        QCOMPARE(endOf(ExportManager::exportNoteAsPlainText(note, &owner)), NoteOutputJob::End::finished);
         ui.saveAnswer = markdown;
-        ExportManager::exportNoteAsMarkdown(note);
+        QCOMPARE(endOf(ExportManager::exportNoteAsMarkdown(note, &owner)), NoteOutputJob::End::finished);
         QCOMPARE(ui.savePanels.size(), 2);
         QCOMPARE(ui.savePanels[0].suggestedName, u"Notes-Ideas.txt"_qs);
         QCOMPARE(ui.savePanels[0].nameFilters, QStringList{u"Text (*.txt)"_qs});
@@ -481,9 +497,10 @@ private slots:
     {
         RecordingUserInteraction ui;
         const NoteRecord note = textNote(u"T"_qs, u"B"_qs);
-        ExportManager::exportNoteAsPDF(note, std::nullopt);
-        ExportManager::exportNoteAsPlainText(note);
-        ExportManager::exportNoteAsMarkdown(note);
+        QObject owner;
+        QVERIFY(!ExportManager::exportNoteAsPDF(note, std::nullopt, &owner));
+        QVERIFY(!ExportManager::exportNoteAsPlainText(note, &owner));
+        QVERIFY(!ExportManager::exportNoteAsMarkdown(note, &owner));
         QCOMPARE(ui.savePanels.size(), 3);
         QCOMPARE(ui.savePanels[0].nameFilters, QStringList{u"PDF (*.pdf)"_qs});
         QVERIFY(ui.alerts.isEmpty());
@@ -499,14 +516,13 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const NoteRecord note = textNote(u"T"_qs, u"B"_qs);
+        QObject owner;
         for (const char *name : {"out.pdf", "out.txt", "out.md"}) {
             ui.saveAnswer = blocker.fileName() + QLatin1Char('/') + QLatin1String(name);
-            if (QByteArray(name).endsWith("pdf"))
-                ExportManager::exportNoteAsPDF(note, std::nullopt);
-            else if (QByteArray(name).endsWith("txt"))
-                ExportManager::exportNoteAsPlainText(note);
-            else
-                ExportManager::exportNoteAsMarkdown(note);
+            NoteOutputJob *job = QByteArray(name).endsWith("pdf")   ? ExportManager::exportNoteAsPDF(note, std::nullopt, &owner)
+                                 : QByteArray(name).endsWith("txt") ? ExportManager::exportNoteAsPlainText(note, &owner)
+                                                                    : ExportManager::exportNoteAsMarkdown(note, &owner);
+            QCOMPARE(endOf(job), NoteOutputJob::End::failed);
         }
         QCOMPARE(ui.alerts.size(), 3);
         QCOMPARE(ui.alerts[0].title, u"Unable to Export PDF"_qs);
@@ -526,7 +542,8 @@ private slots:
         note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
         note.embeddedFilePayload = PdfFixtures::makePdf(3);
         ui.saveAnswer = m_dir.filePath(u"paper.pdf"_qs);
-        ExportManager::exportNoteAsPDF(note, std::nullopt);
+        QObject owner;
+        QCOMPARE(endOf(ExportManager::exportNoteAsPDF(note, std::nullopt, &owner)), NoteOutputJob::End::finished);
         QVERIFY(ui.alerts.isEmpty());
         const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(*ui.saveAnswer));
         QVERIFY(pdf);
@@ -537,7 +554,7 @@ private slots:
         note.embeddedFilePayload.reset();
         note.embeddedFileAssetID = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_qs;
         ui.saveAnswer = m_dir.filePath(u"missing.pdf"_qs);
-        ExportManager::exportNoteAsPDF(note, m_dir.filePath(u"Project"_qs));
+        QCOMPARE(endOf(ExportManager::exportNoteAsPDF(note, m_dir.filePath(u"Project"_qs), &owner)), NoteOutputJob::End::failed);
         QCOMPARE(ui.alerts.size(), 1);
         QCOMPARE(ui.alerts[0].title, u"Unable to Export PDF"_qs);
         QCOMPARE(ui.alerts[0].message, u"The file couldn't be saved."_qs);
@@ -743,7 +760,7 @@ private slots:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             printer.setPageSize(QPageSize(QPageSize::Letter));
-            ExportManager::printNote(note, &printer);
+            QVERIFY(ExportManager::printNote(note, &printer));
         }
         const std::unique_ptr<Poppler::Document> printed = popplerDocument(readFile(path));
         QVERIFY(exported && printed);
@@ -756,6 +773,44 @@ private slots:
         QVERIFY(std::abs(leftOf(*printed, u"Bravo"_qs) - leftOf(*printed, u"Alpha"_qs) - 24) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Charlie"_qs) - leftOf(*printed, u"Alpha"_qs) - 48) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Quoted"_qs) - leftOf(*printed, u"Levels"_qs) - 36) < 1);
+    }
+
+    // Printing beside the main thread takes the printer and draws on it
+    // there; a print cancelled before its pages go to the printer sends
+    // none, and once they go, a cancel no longer stops it.
+    void printingTakesThePrinter()
+    {
+        const NoteRecord note = textNote(u"Sent"_qs, paragraphs(80));
+        const auto printerTo = [](const QString &path) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            printer->setPageSize(QPageSize(QPageSize::Letter));
+            return printer;
+        };
+        QObject owner;
+        const QString printed = m_dir.filePath(u"sent.pdf"_qs);
+        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), &owner);
+        QCOMPARE(endOf(job), NoteOutputJob::End::finished);
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(printed));
+        QVERIFY(pdf && pdf->numPages() > 1);
+        QVERIFY(pageText(*pdf, 0).contains(u"Sent"_qs));
+        QVERIFY(pageText(*pdf, pdf->numPages() - 1).contains(u"Paragraph 79"_qs));
+
+        // Long enough that its layout is far from done as the cancel comes.
+        const QString cancelled = m_dir.filePath(u"not-sent.pdf"_qs);
+        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled), &owner);
+        QSignalSpy ended(job, &NoteOutputJob::ended);
+        job->cancel();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().value<NoteOutputJob::End>(), NoteOutputJob::End::cancelled);
+        QTRY_COMPARE(NoteOutputJob::working(), 0);
+        QVERIFY(!QFile::exists(cancelled));
+
+        ExportProgress progress;
+        QVERIFY(progress.commit());
+        QVERIFY(!progress.cancel());
+        QVERIFY(!progress.isCancelled() && !progress.isCancellable());
     }
 
     // Text typed under the first-launch dark theme was stored in its near-white
@@ -794,7 +849,7 @@ private slots:
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(printed);
-            ExportManager::printNote(note, &printer);
+            QVERIFY(ExportManager::printNote(note, &printer));
         }
         for (const QByteArray &bytes : {pdfOf(page), readFile(printed)}) {
             const std::unique_ptr<Poppler::Document> pdf = popplerDocument(bytes);
@@ -823,7 +878,10 @@ private slots:
         }
         const NoteRecord note = textNote(u"Printed"_qs, lines.join(u'\n'));
         const QString path = m_dir.filePath(u"printed.pdf"_qs);
-        ExportManager::printNoteToPDFFile(note, path, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        QObject owner;
+        QCOMPARE(endOf(ExportManager::startPrintingToPDFFile(
+                     note, path, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()), &owner)),
+                 NoteOutputJob::End::finished);
         const std::unique_ptr<Poppler::Document> printed = popplerDocument(readFile(path));
         const std::unique_ptr<Poppler::Document> exported = popplerDocument(pdfOf(ExportManager::printablePage(note)));
         QVERIFY(printed && exported);

@@ -1,14 +1,19 @@
 """Output: a note exported to plain text, Markdown and PDF and printed to a PDF file
-holds its text; a template made from the note gives a new note its text."""
+holds its text; a long note's export and print leave the window answering, and a
+cancelled export leaves no file; a template made from the note gives a new note its text."""
 import os
 import subprocess
 
-from journey import Journey, wait_until
+from journey import AnswerTimes, Journey, wait_until
 
 TEXT = 'Words that leave the app'
+# Seconds, for a Debug build on a loaded machine; on the main thread a megabyte of
+# words held the window 6.4 s in a Release build.
+LONGEST_ANSWER = 1.0
+WORDS = 'the draft chapter river lantern quiet harbour notes outline scene winter letter garden morning'.split()
 
 
-def save_as(j, command, path):
+def save_as(j, command, path, written=True):
     """Runs an export command and answers its save dialog with a full path."""
     j.menu('File', command)
     dialog = j.find('dialog', None, timeout=30)
@@ -17,7 +22,26 @@ def save_as(j, command, path):
     j.key('ctrl+a')
     j.type(path)
     j.key('Return')
-    wait_until(f'{os.path.basename(path)} written', lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+    if written:
+        wait_until(f'{os.path.basename(path)} written', lambda: os.path.exists(path) and os.path.getsize(path) > 0,
+                   timeout=120)
+
+
+def print_to_file(j, path):
+    """Prints through the print panel to a PDF file."""
+    j.menu('File', 'Print…')
+    dialog = j.find('dialog', 'Print', timeout=30)
+    j.find('combo box', 'Print to File (PDF)', within=dialog)
+    field = j.find('text', 'Output file:', within=dialog)
+    j.focus(field)
+    j.key('ctrl+a')
+    j.type(path)
+    j.click(j.find('push button', 'Print', within=dialog))
+    j.gone('dialog', 'Print')
+
+
+def pdf_text(path):
+    return subprocess.run(['pdftotext', path, '-'], capture_output=True, text=True).stdout
 
 
 with Journey('output') as j:
@@ -48,17 +72,8 @@ with Journey('output') as j:
 
     with j.step('print to a PDF file'):
         path = os.path.join(out, 'printed.pdf')
-        j.menu('File', 'Print…')
-        dialog = j.find('dialog', 'Print', timeout=30)
-        j.find('combo box', 'Print to File (PDF)', within=dialog)
-        field = j.find('text', 'Output file:', within=dialog)
-        j.focus(field)
-        j.key('ctrl+a')
-        j.type(path)
-        j.click(j.find('push button', 'Print', within=dialog))
-        j.gone('dialog', 'Print')
-        wait_until('the text in the printed PDF', lambda: os.path.exists(path) and TEXT in subprocess.run(
-            ['pdftotext', path, '-'], capture_output=True, text=True).stdout)
+        print_to_file(j, path)
+        wait_until('the text in the printed PDF', lambda: os.path.exists(path) and TEXT in pdf_text(path))
 
     with j.step('a template made from the note'):
         j.menu('File', 'Save Current Note as Template…')
@@ -81,3 +96,46 @@ with Journey('output') as j:
                           lambda: {row[0] for row in j.query('SELECT id FROM QuillNote')} - before).pop()
         wait_until("the template's text in the new note",
                    lambda: TEXT in (j.query('SELECT body FROM QuillNote WHERE id = ?', (made,))[0][0] or ''))
+
+    with j.step('a long note exported and printed while the window answers; a cancelled export leaves no file'):
+        manuscript = os.path.join(j.home, 'Manuscript.txt')
+        lines, size = [], 0
+        while size < 1000000:
+            line = ' '.join(WORDS[(len(lines) * 120 + i) * 5 % len(WORDS)] for i in range(120))
+            lines.append(line)
+            size += len(line) + 1
+        with open(manuscript, 'w') as f:
+            f.write('\n'.join(lines))
+        j.open_file_in_binder_pane(manuscript)
+        wait_until('the manuscript in the store', lambda: j.query(
+            "SELECT count(*) FROM QuillNote WHERE title = 'Manuscript'")[0][0] == 1, timeout=60)
+        j.press('push button', 'Back in Binder pane')
+        j.click(j.find('list item', 'Manuscript', within=j.find('list', 'Binder')))
+        wait_until('the manuscript shown whole', lambda: any(
+            node.queryText().characterCount >= size - 1 for node in j.find_all('text', 'Note Text')), timeout=60)
+        long_pdf = os.path.join(out, 'manuscript.pdf')
+        long_printed = os.path.join(out, 'manuscript-printed.pdf')
+        with AnswerTimes(j) as answers:
+            save_as(j, 'Export as PDF…', long_pdf)
+            print_to_file(j, long_printed)
+            wait_until('the printed manuscript', lambda: os.path.exists(long_printed), timeout=120)
+        print(f'[output] longest answer {answers.longest:.3f} s of {len(answers.times)}', flush=True)
+        j.check(len(answers.times) > 4, f'only {len(answers.times)} answers were asked for')
+        j.check(answers.longest < LONGEST_ANSWER,
+                f'the window held for {answers.longest:.1f} s while the long note was exported and printed')
+        last_words = ' '.join(lines[-1].split()[-3:])
+        for path in (long_pdf, long_printed):
+            j.check(last_words in ' '.join(pdf_text(path).split()), f'{os.path.basename(path)} lacks the last words')
+
+        # Past a second it says so, and its Cancel leaves no file; an export
+        # after it is written whole.
+        cancelled = os.path.join(out, 'cancelled.pdf')
+        save_as(j, 'Export as PDF…', cancelled, written=False)
+        sheet = j.find('dialog', 'Exporting PDF', timeout=30)
+        j.find('progress bar', 'Progress', within=sheet)
+        j.click(j.find('push button', 'Cancel', within=sheet))
+        j.gone('dialog', 'Exporting PDF')
+        save_as(j, 'Export as PDF…', os.path.join(out, 'after.pdf'))
+        j.check(not os.path.exists(cancelled), 'the cancelled export left its file')
+        left = [name for name in os.listdir(out) if name.endswith('.tmp')]
+        j.check(not left, f'an export left {left}')

@@ -123,17 +123,7 @@ with Journey('newcomers-week') as j:
                 with open(os.path.join(folder, name), 'w') as f:
                     f.write(text)
                 j.set_editor_mode(mode)
-                j.press('push button', 'Open file in Binder pane')
-                card = j.find(None, 'Open File in Binder')
-                j.click(j.find('combo box', 'Current Project', within=card))
-                j.click(j.find('list item', 'Open from Files'))
-                j.click(j.find('push button', 'Choose from Files…', within=card))
-                dialog = j.find('dialog', None)
-                field = j.find('text', None, name_contains='name', within=dialog)
-                j.focus(field)
-                j.key('ctrl+a')
-                j.type(os.path.join(folder, name))
-                j.key('Return')
+                j.open_file_in_binder_pane(os.path.join(folder, name))
                 wait_until(f'{title} whole in the store', lambda: stored(title, text), timeout=60)
                 wait_until(f'{title} shown whole', lambda: shown(text), timeout=60)
                 time.sleep(2)  # the rest laid out meanwhile

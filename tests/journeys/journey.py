@@ -763,6 +763,20 @@ class Journey:
         self.find('list', 'Binder', timeout=60)
         self.close_stray_windows()
 
+    def open_file_in_binder_pane(self, path):
+        """Opens a file in the binder pane through its chooser's Open from Files: the file becomes a note."""
+        self.press('push button', 'Open file in Binder pane')
+        card = self.find(None, 'Open File in Binder')
+        self.click(self.find('combo box', 'Current Project', within=card))
+        self.click(self.find('list item', 'Open from Files'))
+        self.click(self.find('push button', 'Choose from Files…', within=card))
+        dialog = self.find('dialog', None)
+        field = self.find('text', None, name_contains='name', within=dialog)
+        self.focus(field)
+        self.key('ctrl+a')
+        self.type(path)
+        self.key('Return')
+
     def new_note(self):
         """File > New Note; returns the new note's id once it is stored, with its text focused."""
         before = {row[0] for row in self.query('SELECT id FROM QuillNote')}

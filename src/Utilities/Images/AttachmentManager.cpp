@@ -15,6 +15,7 @@
 #include "Platform/MainThread.h"
 
 #include <QTextBlock>
+#include <QThread>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -101,7 +102,10 @@ std::shared_ptr<QXChartAttachment> normalizedChartAttachment(const TextAttachmen
 
 void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachment, int from = 0, int to = INT_MAX)
 {
-    assertMainThread();
+    // Attachments are readied in place: those of a text another thread made
+    // were made with it, and are that thread's alone.
+    Q_ASSERT_X(isMainThread() || document.thread() == QThread::currentThread(), "normalizeAttachments",
+               "a text of another thread");
     const QList<AttachmentRun> runs = attachmentRuns(document, from, to);
     for (const AttachmentRun &run : runs) {
         if (prepareImage(run.attachment))

@@ -23,7 +23,8 @@ class PartialDecode;
 // directions normalise the image and chart attachments in the text; every
 // failure is an absent result, and callers then fall back to the note's RTF
 // body, then its plain text. Main thread only, but for decodedArchive(),
-// holdsAttachments() and archivePayload() of a text that holds none.
+// holdsAttachments(), archivePayload() of a text that holds none, and
+// attributedString() into a document of the calling thread's own.
 namespace AttachmentManager {
 
 // Whether any format of `text` holds a picture or a chart.

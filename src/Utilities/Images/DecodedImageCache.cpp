@@ -183,7 +183,8 @@ quint64 keyOf(const QByteArray &bytes)
 
 QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 {
-    assertMainThread();
+    if (!isMainThread())
+        return ImageDecoding::decodeForDisplay(bytes, maxDisplaySide).value_or(QImage());
     if (const Whole *cached = wholeOf(key, bytes))
         return cached->image;
     if (decodesBeside(key, bytes, std::nullopt, decode))
@@ -196,7 +197,12 @@ QImage image(quint64 key, const QByteArray &bytes, Decode decode)
 
 QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize, Decode decode)
 {
-    assertMainThread();
+    if (!isMainThread()) {
+        const QImage source = pixelSize.isEmpty() ? QImage() : ImageDecoding::decodeAtSize(bytes, pixelSize).value_or(QImage());
+        return source.isNull() || source.size() == pixelSize
+            ? source
+            : source.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     const Scaled *cached = scaledOf(key, bytes);
     if (cached && cached->size == pixelSize)
         return cached->image;

@@ -15,7 +15,9 @@
 //
 // A screen never waits for a large picture: it is decoded beside the main
 // thread, one picture at a time, and the screen draws it once arrivals()
-// says it is ready. Paper (export, print) waits for it.
+// says it is ready. Paper (export, print) waits for it. Main thread, but
+// for keyOf(), and image() and scaledImage(), which off it decode every time
+// and keep nothing (a page exported or printed beside the main thread).
 namespace DecodedImageCache {
 
 // Pictures larger than this on a side are decoded scaled down to it for display.

@@ -1,5 +1,8 @@
 #include "ExportManager.h"
 
+#include "ExportProgress.h"
+#include "NoteOutputJob.h"
+
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Painting/ColorContrast.h"
@@ -20,7 +23,6 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 
-#include "Platform/AtomicFile.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 
@@ -32,7 +34,9 @@
 #include <QHash>
 #include <QImage>
 #include <QLocale>
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
@@ -105,9 +109,11 @@ QColor srgb(const QColor &color)
     return color.isValid() ? color.toRgb() : QColor(Qt::white);
 }
 
-QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal)
+// The platform's general font at a size: `base` is read on the main thread,
+// and each size is a copy of its own for the thread that lays the page out.
+QFont sized(const QFont &base, double pointSize, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = base;
     font.setPointSizeF(pointSize);
     font.setWeight(weight);
     return font;
@@ -147,14 +153,14 @@ std::optional<QString> headerFooterText(const NoteRecord &note, bool isHeader)
     return items.join(itemSeparator);
 }
 
-void insertHeaderFooter(QTextCursor &cursor, const QString &text, const QColor &textColor)
+void insertHeaderFooter(QTextCursor &cursor, const QString &text, const PageStyle &style)
 {
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.setBlockFormat(centred);
     QTextCharFormat format;
-    format.setFont(systemFont(9));
-    QColor color = textColor;
+    format.setFont(sized(style.font, 9));
+    QColor color = style.textColor;
     color.setAlphaF(0.72f);
     format.setForeground(color);
     cursor.insertText(text, format);
@@ -203,7 +209,10 @@ std::shared_ptr<QuillNoteImageAttachment> clusterPicture(const QString &cluster,
     constexpr double scale = 4;
     const QFontMetricsF metrics(font, pointLayoutDevice());
     const QSizeF size(metrics.horizontalAdvance(cluster), metrics.height());
-    if (size.isEmpty())
+    // No PNG is written wider or taller than this (libpng's limit): a
+    // paragraph of boxes would take seconds to draw for nothing.
+    constexpr double mostPixels = 1'000'000;
+    if (size.isEmpty() || size.width() * scale > mostPixels || size.height() * scale > mostPixels)
         return nullptr;
     QImage image((size * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     constexpr int dotsPerMeterAt72Dpi = 2835;
@@ -484,24 +493,20 @@ std::optional<QString> chooseSaveLocation(const NoteRecord &note, const QString 
     return UserInteraction::current().chooseSaveFile(panel);
 }
 
-void showFailure(const QString &title, const QString &message)
-{
-    UserInteraction::current().showAlert({title, message, UserInteraction::AlertStyle::Warning});
-}
-
-void exportBody(const NoteRecord &note, const QString &panelTitle, const QString &extension, const QString &filter,
-                const QString &failureTitle)
+NoteOutputJob *exportBody(const NoteRecord &note, const QString &panelTitle, const QString &extension,
+                          const QString &filter, const QString &failureTitle, QObject *owner)
 {
     const std::optional<QString> path = chooseSaveLocation(note, panelTitle, extension, filter);
     if (!path)
-        return;
-    if (const Status written = AtomicFile::writeChosenByUser(*path, note.body.toUtf8()); !written)
-        showFailure(failureTitle, written.errorMessage());
+        return nullptr;
+    return NoteOutputJob::start(
+        {[body = note.body](ExportProgress &) -> Result<QByteArray> { return body.toUtf8(); }, *path, failureTitle, {}},
+        owner);
 }
 
-Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                   const PdfEngine *engine)
 {
-    const PdfEngine *engine = PdfModule::engine();
     if (!engine)
         return Error{PdfModule::unavailableMessage()};
     // An encrypted file leaves as it is stored; it is never rewritten.
@@ -558,15 +563,69 @@ QPageSize paperSize()
     return QPageSize(presetPaper(UserDefaults::standard()), QPageSize::Point);
 }
 
-PrintablePage printablePage(const NoteRecord &note)
+PageStyle pageStyle(const NoteRecord &note)
 {
     const UserDefaults &defaults = UserDefaults::standard();
+    PageStyle style;
+    style.paper = presetPaper(defaults);
+    style.marginLeft = std::min(lengthPreference(defaults, pageMarginLeftKey), (style.paper.width() - minimumColumnWidth) / 2);
+    style.marginTop = std::min(lengthPreference(defaults, pageMarginTopKey), style.paper.height());
+    style.background = resolvedExportPageBackgroundColor(defaults);
+    style.textColor = resolvedExportTextColor(style.background);
+    style.title = note.titleForList();
+    style.header = headerFooterText(note, true);
+    style.footer = headerFooterText(note, false);
+    // A copy of its own here, shared with nothing the main thread draws with.
+    style.font = sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 13);
+    return style;
+}
+
+namespace {
+
+// Shares of a whole export, as a long note's time goes.
+constexpr ExportProgress::Step readingStep{0, 0.1};
+constexpr ExportProgress::Step layoutStep{0.1, 0.4};
+constexpr ExportProgress::Step drawingStep{0.4, 0.75};
+constexpr ExportProgress::Step recordingStep{0.75, 0.85};
+// Printing draws once, on the printer.
+constexpr ExportProgress::Step printingStep{0.4, 1};
+
+bool cancelled(const ExportProgress *progress)
+{
+    return progress && progress->isCancelled();
+}
+
+// Lays the page's text out a stretch at a time (Qt lays out up to the
+// paragraph asked about, on from where it stopped): the progress moves, and
+// a cancel stops it between paragraphs.
+void layOutInSteps(QTextDocument &document, ExportProgress *progress)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    constexpr int stretch = 20'000;
+    const int total = document.characterCount();
+    int next = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.position() < next)
+            continue;
+        layout->blockBoundingRect(block);
+        if (cancelled(progress))
+            return;
+        if (progress)
+            progress->report(layoutStep, block.position(), total);
+        next = block.position() + stretch;
+    }
+}
+
+} // namespace
+
+PrintablePage printablePage(const NoteRecord &note, const PageStyle &style, ExportProgress *progress)
+{
     PrintablePage page;
-    const QSizeF paper = presetPaper(defaults);
-    page.marginLeft = std::min(lengthPreference(defaults, pageMarginLeftKey), (paper.width() - minimumColumnWidth) / 2);
-    page.marginTop = std::min(lengthPreference(defaults, pageMarginTopKey), paper.height());
-    page.background = resolvedExportPageBackgroundColor(defaults);
-    page.textColor = resolvedExportTextColor(page.background);
+    const QSizeF paper = style.paper;
+    page.marginLeft = style.marginLeft;
+    page.marginTop = style.marginTop;
+    page.background = style.background;
+    page.textColor = style.textColor;
 
     page.document = std::make_unique<QTextDocument>();
     QTextDocument &document = *page.document;
@@ -575,9 +634,11 @@ PrintablePage printablePage(const NoteRecord &note)
     ImageObjectHandler::install(&document);
     ChartObjectHandler::install(&document);
     document.setDocumentMargin(0);
-    document.setDefaultFont(systemFont(13));
+    document.setDefaultFont(style.font);
     const double tabScale = tabStopScale();
     const std::unique_ptr<QTextDocument> body = richBody(note);
+    if (cancelled(progress))
+        return page;
     QTextOption option = document.defaultTextOption();
     option.setTabStopDistance(option.tabStopDistance() * tabScale);
     // A stretch with no place to break is wrapped at any character, as the
@@ -591,19 +652,20 @@ PrintablePage printablePage(const NoteRecord &note)
         root.setBackground(page.background);
         document.rootFrame()->setFrameFormat(root);
     }
-    // Laid out for the column as the text goes in, once.
-    document.setTextWidth(paper.width() - 2 * page.marginLeft);
+    // No width while the text goes in, so that nothing is laid out before
+    // all of it is there; then it is laid out once, for the column.
+    document.setPageSize(QSizeF(0, 0));
     keepShapedGlyphs(document);
 
     QTextCursor cursor(&document);
-    if (const std::optional<QString> header = headerFooterText(note, true)) {
-        insertHeaderFooter(cursor, *header, page.textColor);
+    if (style.header) {
+        insertHeaderFooter(cursor, *style.header, style);
         insertParagraphBreak(cursor);
     }
     QTextCharFormat titleFormat;
-    titleFormat.setFont(systemFont(20, QFont::DemiBold));
+    titleFormat.setFont(sized(style.font, 20, QFont::DemiBold));
     titleFormat.setForeground(page.textColor);
-    cursor.insertText(note.titleForList(), titleFormat);
+    cursor.insertText(style.title, titleFormat);
     // The second break is the empty paragraph the body is put in after.
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
 
@@ -616,21 +678,34 @@ PrintablePage printablePage(const NoteRecord &note)
     } else {
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         QTextCharFormat bodyFormat;
-        bodyFormat.setFont(systemFont(13));
+        bodyFormat.setFont(sized(style.font, 13));
         bodyFormat.setForeground(page.textColor);
         cursor.insertText(note.body, bodyFormat);
     }
 
-    if (const std::optional<QString> footer = headerFooterText(note, false)) {
+    if (style.footer) {
         cursor.movePosition(QTextCursor::End);
         insertParagraphBreak(cursor);
-        insertHeaderFooter(cursor, *footer, page.textColor);
+        insertHeaderFooter(cursor, *style.footer, style);
     }
     drawAsPictures(document);
+    if (cancelled(progress))
+        return page;
+    if (progress)
+        progress->report(readingStep, 1, 1);
 
+    document.setTextWidth(paper.width() - 2 * page.marginLeft);
+    layOutInSteps(document, progress);
+    if (cancelled(progress))
+        return page;
     const double used = document.documentLayout()->documentSize().height();
     page.size = QSizeF(paper.width(), std::max(paper.height(), used + 2 * page.marginTop));
     return page;
+}
+
+PrintablePage printablePage(const NoteRecord &note)
+{
+    return printablePage(note, pageStyle(note));
 }
 
 namespace {
@@ -699,13 +774,16 @@ void paintSlice(QPainter &painter, const PrintablePage &page, double top, double
 }
 
 // Paints each slice of the page on a page of its own, in points times
-// `scale`; `nextPage` starts every page after the first.
+// `scale`; `nextPage` starts every page after the first. With `progress`,
+// reports the pages of `step` and stops at a cancel.
 void paintPages(QPainter &painter, const PrintablePage &page, const QList<double> &starts,
                 const std::function<QSizeF(qsizetype)> &sizeOf, const std::function<void(qsizetype)> &nextPage,
-                double scale = 1)
+                double scale = 1, ExportProgress *progress = nullptr, const ExportProgress::Step &step = {})
 {
     const double textHeight = std::max(page.size.height() - 2 * page.marginTop, 0.0);
     for (qsizetype i = 0; i < starts.size(); ++i) {
+        if (cancelled(progress))
+            return;
         if (i > 0)
             nextPage(i);
         painter.save();
@@ -713,20 +791,17 @@ void paintPages(QPainter &painter, const PrintablePage &page, const QList<double
         painter.fillRect(QRectF(QPointF(0, 0), sizeOf(i)), page.background);
         paintSlice(painter, page, starts.at(i), i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i)));
         painter.restore();
+        if (progress)
+            progress->report(step, i + 1, starts.size());
     }
 }
 
 // The page's slices as a PDF with one page each, of the given sizes. Qt's
-// own text layer misreads many scripts; the PDF module puts it right, so
-// without the module there is no PDF.
+// own text layer misreads many scripts; the PDF module puts it right.
 Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &starts,
-                            const std::function<QSizeF(qsizetype)> &sizeOf)
+                            const std::function<QSizeF(qsizetype)> &sizeOf, const PdfEngine &engine,
+                            ExportProgress *progress)
 {
-    const PdfEngine *engine = PdfModule::engine();
-    if (!engine) {
-        return Error{PdfModule::unavailableMessage()
-                     + QStringLiteral(" Without it, text copied from the PDF would not read as the note does.")};
-    }
     const auto pageSize = [&](qsizetype i) { return QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch); };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -737,24 +812,46 @@ Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &star
         writer.setCreator(QStringLiteral("Quillstead"));
         writer.setPageSize(pageSize(0));
         QPainter painter(&writer);
-        paintPages(painter, page, starts, sizeOf, [&](qsizetype i) {
-            writer.setPageSize(pageSize(i));
-            writer.newPage();
-        });
+        paintPages(
+            painter, page, starts, sizeOf,
+            [&](qsizetype i) {
+                writer.setPageSize(pageSize(i));
+                writer.newPage();
+            },
+            1, progress, drawingStep);
     }
     // The same pages again, to learn what text each run of glyphs stands
     // for and which file each picture shows.
     DrawnTextRecorder recorder;
     {
         QPainter painter(&recorder);
-        paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); });
+        paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); }, 1, progress, recordingStep);
     }
-    return engine->finishedPDF(buffer.data(), recorder);
+    if (cancelled(progress))
+        return Error{QStringLiteral("The export was cancelled.")};
+    QByteArray finished = engine.finishedPDF(buffer.data(), recorder);
+    if (progress)
+        progress->report({recordingStep.to, 1}, 1, 1);
+    return finished;
+}
+
+// Without the PDF module there is no PDF: Qt's text layer alone would not
+// copy out as the note holds it.
+Error noPDFEngine()
+{
+    return Error{PdfModule::unavailableMessage()
+                 + QStringLiteral(" Without it, text copied from the PDF would not read as the note does.")};
+}
+
+// The page on pages of `paper`, broken between lines within its margins.
+QList<double> printedSlices(const PrintablePage &page, const QSizeF &paper)
+{
+    return sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
 }
 
 } // namespace
 
-Result<QByteArray> pdfData(const PrintablePage &page)
+Result<QByteArray> pdfData(const PrintablePage &page, const PdfEngine *engine, ExportProgress *progress)
 {
     const double textHeight = page.size.height() - 2 * page.marginTop;
     const double sliceHeight = maximumPDFPageHeight - 2 * page.marginTop;
@@ -762,79 +859,145 @@ Result<QByteArray> pdfData(const PrintablePage &page)
         ? QList<double>{0}
         : sliceStarts(*page.document, std::max(sliceHeight, 1.0));
     // Every page but the last is as tall as readers take; the last fits what is left.
-    return pagedPDF(page, starts, [&](qsizetype i) {
-        if (starts.size() == 1)
-            return page.size;
-        if (i + 1 < starts.size())
-            return QSizeF(page.size.width(), maximumPDFPageHeight);
-        return QSizeF(page.size.width(), std::max(textHeight, starts.at(i)) - starts.at(i) + 2 * page.marginTop);
-    });
+    return pagedPDF(
+        page, starts,
+        [&](qsizetype i) {
+            if (starts.size() == 1)
+                return page.size;
+            if (i + 1 < starts.size())
+                return QSizeF(page.size.width(), maximumPDFPageHeight);
+            return QSizeF(page.size.width(), std::max(textHeight, starts.at(i)) - starts.at(i) + 2 * page.marginTop);
+        },
+        *engine, progress);
 }
+
+Result<QByteArray> pdfData(const PrintablePage &page)
+{
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine)
+        return noPDFEngine();
+    return pdfData(page, engine);
+}
+
+namespace {
+
+// What the PDF export writes, any thread: `engine` is got on the main thread.
+Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                   const PageStyle &style, const PdfEngine &engine, ExportProgress *progress)
+{
+    if (note.isEmbeddedPDF())
+        return embeddedPDFData(note, projectRootURL, &engine);
+    const PrintablePage page = printablePage(note, style, progress);
+    if (cancelled(progress))
+        return Error{QStringLiteral("The export was cancelled.")};
+    return pdfData(page, &engine, progress);
+}
+
+} // namespace
 
 Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
-    if (note.isEmbeddedPDF())
-        return embeddedPDFData(note, projectRootURL);
-    return pdfData(printablePage(note));
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine)
+        return note.isEmbeddedPDF() ? Result<QByteArray>(Error{PdfModule::unavailableMessage()}) : noPDFEngine();
+    return exportedPDFData(note, projectRootURL, pageStyle(note), *engine, nullptr);
 }
 
-void exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+NoteOutputJob *exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &projectRootURL, QObject *owner)
 {
     const std::optional<QString> path =
         chooseSaveLocation(note, QStringLiteral("Export as PDF"), QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"));
     if (!path)
-        return;
-    const Result<QByteArray> bytes = exportedPDFData(note, projectRootURL);
-    if (!bytes) {
-        showFailure(pdfFailureTitle, bytes.errorMessage());
-        return;
+        return nullptr;
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine) {
+        const Error missing = note.isEmbeddedPDF() ? Error{PdfModule::unavailableMessage()} : noPDFEngine();
+        UserInteraction::current().showAlert({pdfFailureTitle, missing.message, UserInteraction::AlertStyle::Warning});
+        return nullptr;
     }
-    if (const Status written = AtomicFile::writeChosenByUser(*path, *bytes); !written)
-        showFailure(pdfFailureTitle, note.isEmbeddedPDF() ? fileWriteUnknownMessage : written.errorMessage());
+    NoteOutputJob::Work work = [note, projectRootURL, style = pageStyle(note), engine](ExportProgress &progress) {
+        return exportedPDFData(note, projectRootURL, style, *engine, &progress);
+    };
+    return NoteOutputJob::start({std::move(work), *path, pdfFailureTitle,
+                                 note.isEmbeddedPDF() ? fileWriteUnknownMessage : QString()},
+                                owner);
 }
 
-void exportNoteAsPlainText(const NoteRecord &note)
+NoteOutputJob *exportNoteAsPlainText(const NoteRecord &note, QObject *owner)
 {
-    exportBody(note, QStringLiteral("Export as Plain Text"), QStringLiteral("txt"), QStringLiteral("Text (*.txt)"),
-               plainTextFailureTitle);
+    return exportBody(note, QStringLiteral("Export as Plain Text"), QStringLiteral("txt"), QStringLiteral("Text (*.txt)"),
+                      plainTextFailureTitle, owner);
 }
 
-void exportNoteAsMarkdown(const NoteRecord &note)
+NoteOutputJob *exportNoteAsMarkdown(const NoteRecord &note, QObject *owner)
 {
-    exportBody(note, QStringLiteral("Export as Markdown"), QStringLiteral("md"), QStringLiteral("Markdown (*.md)"),
-               markdownFailureTitle);
+    return exportBody(note, QStringLiteral("Export as Markdown"), QStringLiteral("md"), QStringLiteral("Markdown (*.md)"),
+                      markdownFailureTitle, owner);
 }
 
-void printNote(const NoteRecord &note, QPagedPaintDevice *printer)
+Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress)
 {
     if (!printer)
-        return;
-    const PrintablePage page = printablePage(note);
+        return {};
+    const PrintablePage page = printablePage(note, style, progress);
+    if (cancelled(progress))
+        return {};
     // The page's own layout, in points, sliced onto the device's pages: the
     // document's print() would lay it out again for the device and leave
     // indents unscaled.
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     const QSizeF paper = printer->pageLayout().fullRectPoints().size();
-    const QList<double> starts = sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
+    const QList<double> starts = printedSlices(page, paper);
+    // From the first page on, what the printer is sent stays sent.
+    if (progress && !progress->commit())
+        return {};
     QPainter painter(printer);
     if (!painter.isActive())
-        return;
+        return Error{QStringLiteral("The printer could not be started.")};
     paintPages(painter, page, starts, [&](qsizetype) { return paper; }, [&](qsizetype) { printer->newPage(); },
-               printer->logicalDpiX() / 72.0);
+               printer->logicalDpiX() / 72.0, progress, printingStep);
+    return {};
 }
 
-void printNoteToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout)
+Status printNote(const NoteRecord &note, QPagedPaintDevice *printer)
 {
-    const PrintablePage page = printablePage(note);
+    return printNote(note, pageStyle(note), printer, nullptr);
+}
+
+NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner)
+{
+    // The work holds the printer, and lets it go on its own thread when done.
+    NoteOutputJob::Work work = [note, style = pageStyle(note),
+                                printer = std::shared_ptr<QPagedPaintDevice>(std::move(printer))](ExportProgress &progress) -> Result<QByteArray> {
+        if (const Status printed = printNote(note, style, printer.get(), &progress); !printed)
+            return printed.error();
+        return QByteArray();
+    };
+    return NoteOutputJob::start({std::move(work), std::nullopt, printFailureTitle, {}}, owner);
+}
+
+Result<QByteArray> printedPDFData(const NoteRecord &note, const PageStyle &style, const QPageLayout &layout,
+                                  const PdfEngine *engine, ExportProgress *progress)
+{
+    const PrintablePage page = printablePage(note, style, progress);
+    if (cancelled(progress))
+        return Error{QStringLiteral("The print was cancelled.")};
     const QSizeF paper = layout.fullRectPoints().size();
-    const QList<double> starts = sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
-    const Result<QByteArray> bytes = pagedPDF(page, starts, [&](qsizetype) { return paper; });
-    if (!bytes) {
-        showFailure(printFailureTitle, bytes.errorMessage());
-        return;
+    return pagedPDF(page, printedSlices(page, paper), [&](qsizetype) { return paper; }, *engine, progress);
+}
+
+NoteOutputJob *startPrintingToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout,
+                                      QObject *owner)
+{
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine) {
+        UserInteraction::current().showAlert({printFailureTitle, noPDFEngine().message, UserInteraction::AlertStyle::Warning});
+        return nullptr;
     }
-    if (const Status written = AtomicFile::writeChosenByUser(path, *bytes); !written)
-        showFailure(printFailureTitle, written.errorMessage());
+    NoteOutputJob::Work work = [note, style = pageStyle(note), layout, engine](ExportProgress &progress) {
+        return printedPDFData(note, style, layout, engine, &progress);
+    };
+    return NoteOutputJob::start({std::move(work), path, printFailureTitle, {}}, owner);
 }
 
 QString GoogleDriveExportPayloadError::errorDescription() const
@@ -851,10 +1014,10 @@ namespace {
 
 // RTF of the first source that gives text: the rich content, the RTF body,
 // then the plain body at 13 pt; uncoloured text takes the export colour.
-std::optional<QByteArray> googleDriveRichText(const NoteRecord &note)
+std::optional<QByteArray> googleDriveRichText(const NoteRecord &note, const PageStyle &style)
 {
-    const QColor background = resolvedExportPageBackgroundColor(UserDefaults::standard());
-    const QColor textColor = resolvedExportTextColor(background);
+    const QColor background = style.background;
+    const QColor textColor = style.textColor;
     const auto rtfOf = [&](std::unique_ptr<QTextDocument> text) -> std::optional<QByteArray> {
         if (!text || text->isEmpty())
             return std::nullopt;
@@ -872,7 +1035,7 @@ std::optional<QByteArray> googleDriveRichText(const NoteRecord &note)
     }
     auto plain = std::make_unique<QTextDocument>();
     QTextCharFormat format;
-    format.setFont(systemFont(13));
+    format.setFont(sized(style.font, 13));
     format.setForeground(textColor);
     QTextCursor(plain.get()).insertText(note.body, format);
     return rtfOf(std::move(plain));
@@ -880,50 +1043,65 @@ std::optional<QByteArray> googleDriveRichText(const NoteRecord &note)
 
 } // namespace
 
-Result<GoogleDriveExportPayload, GoogleDriveExportPayloadError>
-googleDrivePayload(const NoteRecord &note, GoogleDriveNoteExportFormat format, const std::optional<QString> &projectRootURL)
+GoogleDrivePayloadResult googleDrivePayload(const NoteRecord &note, GoogleDriveNoteExportFormat format,
+                                            const std::optional<QString> &projectRootURL)
 {
-    using Kind = GoogleDriveExportPayloadError::Kind;
-    GoogleDriveExportPayload payload;
-    QString extension;
-    switch (format) {
-    case GoogleDriveNoteExportFormat::markdown:
-    case GoogleDriveNoteExportFormat::plainText:
-        extension = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("md") : QStringLiteral("txt");
-        payload.mimeType = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("text/markdown") : QStringLiteral("text/plain");
-        payload.data = note.body.toUtf8();
-        break;
-    case GoogleDriveNoteExportFormat::pdf: {
-        extension = QStringLiteral("pdf");
-        payload.mimeType = QStringLiteral("application/pdf");
-        if (note.isEmbeddedPDF()) {
-            // The asset's bytes, read in place: no copy is left anywhere.
-            Result<QByteArray> bytes = embeddedPDFData(note, projectRootURL);
-            if (!bytes)
-                return GoogleDriveExportPayloadError{Kind::unableToWriteFile};
-            payload.data = *bytes;
-        } else {
-            Result<QByteArray> bytes = pdfData(printablePage(note));
-            if (!bytes)
+    ExportProgress progress;
+    return googleDrivePayloadWork(note, format, projectRootURL)(progress);
+}
+
+std::function<GoogleDrivePayloadResult(ExportProgress &progress)>
+googleDrivePayloadWork(const NoteRecord &note, GoogleDriveNoteExportFormat format,
+                       const std::optional<QString> &projectRootURL)
+{
+    const PdfEngine *engine = format == GoogleDriveNoteExportFormat::pdf ? PdfModule::engine() : nullptr;
+    return [note, format, projectRootURL, style = pageStyle(note), engine](ExportProgress &progress) -> GoogleDrivePayloadResult {
+        using Kind = GoogleDriveExportPayloadError::Kind;
+        GoogleDriveExportPayload payload;
+        QString extension;
+        switch (format) {
+        case GoogleDriveNoteExportFormat::markdown:
+        case GoogleDriveNoteExportFormat::plainText:
+            extension = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("md") : QStringLiteral("txt");
+            payload.mimeType = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("text/markdown")
+                                                                                : QStringLiteral("text/plain");
+            payload.data = note.body.toUtf8();
+            break;
+        case GoogleDriveNoteExportFormat::pdf: {
+            extension = QStringLiteral("pdf");
+            payload.mimeType = QStringLiteral("application/pdf");
+            if (!engine) {
+                return GoogleDriveExportPayloadError{note.isEmbeddedPDF() ? Kind::unableToWriteFile : Kind::unableToBuildPDF};
+            } else if (note.isEmbeddedPDF()) {
+                // The asset's bytes, read in place: no copy is left anywhere.
+                Result<QByteArray> bytes = embeddedPDFData(note, projectRootURL, engine);
+                if (!bytes)
+                    return GoogleDriveExportPayloadError{Kind::unableToWriteFile};
+                payload.data = *bytes;
+            } else {
+                const PrintablePage page = printablePage(note, style, &progress);
+                Result<QByteArray> bytes = progress.isCancelled() ? Result<QByteArray>(Error{}) : pdfData(page, engine, &progress);
+                if (!bytes)
+                    return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};
+                payload.data = *bytes;
+            }
+            if (payload.data.isEmpty())
                 return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};
-            payload.data = *bytes;
+            break;
         }
-        if (payload.data.isEmpty())
-            return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};
-        break;
-    }
-    case GoogleDriveNoteExportFormat::richText: {
-        extension = QStringLiteral("rtf");
-        payload.mimeType = QStringLiteral("application/rtf");
-        std::optional<QByteArray> rtf = googleDriveRichText(note);
-        if (!rtf)
-            return GoogleDriveExportPayloadError{Kind::unableToEncodeText};
-        payload.data = *rtf;
-        break;
-    }
-    }
-    payload.fileName = suggestedFileName(note, extension);
-    return payload;
+        case GoogleDriveNoteExportFormat::richText: {
+            extension = QStringLiteral("rtf");
+            payload.mimeType = QStringLiteral("application/rtf");
+            std::optional<QByteArray> rtf = googleDriveRichText(note, style);
+            if (!rtf)
+                return GoogleDriveExportPayloadError{Kind::unableToEncodeText};
+            payload.data = *rtf;
+            break;
+        }
+        }
+        payload.fileName = suggestedFileName(note, extension);
+        return payload;
+    };
 }
 
 } // namespace ExportManager

@@ -7,6 +7,8 @@
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/ExportProgress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,6 +56,13 @@ std::optional<QUrl> safeLink(const std::optional<QString> &link)
 GoogleDriveExportRun::GoogleDriveExportRun(GoogleDriveServices services, Request request, QObject *parent)
     : GoogleDriveRun(std::move(services), parent), m_request(request)
 {
+}
+
+GoogleDriveExportRun::~GoogleDriveExportRun()
+{
+    // A payload being built for a run that is gone stops.
+    if (m_payloadWork)
+        m_payloadWork->cancel();
 }
 
 bool GoogleDriveExportRun::shouldReconnectGoogleDriveForExport(const GoogleDriveError &error)
@@ -121,6 +130,13 @@ void GoogleDriveExportRun::reconnect(std::function<void()> then)
 
 void GoogleDriveExportRun::buildPayload()
 {
+    // The note as the editors show it (typed since the last autosave too),
+    // its content read: a note listed without it would go up empty.
+    if (m_services.appState) {
+        m_services.appState->flushNoteDrafts(m_note.id);
+        if (std::optional<NoteRecord> current = m_services.appState->noteWithContent(m_note.id))
+            m_note = *current;
+    }
     std::optional<GoogleDriveNoteExportFormat> format = GoogleDriveNoteExportFormat::pdf;
     if (!m_note.isEmbeddedPDF()) {
         format = promptFormat();
@@ -128,16 +144,27 @@ void GoogleDriveExportRun::buildPayload()
             return fail(integrationError(Kind::cancelled));
     }
     const std::optional<QString> projectRoot = m_services.appState ? m_services.appState->currentProjectRootURL() : std::nullopt;
-    auto payload = ExportManager::googleDrivePayload(m_note, *format, projectRoot);
-    if (!payload)
-        return fail(payloadError(payload.error()));
-    m_payload = *payload;
-    m_services.oauth->validAccessToken(guarded([this](GoogleDriveResult<QString> token) {
-        if (!token)
-            return fail(token.error());
-        m_accessToken = *token;
-        chooseDestination();
-    }));
+    // A long note takes seconds to lay out and draw: beside the main thread.
+    auto work = ExportManager::googleDrivePayloadWork(m_note, *format, projectRoot);
+    m_payloadWork = std::make_shared<ExportProgress>();
+    follow(m_payloadWork, QStringLiteral("Preparing the export…"), ExportManager::suggestedBaseName(m_note));
+    DetachedWork::run(
+        this, [work = std::move(work), progress = m_payloadWork] { return work(*progress); },
+        [this](const ExportManager::GoogleDrivePayloadResult &payload) {
+            m_payloadWork.reset();
+            hideProgress();
+            if (cancelledByUser())
+                return fail(integrationError(Kind::cancelled));
+            if (!payload)
+                return fail(payloadError(payload.error()));
+            m_payload = *payload;
+            m_services.oauth->validAccessToken(guarded([this](GoogleDriveResult<QString> token) {
+                if (!token)
+                    return fail(token.error());
+                m_accessToken = *token;
+                chooseDestination();
+            }));
+        });
 }
 
 void GoogleDriveExportRun::chooseDestination()

@@ -22,6 +22,7 @@ public:
     enum class ReconnectReason { missingExportScope, exportDenied };
 
     GoogleDriveExportRun(GoogleDriveServices services, Request request, QObject *parent);
+    ~GoogleDriveExportRun() override;
 
     void start();
 
@@ -53,6 +54,8 @@ private:
     bool m_reconnected = false;
     NoteRecord m_note;
     std::optional<ExportManager::GoogleDriveExportPayload> m_payload;
+    // How far the payload being built beside the main thread is.
+    std::shared_ptr<ExportProgress> m_payloadWork;
     QString m_accessToken;
     GoogleDriveExportDestination m_destination;
 };

@@ -7,6 +7,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveTransfer.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/Widgets/WindowOrdering.h"
+#include "Utilities/RichText/ExportProgress.h"
 
 GoogleDriveRun::GoogleDriveRun(GoogleDriveServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
@@ -74,6 +75,12 @@ void GoogleDriveRun::follow(GoogleDriveTransfer *transfer, const QString &step, 
             tracked->cancel();
     };
     connect(transfer, &GoogleDriveTransfer::progress, m_progress, &GoogleDriveProgressWindow::setBytes);
+}
+
+void GoogleDriveRun::follow(const std::shared_ptr<ExportProgress> &work, const QString &step, const QString &fileName)
+{
+    showProgress(step, fileName);
+    m_cancelCurrent = [work] { work->cancel(); };
 }
 
 void GoogleDriveRun::hideProgress()

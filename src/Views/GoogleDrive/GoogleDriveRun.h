@@ -7,8 +7,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class AppState;
+class ExportProgress;
 class GoogleDriveAccount;
 class GoogleDriveFiles;
 class GoogleDriveProgressWindow;
@@ -47,6 +49,8 @@ protected:
     void waitForBrowser(const QString &step);
     // Progress of one transfer; Cancel ends it.
     void follow(GoogleDriveTransfer *transfer, const QString &step, const QString &fileName);
+    // Progress of work beside the main thread; Cancel cancels it.
+    void follow(const std::shared_ptr<ExportProgress> &work, const QString &step, const QString &fileName);
     void hideProgress();
     // True once the user pressed Cancel in the progress window.
     bool cancelledByUser() const { return m_cancelledByUser; }

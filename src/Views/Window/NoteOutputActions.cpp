@@ -5,6 +5,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/RichText/ExportManager.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 #include "Views/Binder/TemplatesSheet.h"
 
 #include "Platform/FileRevealer.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QWidget>
 
 namespace {
@@ -53,6 +55,13 @@ std::optional<NoteRecord> selectedNoteWithContent(AppState *state)
     if (!selected || selected->contentLoaded)
         return selected;
     return state->noteWithContent(selected->id);
+}
+
+// What the sheet says of a job writing a file: `doing` it, then saving it.
+NoteOutputProgressSheet::Texts fileTexts(const QString &title, const QString &doing, const NoteOutputJob &job)
+{
+    const QString name = QFileInfo(job.path().value_or(QString())).fileName();
+    return {title, doing.arg(name), NoteOutputActions::tr("Saving “%1”…").arg(name)};
 }
 
 } // namespace
@@ -111,7 +120,8 @@ void NoteOutputActions::exportCurrentNoteAsPDF()
         beep();
         return;
     }
-    ExportManager::exportNoteAsPDF(*note, m_appState->currentProjectRootURL());
+    if (NoteOutputJob *job = ExportManager::exportNoteAsPDF(*note, m_appState->currentProjectRootURL(), this))
+        follow(job, fileTexts(tr("Exporting PDF"), tr("Exporting “%1”…"), *job));
 }
 
 void NoteOutputActions::exportCurrentNoteAsPlainText()
@@ -122,7 +132,8 @@ void NoteOutputActions::exportCurrentNoteAsPlainText()
         beep();
         return;
     }
-    ExportManager::exportNoteAsPlainText(*note);
+    if (NoteOutputJob *job = ExportManager::exportNoteAsPlainText(*note, this))
+        follow(job, fileTexts(tr("Exporting Plain Text"), tr("Exporting “%1”…"), *job));
 }
 
 void NoteOutputActions::exportCurrentNoteAsMarkdown()
@@ -133,7 +144,8 @@ void NoteOutputActions::exportCurrentNoteAsMarkdown()
         beep();
         return;
     }
-    ExportManager::exportNoteAsMarkdown(*note);
+    if (NoteOutputJob *job = ExportManager::exportNoteAsMarkdown(*note, this))
+        follow(job, fileTexts(tr("Exporting Markdown"), tr("Exporting “%1”…"), *job));
 }
 
 void NoteOutputActions::printCurrentNote()
@@ -146,17 +158,27 @@ void NoteOutputActions::printCurrentNote()
     }
     // The print panel proposes "<document name>.pdf" when printing to a
     // file: a "/" in the title would name a folder that does not exist.
-    const PrintModule::Outcome outcome =
-        PrintModule::print(ExportManager::suggestedBaseName(*note), ExportManager::paperSize(), m_choosePrinter,
-                           m_host ? m_host->window() : nullptr,
-                           [&note](QPagedPaintDevice *printer) { ExportManager::printNote(*note, printer); },
-                           [&note](const QString &path, const QPageLayout &layout) {
-                               ExportManager::printNoteToPDFFile(*note, path, layout);
-                           });
+    const QString name = ExportManager::suggestedBaseName(*note);
+    const PrintModule::Outcome outcome = PrintModule::print(
+        name, ExportManager::paperSize(), m_choosePrinter, m_host ? m_host->window() : nullptr,
+        [this, &note, &name](std::unique_ptr<QPagedPaintDevice> printer) {
+            if (NoteOutputJob *job = ExportManager::startPrinting(*note, std::move(printer), this))
+                follow(job, {tr("Printing"), tr("Printing “%1”…").arg(name), tr("Sending “%1” to the printer…").arg(name)});
+        },
+        [this, &note](const QString &path, const QPageLayout &layout) {
+            if (NoteOutputJob *job = ExportManager::startPrintingToPDFFile(*note, path, layout, this))
+                follow(job, fileTexts(tr("Printing"), tr("Printing “%1”…"), *job));
+        });
     if (outcome == PrintModule::Outcome::unavailable) {
         UserInteraction::current().showAlert({QStringLiteral("Print Support Unavailable"), PrintModule::unavailableMessage(),
                                               UserInteraction::AlertStyle::Warning});
     }
+}
+
+void NoteOutputActions::follow(NoteOutputJob *job, const NoteOutputProgressSheet::Texts &texts)
+{
+    emit outputStarted(job);
+    new NoteOutputProgressSheet(job, texts, m_host ? m_host->window() : nullptr);
 }
 
 void NoteOutputActions::showCurrentProjectInFinder()

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QUrl>
 
+#include "Views/Window/NoteOutputProgressSheet.h"
 #include "Views/Window/PrintModule.h"
 
 #include <functional>
 
 class AppState;
+class NoteOutputJob;
 class QMenu;
 class QWidget;
 class TemplatesSheet;
@@ -18,7 +20,10 @@ class TemplatesSheet;
 // share menu, the three exports, printing, the project in the file manager,
 // the version-history folder and saving a template; and the templates sheet
 // a new note starts from. An action that needs a
-// selected note beeps without one. Main thread only; panels are modal.
+// selected note beeps without one. Main thread only; panels are modal. The
+// exports and printing lay out and write beside the main thread, each job
+// followed by a progress sheet once it takes a second; jobs still running
+// as this goes (its window closing) are cancelled.
 class NoteOutputActions final : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +54,13 @@ public:
     // The mail a note is shared by: subject the title, body the share text.
     static QUrl shareMailURL(const QString &title, const QString &shareText);
 
+signals:
+    // An export or a print began beside the main thread.
+    void outputStarted(NoteOutputJob *job);
+
 private:
+    void follow(NoteOutputJob *job, const NoteOutputProgressSheet::Texts &texts);
+
     QPointer<AppState> m_appState;
     QPointer<QWidget> m_host;
     PrinterChooser m_choosePrinter;

@@ -9,7 +9,7 @@ namespace {
 
 // The module's one function (PrintPanel.cpp).
 using PrintFunction = bool (*)(const QString &, const QPageSize &, const PrinterChooser &, QWidget *,
-                               const std::function<void(QPagedPaintDevice *)> &, const PDFFileWriter &);
+                               const PrinterDrawer &, const PDFFileWriter &);
 
 AppModuleLibrary &library()
 {
@@ -20,7 +20,7 @@ AppModuleLibrary &library()
 } // namespace
 
 Outcome print(const QString &documentName, const QPageSize &paper, const PrinterChooser &choose, QWidget *parent,
-              const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF)
+              const PrinterDrawer &draw, const PDFFileWriter &writePDF)
 {
     assertMainThread();
     const auto printWith = reinterpret_cast<PrintFunction>(library().resolve("quillsteadPrint"));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPageLayout;
 class QPageSize;
@@ -19,15 +20,18 @@ namespace PrintModule {
 using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
 enum class Outcome { printed, cancelled, unavailable };
 
+// Printing on the printer chosen, which is the drawer's from then on: drawn
+// on from any thread, and deleted there.
+using PrinterDrawer = std::function<void(std::unique_ptr<QPagedPaintDevice> printer)>;
 // Printing to a PDF file: the file's path and the paper chosen for it.
 using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout)>;
 
 // A high-resolution printer named `documentName`, on `paper` until the user
 // picks another, confirmed by `choose` (the print panel when empty), over
-// `parent`, then drawn on by `draw`; when the choice is a PDF file,
-// `writePDF` writes it instead.
+// `parent`, then handed to `draw`; when the choice is a PDF file, `writePDF`
+// writes it instead. Both are called before this returns.
 Outcome print(const QString &documentName, const QPageSize &paper, const PrinterChooser &choose, QWidget *parent,
-              const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF);
+              const PrinterDrawer &draw, const PDFFileWriter &writePDF);
 // Why printing is unavailable, as one sentence for the user.
 QString unavailableMessage();
 

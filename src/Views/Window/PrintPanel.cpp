@@ -9,24 +9,24 @@
 
 extern "C" __attribute__((visibility("default"))) bool
 quillsteadPrint(const QString &documentName, const QPageSize &paper, const PrintModule::PrinterChooser &choose,
-                QWidget *parent, const std::function<void(QPagedPaintDevice *)> &draw,
-                const PrintModule::PDFFileWriter &writePDF)
+                QWidget *parent, const PrintModule::PrinterDrawer &draw, const PrintModule::PDFFileWriter &writePDF)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName);
-    printer.setPageSize(paper);
+    // The drawer may keep it past this call, to draw beside the main thread.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(documentName);
+    printer->setPageSize(paper);
     bool chosen = false;
     if (choose) {
-        chosen = choose(printer, parent);
+        chosen = choose(*printer, parent);
     } else {
-        QPrintDialog dialog(&printer, parent);
+        QPrintDialog dialog(printer.get(), parent);
         chosen = dialog.exec() == QDialog::Accepted;
     }
     if (!chosen)
         return false;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        writePDF(printer.outputFileName(), printer.pageLayout());
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        writePDF(printer->outputFileName(), printer->pageLayout());
     else
-        draw(&printer);
+        draw(std::move(printer));
     return true;
 }

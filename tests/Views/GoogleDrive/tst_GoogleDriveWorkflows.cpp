@@ -5,6 +5,7 @@
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Views/GoogleDrive/GoogleDriveCommands.h"
 #include "Views/GoogleDrive/GoogleDriveProgressWindow.h"
 #include "support/FakeBrowser.h"
@@ -501,6 +502,56 @@ private slots:
         const NoteRecord after = *m_state->selectedNote();
         QCOMPARE(after.body, before.body);
         QCOMPARE(after.updatedAt, before.updatedAt);
+    }
+
+    // The upload holds what the editor shows, typed since its last autosave too.
+    void uploadHoldsTheEditorsDraft()
+    {
+        connectDrive();
+        scriptFolders();
+        m_transport->script("GET", drivePath, 200, "{\"files\":[]}");
+        m_transport->script("POST", uploadPath, 200, uploaded(QStringLiteral("Minutes.md")));
+        connect(m_state.get(), &AppState::noteDraftsFlushRequested, this, [this](const QUuid &id) {
+            m_state->updateNote(id, QStringLiteral("Minutes"), QStringLiteral("# Minutes\nAgreed, and typed since."), {}, {}, {}, {});
+        });
+        // Markdown in Reports, Export; the success alert's "Done".
+        m_ui->answers = {Answer{0, 2}, Answer{0, 1}, Answer{0, -1}, Answer{2, -1}};
+        runCommand();
+        const QList<FakeNetworkTransport::Request> sent = m_transport->requestsTo("POST", uploadPath);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().body.contains("# Minutes\nAgreed, and typed since.\r\n--"));
+    }
+
+    // A long note's PDF is made beside the main thread while the progress
+    // window says so; its Cancel ends the run there, nothing more asked or sent.
+    void longNotePDFIsPreparedBesideTheWindow()
+    {
+        const FolderRecord folder = AppStateTest::folder(QStringLiteral("Book"));
+        NoteRecord book = AppStateTest::note(QStringLiteral("Manuscript"), folder.id);
+        const QString line = QStringLiteral("the draft chapter river lantern quiet harbour notes outline scene ").repeated(12);
+        for (int i = 0; book.body.size() < 1'000'000; ++i)
+            book.body += line + QLatin1Char('\n');
+        NotebookSnapshot notebook;
+        notebook.folders = {folder};
+        notebook.notes = {book};
+        m_project = AppStateTest::makeProject(QStringLiteral("Book"), notebook);
+        AppStateTest::rememberProject(m_project);
+        m_commands.reset();
+        m_state = std::make_unique<AppState>();
+        m_state->selectNote(book.id);
+        QCOMPARE(m_state->selectedNoteID(), std::optional<QUuid>(book.id));
+        connectDrive();
+        m_ui->answers = {Answer{0, 0}};
+        post(AppCommandEvents::googleDriveExportCurrentNote);
+        GoogleDriveProgressWindow *progress = nullptr;
+        QTRY_VERIFY((progress = m_commands->latestProgressWindow()) && progress->isVisible());
+        QCOMPARE(progress->stepText(), QStringLiteral("Preparing the export…"));
+        QCOMPARE(progress->fileText(), QStringLiteral("Manuscript"));
+        QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(settled());
+        QCOMPARE(m_ui->questionTitles(), QStringList{"Export Current Note to Google Drive"});
+        QVERIFY(m_transport->requests.isEmpty());
+        QTRY_COMPARE(DetachedWork::running(), 0);
     }
 
     void selectionChecks()

@@ -2,6 +2,7 @@
 
 #include "support/RecordingUserInteraction.h"
 #include "support/TestImages.h"
+#include "support/TurnGaps.h"
 
 #include "App/CommandRegistry.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -22,6 +23,8 @@
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/NoteOutputActions.h"
+#include "Views/Window/NoteOutputProgressSheet.h"
+#include "Utilities/RichText/NoteOutputJob.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,12 +35,15 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -254,6 +260,28 @@ struct ManyScriptsNote {
     }
 };
 
+// A long manuscript as the editor keeps it: paragraphs of plain words, some
+// `characters` in all, as the note's rich content.
+std::unique_ptr<QTextDocument> longManuscript(qsizetype characters)
+{
+    static const QStringList vocabulary =
+        u"the draft chapter river lantern quiet harbour notes outline scene winter letter garden morning"_qs.split(u' ');
+    QString text;
+    for (qsizetype word = 0; text.size() < characters; ++word) {
+        text += vocabulary.at(word * 5 % vocabulary.size());
+        text += word % 120 == 119 ? u'\n' : u' ';
+    }
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor(document.get()).insertText(text);
+    return document;
+}
+
+// The files in `folder`, hidden ones too: a write's temporary file shows.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
 // Which of `paragraphs` a PDF's text lines give, in order, each a line of
 // its own (direction marks and white space at the ends aside), and the
 // lines no paragraph takes.
@@ -337,6 +365,7 @@ struct OutputFixture {
     QStringList revealed;
     QString printPath;
     bool printerConfirmed = true;
+    QList<QPointer<NoteOutputJob>> jobs;
 
     // The note holds `body`, and `rich` as its rich content when given.
     explicit OutputFixture(const QString &body = u"Line one\nLine two"_qs, const QTextDocument *rich = nullptr)
@@ -362,6 +391,32 @@ struct OutputFixture {
             return printerConfirmed;
         });
         dispatcher->setNoteOutputActions(actions);
+        QObject::connect(actions, &NoteOutputActions::outputStarted, actions,
+                         [this](NoteOutputJob *job) { jobs.append(job); });
+    }
+
+    ~OutputFixture()
+    {
+        // As the window goes, so do its output actions and the jobs still
+        // running; nothing of the app may go while a job's thread still runs.
+        dispatcher.reset();
+        delete actions;
+        if (!QTest::qWaitFor([] { return NoteOutputJob::working() == 0; }, 120000))
+            qFatal("an export or print did not end");
+    }
+
+    // Waits until every export and print begun has ended, its alert (if
+    // any) answered, and its thread is done.
+    void waitForOutput()
+    {
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                return NoteOutputJob::working() == 0
+                    && std::all_of(jobs.cbegin(), jobs.cend(), [](const QPointer<NoteOutputJob> &job) { return job.isNull(); });
+            },
+            120000);
+        if (!ended)
+            qFatal("an export or print did not end");
     }
 
     // The selected note exported as PDF and printed to a PDF file through the
@@ -384,10 +439,12 @@ struct OutputFixture {
         {
             PanelAnswers answers(exported, ui);
             exportItem->trigger();
+            waitForOutput();
         }
         {
             PanelAnswers answers(printed, ui);
             printItem->trigger();
+            waitForOutput();
         }
         UserInteraction::setCurrent(&ui);
         return {exported, printed};
@@ -491,6 +548,7 @@ private slots:
         OutputFixture fixture;
         ui.saveAnswer = m_dir.filePath(u"plan.md"_qs);
         post(AppCommandEvents::exportCurrentNoteAsMarkdown);
+        fixture.waitForOutput();
         QCOMPARE(ui.beeps, 0);
         QCOMPARE(ui.savePanels.size(), 1);
         QCOMPARE(ui.savePanels.last().suggestedName, u"Plan-Q1.md"_qs);
@@ -498,6 +556,7 @@ private slots:
 
         ui.saveAnswer = m_dir.filePath(u"plan.pdf"_qs);
         post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.waitForOutput();
         std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(*ui.saveAnswer));
         QVERIFY(pdf);
         QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Line two"_qs));
@@ -508,6 +567,7 @@ private slots:
         QVERIFY(!QFile::exists(fixture.printPath));
         fixture.printerConfirmed = true;
         post(AppCommandEvents::printCurrentNote);
+        fixture.waitForOutput();
         pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
         QVERIFY(pdf);
         QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Plan/Q1"_qs));
@@ -725,6 +785,7 @@ private slots:
                 return true;
             });
             post(AppCommandEvents::printCurrentNote);
+            fixture.waitForOutput();
             QCOMPARE(opened.id(), QPageSize::A5);
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
             QVERIFY(pdf);
@@ -855,6 +916,116 @@ private slots:
             }
             QCOMPARE(links, QSet<QString>{u"https://example.com/trip"_qs});
         }
+    }
+
+    // A long note exported and printed to a file through the File menu's
+    // commands and the real panels leaves the window answering as a short
+    // note's output does in the same run: the page is laid out, drawn and
+    // written beside it. (On the main thread, this note held it seconds.)
+    void longNoteOutputLeavesTheWindowAnswering()
+    {
+        RecordingUserInteraction ui;
+        const auto longestTurn = [this, &ui](OutputFixture &fixture, const QString &name) {
+            TurnGaps gaps;
+            const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, name);
+            for (const QString &path : pdfs) {
+                if (!QFileInfo(path).size())
+                    qFatal("%s was not written", qPrintable(path));
+            }
+            return gaps.longest();
+        };
+        qint64 shortTurn = 0;
+        {
+            OutputFixture fixture;
+            shortTurn = longestTurn(fixture, u"short"_qs);
+        }
+        const std::unique_ptr<QTextDocument> manuscript = longManuscript(1'000'000);
+        OutputFixture fixture(manuscript->toPlainText(), manuscript.get());
+        const qint64 longTurn = longestTurn(fixture, u"long"_qs);
+        QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        QVERIFY2(longTurn < shortTurn + 1000,
+                 qPrintable(u"the window held %1 ms for the long note, %2 ms for the short one"_qs.arg(longTurn).arg(shortTurn)));
+        const std::unique_ptr<Poppler::Document> printed =
+            Poppler::Document::load(m_dir.filePath(u"long-printed.pdf"_qs));
+        QVERIFY(printed && printed->numPages() > 300);
+        QVERIFY(printed->page(printed->numPages() - 1)->text(QRectF()).contains(u"harbour"_qs));
+
+        // The project closing meanwhile changes nothing: the export took the
+        // note as it began, and writes it whole.
+        ui.saveAnswer = m_dir.filePath(u"long-closed.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.appState.moveProjectToTrash(fixture.project.id);
+        QVERIFY(!fixture.appState.currentProject());
+        fixture.waitForOutput();
+        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(*ui.saveAnswer);
+        QVERIFY(exported && exported->numPages() > 10);
+        QVERIFY(exported->page(exported->numPages() - 1)->text(QRectF()).contains(u"harbour"_qs));
+        QVERIFY(ui.alerts.isEmpty());
+    }
+
+    // Past a second, the output says so: a sheet over the window, named,
+    // with its progress, whose Cancel (Escape, or the button through the
+    // accessibility interface) stops it at once and leaves no file behind,
+    // an earlier file of the name as it was; so does the window closing.
+    void cancelledOutputLeavesNoFile()
+    {
+        NoteOutputProgressSheet::setAppearanceDelayForTesting(0);
+        const auto restoreDelay = qScopeGuard(
+            [] { NoteOutputProgressSheet::setAppearanceDelayForTesting(NoteOutputProgressSheet::appearanceDelayMilliseconds); });
+        const QTemporaryDir folder;
+        const QString earlier = folder.filePath(u"earlier.pdf"_qs);
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        RecordingUserInteraction ui;
+        const std::unique_ptr<QTextDocument> manuscript = longManuscript(400'000);
+        const auto shownSheet = [](OutputFixture &fixture) -> NoteOutputProgressSheet * {
+            NoteOutputProgressSheet *sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = fixture.window.findChild<NoteOutputProgressSheet *>()) && sheet->isVisible(); }))
+                return nullptr;
+            return sheet;
+        };
+        {
+            OutputFixture fixture(manuscript->toPlainText(), manuscript.get());
+            ui.saveAnswer = earlier;
+            post(AppCommandEvents::exportCurrentNoteAsPDF);
+            NoteOutputProgressSheet *sheet = shownSheet(fixture);
+            QVERIFY(sheet);
+            QCOMPARE(sheet->accessibleName(), u"Exporting PDF"_qs);
+            QCOMPARE(sheet->progressLabel()->text(), u"Exporting “earlier.pdf”…"_qs);
+            QCOMPARE(sheet->progressBar()->accessibleName(), u"Progress"_qs);
+            QCOMPARE(sheet->cancelButton()->accessibleName(), u"Cancel"_qs);
+            QVERIFY(sheet->isModal());
+            QCOMPARE(sheet->focusWidget(), sheet->cancelButton());
+            renderToPng(sheet, u"note-output-progress-sheet"_qs);
+            QTest::keyClick(sheet, Qt::Key_Escape);
+            QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            QTRY_COMPARE(NoteOutputJob::working(), 0);
+            QCOMPARE(readFile(earlier), QByteArray("kept"));
+
+            fixture.printPath = folder.filePath(u"printed.pdf"_qs);
+            post(AppCommandEvents::printCurrentNote);
+            sheet = shownSheet(fixture);
+            QVERIFY(sheet);
+            QCOMPARE(sheet->accessibleName(), u"Printing"_qs);
+            QAccessibleInterface *cancel = QAccessible::queryAccessibleInterface(sheet->cancelButton());
+            QVERIFY(cancel && cancel->actionInterface());
+            cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            QTRY_COMPARE(NoteOutputJob::working(), 0);
+            QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
+
+            // The window going while it exports.
+            ui.saveAnswer = folder.filePath(u"closed.pdf"_qs);
+            post(AppCommandEvents::exportCurrentNoteAsPDF);
+            QVERIFY(shownSheet(fixture));
+        }
+        QCOMPARE(NoteOutputJob::working(), 0);
+        QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
+        QCOMPARE(readFile(earlier), QByteArray("kept"));
+        QVERIFY(ui.alerts.isEmpty());
     }
 
     void shareMenu()
