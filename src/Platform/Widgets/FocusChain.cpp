@@ -1,8 +1,11 @@
 #include "FocusChain.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 
@@ -73,6 +76,35 @@ void collect(QWidget *widget, QList<QWidget *> &order, QSet<const QWidget *> &se
     sortByPlace(children, widget->isRightToLeft());
     for (QWidget *child : std::as_const(children))
         collect(child, order, seen);
+}
+
+// Room kept around a control scrolled into view: its focus ring and a
+// little of what lies beside it.
+constexpr int inViewMargin = 12;
+
+void giveCurrentRow(QAbstractItemView *view)
+{
+    QItemSelectionModel *selection = view->selectionModel();
+    if (!view->model() || !selection || view->currentIndex().isValid())
+        return;
+    const QModelIndexList selected = selection->selectedIndexes();
+    const QModelIndex row = selected.isEmpty() ? view->model()->index(0, 0, view->rootIndex()) : selected.first();
+    if (row.isValid())
+        selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+}
+
+void showFocus(QWidget *, QWidget *now)
+{
+    if (!now || now->isWindow() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    if (auto *view = qobject_cast<QAbstractItemView *>(now))
+        giveCurrentRow(view);
+    // Innermost first: each area then shows the control where the inner one left it.
+    for (QWidget *around = now->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(around);
+        if (area && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now, inViewMargin, inViewMargin);
+    }
 }
 
 } // namespace
@@ -174,6 +206,15 @@ bool moveWithin(QWidget *root, bool forward)
     const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
     stops.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void keepFocusShown()
+{
+    static const bool installed = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, &showFocus);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace FocusChain
