@@ -54,8 +54,9 @@ public:
     EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
-    // Gives the keyboard to the text of the note the pane shows, when that is
-    // `noteID`; in an inactive window it waits there for the window's return.
+    // Gives the keyboard to the text of the note the pane shows (a PDF's
+    // pages), when that is `noteID`; in an inactive window it waits there
+    // for the window's return.
     void focusNoteText(const QUuid &noteID);
     // The outline pages while one is shown, else null.
     FolderOutlineView *folderOutline() const;
