@@ -59,7 +59,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     LazyStandardIconStyle::installOnApplication();
     LegibleControlStyle::installOnApplication();
     KeyboardFocusRing::install();
-    FocusChain::keepFocusShown();
+    FocusChain::keepFocusInView();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
     // Before any window: every window is built in the theme's look.

@@ -1,9 +1,7 @@
 #include "FocusChain.h"
 
-#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QSet>
@@ -82,23 +80,10 @@ void collect(QWidget *widget, QList<QWidget *> &order, QSet<const QWidget *> &se
 // little of what lies beside it.
 constexpr int inViewMargin = 12;
 
-void giveCurrentRow(QAbstractItemView *view)
-{
-    QItemSelectionModel *selection = view->selectionModel();
-    if (!view->model() || !selection || view->currentIndex().isValid())
-        return;
-    const QModelIndexList selected = selection->selectedIndexes();
-    const QModelIndex row = selected.isEmpty() ? view->model()->index(0, 0, view->rootIndex()) : selected.first();
-    if (row.isValid())
-        selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-}
-
-void showFocus(QWidget *, QWidget *now)
+void scrollIntoView(QWidget *, QWidget *now)
 {
     if (!now || now->isWindow() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    if (auto *view = qobject_cast<QAbstractItemView *>(now))
-        giveCurrentRow(view);
     // Innermost first: each area then shows the control where the inner one left it.
     for (QWidget *around = now->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
         auto *area = qobject_cast<QScrollArea *>(around);
@@ -208,10 +193,10 @@ bool moveWithin(QWidget *root, bool forward)
     return true;
 }
 
-void keepFocusShown()
+void keepFocusInView()
 {
     static const bool installed = [] {
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, &showFocus);
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, &scrollIntoView);
         return true;
     }();
     Q_UNUSED(installed);

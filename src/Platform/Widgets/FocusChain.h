@@ -48,12 +48,10 @@ void beforeTabMoves(QWidget *window);
 // False when `root` has none.
 bool moveWithin(QWidget *root, bool forward);
 
-// From now on, wherever the keyboard goes it shows. A control that takes it
-// is scrolled into view in each scroll area around it: Qt scrolls only for a
-// Tab inside the area, not for the keyboard coming in from outside it or
-// given by the program. A list that takes it without a current row makes
-// its selected row current, else its first, so a ring marks the row the
-// keys act on. A click is left alone: it lands on what is shown.
-void keepFocusShown();
+// From now on, a control that takes the keyboard is scrolled into view in
+// each scroll area around it: Qt scrolls only for a Tab inside the area, not
+// for the keyboard coming in from outside it or given by the program. A
+// click is left alone: it lands on what is shown.
+void keepFocusInView();
 
 } // namespace FocusChain

@@ -3,6 +3,7 @@
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/FocusRing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFocusFrame>
 #include <QHash>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,7 +108,17 @@ public:
 
     void ring(QWidget *target)
     {
+        disconnect(m_rowWatch);
         setWidget(target);
+        // A list rings its current row itself: the ring marks it only until
+        // it has one (the file dialog's sidebar, whose current row would
+        // open its place).
+        if (auto *view = qobject_cast<QAbstractItemView *>(target); view && view->selectionModel())
+            m_rowWatch = connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                                 [this](const QModelIndex &current) {
+                                     if (current.isValid())
+                                         setWidget(nullptr);
+                                 });
         m_color = QColor();
         // Once the control is placed and drawn; until then no ring shows,
         // rather than one in a colour about to change.
@@ -200,6 +212,7 @@ private:
 
     QColor m_color;
     QColor m_halo;
+    QMetaObject::Connection m_rowWatch;
 };
 
 bool drawsOwnFocus(const QWidget *widget)
@@ -208,6 +221,8 @@ bool drawsOwnFocus(const QWidget *widget)
         return true;
     if (widget->property(KeyboardFocusRing::ringedTextProperty).toBool())
         return false;
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+        return view->currentIndex().isValid();
     if (qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QLineEdit *>(widget)
         || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QMenu *>(widget)
         || qobject_cast<const QMenuBar *>(widget))
