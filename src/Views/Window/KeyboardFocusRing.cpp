@@ -22,7 +22,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
-#include <functional>
+#include <cmath>
 
 namespace {
 
@@ -63,10 +63,12 @@ public:
     }
 };
 
-// The colours shown most in `area` of `image` (device pixels): the most
-// common, and the next when it covers a fifth of the area too (a ring across
-// the edge of two surfaces).
-QList<QColor> shownMost(const QImage &image, const QRegion &area)
+// The shades of `area` of `image` (device pixels) that each cover at least a
+// `share` of it, the most common first, each as the colour it shows most: the
+// surfaces a ring is drawn over, one or several (the edge of a checked
+// button's fill beside a bar). Shades a tenth apart in contrast count as one,
+// so the blends along an edge add up to the surface they belong to.
+QList<QColor> shownOver(const QImage &image, const QRegion &area, double share)
 {
     QHash<QRgb, int> counts;
     int total = 0;
@@ -80,15 +82,30 @@ QList<QColor> shownMost(const QImage &image, const QRegion &area)
             }
         }
     }
-    QList<std::pair<int, QRgb>> ranked;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        ranked.append({it.value(), it.key()});
-    std::sort(ranked.begin(), ranked.end(), std::greater<>());
-    QList<QColor> colors;
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, ranked.size()); ++i) {
-        if (i == 0 || ranked.at(i).first * 5 >= total)
-            colors.append(QColor::fromRgb(ranked.at(i).second));
+    struct Shade {
+        int count = 0;
+        QRgb most = 0;
+        int mostCount = 0;
+    };
+    QHash<int, Shade> shades;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double luminance = ColorContrast::relativeLuminance(QColor::fromRgb(it.key()));
+        Shade &shade = shades[int(std::floor(std::log(luminance + 0.05) / std::log(1.1)))];
+        shade.count += it.value();
+        if (it.value() > shade.mostCount) {
+            shade.mostCount = it.value();
+            shade.most = it.key();
+        }
     }
+    QList<Shade> ranked;
+    for (const Shade &shade : std::as_const(shades)) {
+        if (shade.count >= share * total)
+            ranked.append(shade);
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Shade &a, const Shade &b) { return a.count > b.count; });
+    QList<QColor> colors;
+    for (const Shade &shade : std::as_const(ranked))
+        colors.append(QColor::fromRgb(shade.most));
     return colors;
 }
 
@@ -145,53 +162,46 @@ protected:
     }
 
 private:
-    // The palette the ring starts from: the accent, the window colour for its halo.
+    // The palette the ring's colour is picked from: the accent first.
     QPalette startingPalette(const QWidget *target) const
     {
         QPalette palette = target->parentWidget() ? target->parentWidget()->palette() : target->palette();
-        // A style sheet's faint card gives its controls a translucent window
-        // colour: the halo is the card as it shows over the window.
-        if (const QColor surface = palette.color(QPalette::Window); surface.alpha() < 255)
-            palette.setColor(QPalette::Window,
-                             ColorContrast::composited(surface, target->window()->palette().color(QPalette::Window)));
-        if (target->property(KeyboardFocusRing::ringedTextProperty).toBool()) {
-            // A text edited in place lies on what it is written on (a note's
-            // page): the ring is in the text's own colour, which reads
-            // there, inside a halo of the opposite shade.
-            const QColor text = target->palette().color(QPalette::Text);
-            palette.setColor(QPalette::Highlight, text);
-            palette.setColor(QPalette::Window, ColorContrast::blackOrWhiteOn(text));
-        }
+        // A text edited in place lies on what it is written on (a note's
+        // page): the ring is in the text's own colour, which reads there.
+        if (target->property(KeyboardFocusRing::ringedTextProperty).toBool())
+            palette.setColor(QPalette::Highlight, target->palette().color(QPalette::Text));
         return palette;
     }
 
-    // What the window shows just outside the ring and along the control's
-    // edge: neither is under the ring, so the window is read with it shown.
-    QList<QColor> surroundings(QWidget *target) const
+    // What the window shows where the ring goes (read with no ring drawn),
+    // the most common shade first, and along the control's own edge, inside
+    // the ring.
+    struct Surroundings {
+        QList<QColor> under;
+        QList<QColor> edge;
+    };
+    Surroundings surroundings(QWidget *target) const
     {
         QWidget *window = target->window();
         const qreal ratio = window->devicePixelRatioF();
         const int margin = int(FocusRing::width) + 2;
         const QRect control(target->mapTo(window, QPoint()), target->size());
-        const QRect frame = control.adjusted(-margin, -margin, margin, margin);
-        const QRect read = frame.adjusted(-2, -2, 2, 2).intersected(window->rect());
-        if (read.isEmpty())
+        const QRect frame = control.adjusted(-margin, -margin, margin, margin).intersected(window->rect());
+        if (frame.isEmpty())
             return {};
-        QImage image((QSizeF(read.size()) * ratio).toSize(), QImage::Format_RGB32);
+        QImage image((QSizeF(frame.size()) * ratio).toSize(), QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         image.fill(window->palette().color(QPalette::Window));
-        const QRegion beyond = QRegion(read) - QRegion(frame);
+        window->render(&image, QPoint(), QRegion(frame));
+        const QRegion under = QRegion(frame) - (isRound(target) ? QRegion(control, QRegion::Ellipse) : QRegion(control));
         const QRegion edge = QRegion(control) - QRegion(control.adjusted(2, 2, -2, -2));
-        window->render(&image, QPoint(), beyond + edge);
         const auto inImage = [&](const QRegion &region) {
             QRegion scaled;
-            for (const QRect &rect : region.translated(-read.topLeft()))
+            for (const QRect &rect : region.translated(-frame.topLeft()))
                 scaled += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
             return scaled;
         };
-        QList<QColor> colors = shownMost(image, inImage(beyond));
-        colors += shownMost(image, inImage(edge)).mid(0, 1);
-        return colors;
+        return {shownOver(image, inImage(under), 0.01), shownOver(image, inImage(edge), 0.5)};
     }
 
     void chooseColor()
@@ -200,13 +210,18 @@ private:
         if (!target || !target->isVisible())
             return;
         const QPalette palette = startingPalette(target);
-        m_halo = palette.color(QPalette::Window);
-        // Read without the ring's own pixels (a round ring crosses the
-        // control's corners).
+        // Read with no ring drawn.
         m_color = QColor();
-        QList<QColor> surfaces = surroundings(target);
-        surfaces.append(m_halo);
-        m_color = FocusRing::colorAgainst(palette, surfaces);
+        const Surroundings shown = surroundings(target);
+        m_color = FocusRing::colorAgainst(palette, shown.under + shown.edge);
+        // The halo keeps the ring apart from a line or control under it: in
+        // the colour of the surface it lies on, from which the ring stands,
+        // or, where the ring crosses surfaces no one colour stands from (a
+        // rail's edge against the pane), in black or white.
+        const bool standsApart = std::all_of(shown.under.cbegin(), shown.under.cend(), [this](const QColor &surface) {
+            return ColorContrast::ratio(m_color, surface) >= ColorContrast::iconMinimum;
+        });
+        m_halo = standsApart && !shown.under.isEmpty() ? shown.under.first() : ColorContrast::blackOrWhiteOn(m_color);
         update();
     }
 

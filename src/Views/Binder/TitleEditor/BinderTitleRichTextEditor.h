@@ -28,6 +28,9 @@ public:
         QFont font;
         // Draws runs without a colour and new typing; never written into the title.
         QColor textColor;
+        // What the title is drawn on (a note's page), which its placeholder
+        // reads on; the field's own base colour when not given.
+        QColor surfaceColor;
         int editorHeight = 20;
         int textContainerVerticalInset = 1;
         bool usesEditorFontSize = false;

@@ -288,7 +288,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
         m_overlongView = nullptr;
     }
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
-                         doubleValue(displayZoom)});
+                         EditorPaneCanvas::textSurfaceColor(palette()), doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(true);
     // Tab reads down the note: its title, its text, then the bar below it.
@@ -381,7 +381,7 @@ void EditorPaneView::showOverlongNote(const NoteRecord &note)
     }
     m_overlongView->setNote(note, EditorPaneSettings::editsRichText());
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
-                         doubleValue(displayZoom)});
+                         EditorPaneCanvas::textSurfaceColor(palette()), doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(false);
     m_noteSurface->setTeleprompterMode(false);
