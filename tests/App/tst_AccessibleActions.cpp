@@ -272,14 +272,48 @@ QString tabRoundFault(QList<QWidget *> &forward)
     return unnamed.isEmpty() ? QString() : QStringLiteral("unnamed: ") + unnamed.join(u", ");
 }
 
+// Where a stop shows that it has the keyboard: a list its current row, any
+// other control itself; nowhere to look for a text area, which shows its caret.
+std::optional<QRect> focusShownAt(QWidget *stop)
+{
+    if (typesTabs(stop))
+        return std::nullopt;
+    QWidget *window = stop->window();
+    if (auto *view = qobject_cast<QAbstractItemView *>(stop); view && view->currentIndex().isValid()) {
+        const QRect row = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        return QRect(view->viewport()->mapTo(window, row.topLeft()), row.size());
+    }
+    return QRect(stop->mapTo(window, QPoint()), stop->size());
+}
+
 // Empty when, with each stop of a round given the keyboard, a screen reader
-// finds that one node focused; else the first stop where it does not.
-QString focusFaultAlong(const QList<QWidget *> &round)
+// finds that one node focused and, with `shown`, the window shows it: a
+// two-point outline's worth of pixels where it shows change by 3:1 from the
+// window with the keyboard nowhere. Else the first stop where either fails.
+QString focusFaultAlong(const QList<QWidget *> &round, bool shown = false)
 {
     for (QWidget *stop : round) {
+        QWidget *window = stop->window();
+        QImage unfocused;
+        if (shown) {
+            if (QWidget *focus = window->focusWidget())
+                focus->clearFocus();
+            QTest::qWait(0);
+            unfocused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // As after a Tab.
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
         stop->setFocus(Qt::TabFocusReason);
         if (const QStringList focused = focusedNodes(); focused.size() != 1)
             return describe(stop) + QStringLiteral(": ") + focused.join(u", ");
+        const std::optional<QRect> place = shown ? focusShownAt(stop) : std::nullopt;
+        if (!place)
+            continue;
+        QTest::qWait(0);
+        const QImage focused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const RenderChecks::FocusChange change = RenderChecks::focusChange(unfocused, focused, *place); !change.shows())
+            return describe(stop) + QStringLiteral(": no focus shown, %1 pixels change by 3:1, %2 needed")
+                                        .arg(change.changed).arg(change.needed);
     }
     return {};
 }
@@ -1009,8 +1043,9 @@ private slots:
     // The chart dialog, Customize Toolbar and the file panel: the keyboard
     // goes in with them, Tab and Shift+Tab go round named controls in
     // opposite orders with one node focused at each (the file list's row
-    // stayed focused once visited), Escape closes them and the keyboard is
-    // back in the note.
+    // stayed focused once visited) and each showing it has the keyboard (the
+    // file panel's sidebar showed nothing), Escape closes them and the
+    // keyboard is back in the note.
     void keyboardRoundInDialogs_data()
     {
         QTest::addColumn<QString>("command");
@@ -1049,7 +1084,7 @@ private slots:
             fault = tabRoundFault(round);
             stops = int(round.size());
             if (fault.isEmpty())
-                fault = focusFaultAlong(round);
+                fault = focusFaultAlong(round, true);
             // An item already on the toolbar, shown dimmed, is passed by
             // and says why.
             for (ToolbarPaletteTile *tile : dialog->findChildren<ToolbarPaletteTile *>()) {
