@@ -310,6 +310,35 @@ private slots:
         QCOMPARE(starter.window->size(), filling);
     }
 
+    // At twice the scale on a 1920 × 1200 screen each window a user opens
+    // from the main window opens within the screen, and its least size fits
+    // it, so it can be made as large as the screen and no larger.
+    void secondaryWindowsFitTheScreenAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("secondaryWindowsFitTheScreenAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        const QRect available = starter.window->screen()->availableGeometry();
+        for (const QString &scene : {SceneIdentifiers::settings, SceneIdentifiers::iconsAndTitles, SceneIdentifiers::brainMap,
+                                     SceneIdentifiers::rogueEditor, SceneIdentifiers::quillClipboard}) {
+            SceneWindow *opened = starter.app.windows().open(scene);
+            QVERIFY2(opened, qPrintable(scene));
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            QTest::qWait(0);
+            const QRect frame = opened->frameGeometry();
+            QVERIFY2(available.contains(frame), qPrintable(u"%1 at %2,%3 %4 × %5"_qs.arg(scene).arg(frame.x()).arg(frame.y())
+                                                                .arg(frame.width()).arg(frame.height())));
+            const QSize least = opened->minimumSize() + (frame.size() - opened->size());
+            QVERIFY2(available.size().expandedTo(least) == available.size(),
+                     qPrintable(u"%1 least %2 × %3"_qs.arg(scene).arg(least.width()).arg(least.height())));
+            opened->close();
+        }
+    }
+
     // At twice the scale on a 1920 × 1200 screen Customize Main Toolbar,
     // meant for 1120 × 780 points, opens within the screen; Cancel and Done
     // show whole, and every control Tab reaches, the default set's included,
