@@ -612,9 +612,9 @@ private slots:
         QTRY_VERIFY(title->isVisible() && title->toPlainText().isEmpty());
         QCOMPARE(title->placeholderText(), u"Title"_qs);
         QTest::qWait(0);
-        const QImage untitled = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect placeholder(0, 0, QFontMetrics(title->font()).horizontalAdvance(u"Title"_qs) + 12, title->viewport()->height());
-        const Measured titlePlaceholder = measure(untitled, inWindow(title->viewport(), placeholder));
+        const QImage untitled = window->grab(inWindow(title->viewport(), placeholder)).toImage().convertToFormat(QImage::Format_RGB32);
+        const Measured titlePlaceholder = measure(untitled, untitled.rect());
         if (titlePlaceholder.ratio < ColorContrast::textMinimum)
             failures.append(describe(u"title placeholder"_qs, titlePlaceholder));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
@@ -827,7 +827,14 @@ private slots:
             if (QWidget *focused = window->focusWidget())
                 focused->clearFocus();
             QTest::qWait(0);
-            const QImage behind = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The control and what lies around it, ring and halo included.
+            const QRect read = inWindow(control).adjusted(-8, -8, 8, 8).intersected(window->rect());
+            const auto pixelsAt = [window, read] {
+                QImage image(read.size(), QImage::Format_RGB32);
+                window->render(&image, QPoint(), QRegion(read));
+                return image;
+            };
+            const QImage behind = pixelsAt();
             // As after a Tab in the window.
             window->setAttribute(Qt::WA_KeyboardFocusChange);
             control->setFocus(Qt::TabFocusReason);
@@ -835,8 +842,8 @@ private slots:
             QWidget *ring = window->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
             QTRY_VERIFY(ring && ring->isVisible() && inWindow(ring).contains(inWindow(control)));
             QTest::qWait(0);
-            const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QRect around = inWindow(ring);
+            const QImage image = pixelsAt();
+            const QRect around = inWindow(ring).translated(-read.topLeft());
             // The ring, two points wide inside its one-point halo, at the
             // middle of each side: the point on it, and the halo outside.
             const std::pair<QPoint, QPoint> sides[] = {
@@ -850,7 +857,7 @@ private slots:
                                                      std::pair(u"its halo"_qs, image.pixelColor(outside))}) {
                     const double ratio = ColorContrast::ratio(drawn, shown);
                     if (ratio < ColorContrast::iconMinimum)
-                        failures.append(u"%1 ring at %2,%3: %4 against %5 %6 is %7:1"_qs.arg(what).arg(on.x()).arg(on.y())
+                        failures.append(u"%1 ring at %2,%3: %4 against %5 %6 is %7:1"_qs.arg(what).arg(read.x() + on.x()).arg(read.y() + on.y())
                                             .arg(drawn.name(), against, shown.name(), QString::number(ratio, 'f', 2)));
                 }
             }
