@@ -591,9 +591,9 @@ with Journey('keyboard-and-screen-reader') as j:
         j.gone('dialog', panel.name)
         pages = j.find(None, 'PDF', timeout=30)
         wait_until('the keyboard back on the bubble', lambda: j.is_focused(bubble), timeout=15)
-        # Jump to Binder from the note: the pane shows the PDF over the binder.
-        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
-        j.focus(editor)
+        # Jump to Binder from the editor, which shows the imported PDF too: the pane shows
+        # it over the binder.
+        j.focus(j.find(None, 'PDF pages'))
         j.key('ctrl+alt+b')
         wait_until("the binder pane's PDF to take the keyboard", lambda: j.is_focused(pages), timeout=15,
                    describe=lambda: focused_nodes(j))
@@ -621,19 +621,22 @@ with Journey('keyboard-and-screen-reader') as j:
         settings = j.find('frame', 'Settings')
         wait_until('Settings in front', lambda: settings.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
         j.do_action(j.find('list item', 'Appearance', within=settings), 'Toggle')
-        panes = j.find('list', 'Settings panes', within=settings)
-        j.focus(panes)
-        # Back past the search field to the pane's last control, which scrolls the pane to its end.
-        j.key('shift+Tab')
-        wait_until('the search field to take the keyboard', lambda: focused_name(j) == 'Search settings', timeout=15)
+        j.focus(j.find('text', 'Search settings', within=settings))
+        # Back from the search field, round to the pane's last control, which scrolls the
+        # pane to its end.
         j.key('shift+Tab')
         wait_until("the pane's last control to take the keyboard",
-                   lambda: focused_name(j) not in (None, 'Search settings', 'Settings panes'), timeout=15)
-        for stop in ('Search settings', 'Settings panes', 'Saved theme'):
+                   lambda: focused_name(j) not in (None, 'Search settings', 'Appearance'), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        for stop in ('Search settings', 'Appearance'):
             j.key('Tab')
             wait_until(f'Tab to reach "{stop}"', lambda: focused_name(j) == stop, timeout=15,
                        describe=lambda: focused_nodes(j))
-        j.check(j.inside(focused_node(j), settings), '"Saved theme" has the keyboard out of view')
+        # The pane's first control, the saved-theme picker, read out by the theme it shows.
+        j.key('Tab')
+        wait_until("Tab to reach the saved-theme picker", lambda: (the_focused(j) or '').startswith('combo box'),
+                   timeout=15, describe=lambda: focused_nodes(j))
+        j.check(j.inside(focused_node(j), settings), f'{the_focused(j)} has the keyboard out of view')
         # The other mode chosen by keys; after "New theme name", Tab reaches the first theme's buttons.
         segment = next(n for n in j.find_all(None, None, name_contains='Theme mode ', within=settings)
                        if not n.getState().contains(j.pyatspi.STATE_CHECKED))

@@ -169,16 +169,19 @@ void EditorPaneView::hideEvent(QHideEvent *event)
 void EditorPaneView::focusNoteText(const QUuid &noteID)
 {
     const NoteRecord *note = m_draft->activeNote();
-    if (!note || note->id != noteID)
-        return;
-    if (m_presentation == Presentation::pdfNote && m_pdfView) {
-        m_pdfView->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (m_presentation != Presentation::note || !m_editor)
+    if (!note || note->id != noteID || m_presentation != Presentation::note || !m_editor)
         return;
     if (QuillsteadTextView *text = m_editor->textView())
         text->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPaneView::focusNote(const QUuid &noteID)
+{
+    const NoteRecord *note = m_draft->activeNote();
+    if (note && note->id == noteID && m_presentation == Presentation::pdfNote && m_pdfView)
+        m_pdfView->setFocus(Qt::OtherFocusReason);
+    else
+        focusNoteText(noteID);
 }
 
 void EditorPaneView::changeEvent(QEvent *event)

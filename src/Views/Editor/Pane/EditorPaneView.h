@@ -54,10 +54,11 @@ public:
     EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
-    // Gives the keyboard to the text of the note the pane shows (a PDF's
-    // pages), when that is `noteID`; in an inactive window it waits there
-    // for the window's return.
+    // Gives the keyboard to the text of the note the pane shows, when that is
+    // `noteID`; in an inactive window it waits there for the window's return.
     void focusNoteText(const QUuid &noteID);
+    // The same, a PDF's pages taking it where the note is a PDF.
+    void focusNote(const QUuid &noteID);
     // The outline pages while one is shown, else null.
     FolderOutlineView *folderOutline() const;
     ProjectOutlineView *projectOutline() const;
