@@ -135,6 +135,27 @@ def binder_row(j, name_contains):
     return j.find('list item', None, name_contains=name_contains, within=j.find('list', 'Binder'))
 
 
+def open_pdf_file_panel(j):
+    """By keys from the binder pane's Import PDF bubble: its chooser, the files source, and
+    the file panel of "Choose PDF from Files…". The bubble, the Choose button and the panel."""
+    bubble = j.find('push button', 'Import PDF in Binder pane')
+    j.focus(bubble)
+    j.key('space')
+    wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
+               describe=lambda: focused_nodes(j))
+    j.key('Tab')
+    wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
+               timeout=15)
+    j.key('Down')
+    wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15,
+               describe=lambda: focused_nodes(j))
+    j.key('Tab')
+    choose = j.find('push button', 'Choose PDF from Files…')
+    wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
+    j.key('space')
+    return bubble, choose, j.find('dialog', 'Choose PDF from Files')
+
+
 class FocusAnnouncements:
     """The accessibility bus's focus events, in order: where a screen reader says the
     keyboard went, which a node's state alone does not tell."""
@@ -521,22 +542,7 @@ with Journey('keyboard-and-screen-reader') as j:
 
     with j.step("a side pane's PDF chooser takes the keyboard, its file panel has one focused node at each stop, "
                 'and the keyboard goes back to the bubble'):
-        bubble = j.find('push button', 'Import PDF in Binder pane')
-        j.focus(bubble)
-        j.key('space')
-        wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
-                   describe=lambda: focused_nodes(j))
-        j.key('Tab')
-        wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
-                   timeout=15)
-        j.key('Down')
-        wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15,
-                   describe=lambda: focused_nodes(j))
-        j.key('Tab')
-        choose = j.find('push button', 'Choose PDF from Files…')
-        wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
-        j.key('space')
-        panel = j.find('dialog', 'Choose PDF from Files')
+        bubble, choose, panel = open_pdf_file_panel(j)
         stops = [wait_until('the file panel to take the keyboard', lambda: the_focused(j), timeout=15,
                             describe=lambda: focused_nodes(j))]
         # Back past its file list and on again, with one node focused at each stop; the
@@ -568,21 +574,7 @@ with Journey('keyboard-and-screen-reader') as j:
                 'and a PDF found by binder search takes the keyboard in its pages'):
         pdf = os.path.join(j.home, 'Harbour Survey.pdf')
         write_pdf(pdf, ['Harbour survey, page one', 'Page two'])
-        bubble = j.find('push button', 'Import PDF in Binder pane')
-        j.focus(bubble)
-        j.key('space')
-        wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
-                   describe=lambda: focused_nodes(j))
-        j.key('Tab')
-        wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
-                   timeout=15)
-        j.key('Down')
-        wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15)
-        j.key('Tab')
-        choose = j.find('push button', 'Choose PDF from Files…')
-        wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
-        j.key('space')
-        panel = j.find('dialog', 'Choose PDF from Files')
+        bubble, _, panel = open_pdf_file_panel(j)
         name = j.find('text', None, name_contains='name', within=panel)
         wait_until('the file name to take the keyboard', lambda: j.is_focused(name), timeout=15)
         j.key('ctrl+a')
