@@ -58,10 +58,8 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     assertMainThread();
     LazyStandardIconStyle::installOnApplication();
     LegibleControlStyle::installOnApplication();
-    // Scrolled into view before it is ringed: a ring placed out of its scroll
-    // area's view stays hidden.
-    FocusChain::keepFocusInView();
     KeyboardFocusRing::install();
+    FocusChain::keepFocusInView();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
     // Before any window: every window is built in the theme's look.
