@@ -24,6 +24,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Settings/SettingsKeyRegistry.h"
@@ -59,6 +60,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     LazyStandardIconStyle::installOnApplication();
     LegibleControlStyle::installOnApplication();
     KeyboardFocusRing::install();
+    FocusChain::keepFocusInView();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
     // Before any window: every window is built in the theme's look.

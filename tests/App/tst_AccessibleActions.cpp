@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/PdfFixtures.h"
 #include "support/RenderChecks.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
@@ -47,6 +48,12 @@
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pdf/PdfNoteView.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Settings/SettingsPane.h"
+#include "Views/Window/SidePanes/PaneGlowControlButton.h"
+#include "Views/Window/SidePanes/PaneTopRail.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
 #include "Views/QuickSettings/QuickSettingsOverlay.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
@@ -78,7 +85,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QListWidget>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -272,14 +283,48 @@ QString tabRoundFault(QList<QWidget *> &forward)
     return unnamed.isEmpty() ? QString() : QStringLiteral("unnamed: ") + unnamed.join(u", ");
 }
 
+// Where a stop shows that it has the keyboard: a list its current row, any
+// other control itself; nowhere to look for a text area, which shows its caret.
+std::optional<QRect> focusShownAt(QWidget *stop)
+{
+    if (typesTabs(stop))
+        return std::nullopt;
+    QWidget *window = stop->window();
+    if (auto *view = qobject_cast<QAbstractItemView *>(stop); view && view->currentIndex().isValid()) {
+        const QRect row = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        return QRect(view->viewport()->mapTo(window, row.topLeft()), row.size());
+    }
+    return QRect(stop->mapTo(window, QPoint()), stop->size());
+}
+
 // Empty when, with each stop of a round given the keyboard, a screen reader
-// finds that one node focused; else the first stop where it does not.
-QString focusFaultAlong(const QList<QWidget *> &round)
+// finds that one node focused and, with `shown`, the window shows it: a
+// two-point outline's worth of pixels where it shows change by 3:1 from the
+// window with the keyboard nowhere. Else the first stop where either fails.
+QString focusFaultAlong(const QList<QWidget *> &round, bool shown = false)
 {
     for (QWidget *stop : round) {
+        QWidget *window = stop->window();
+        QImage unfocused;
+        if (shown) {
+            if (QWidget *focus = window->focusWidget())
+                focus->clearFocus();
+            QTest::qWait(0);
+            unfocused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // As after a Tab.
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
         stop->setFocus(Qt::TabFocusReason);
         if (const QStringList focused = focusedNodes(); focused.size() != 1)
             return describe(stop) + QStringLiteral(": ") + focused.join(u", ");
+        const std::optional<QRect> place = shown ? focusShownAt(stop) : std::nullopt;
+        if (!place)
+            continue;
+        QTest::qWait(0);
+        const QImage focused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const RenderChecks::FocusChange change = RenderChecks::focusChange(unfocused, focused, *place); !change.shows())
+            return describe(stop) + QStringLiteral(": no focus shown, %1 pixels change by 3:1, %2 needed")
+                                        .arg(change.changed).arg(change.needed);
     }
     return {};
 }
@@ -1009,8 +1054,9 @@ private slots:
     // The chart dialog, Customize Toolbar and the file panel: the keyboard
     // goes in with them, Tab and Shift+Tab go round named controls in
     // opposite orders with one node focused at each (the file list's row
-    // stayed focused once visited), Escape closes them and the keyboard is
-    // back in the note.
+    // stayed focused once visited) and each showing it has the keyboard (the
+    // file panel's sidebar showed nothing), Escape closes them and the
+    // keyboard is back in the note.
     void keyboardRoundInDialogs_data()
     {
         QTest::addColumn<QString>("command");
@@ -1049,7 +1095,7 @@ private slots:
             fault = tabRoundFault(round);
             stops = int(round.size());
             if (fault.isEmpty())
-                fault = focusFaultAlong(round);
+                fault = focusFaultAlong(round, true);
             // An item already on the toolbar, shown dimmed, is passed by
             // and says why.
             for (ToolbarPaletteTile *tile : dialog->findChildren<ToolbarPaletteTile *>()) {
@@ -1323,6 +1369,155 @@ private slots:
         QTest::keyClick(search->field(), Qt::Key_Escape);
         QTRY_VERIFY(!search->isExpanded());
         QVERIFY(search->searchButton()->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+    }
+
+    // Settings by keys: Tab into the Appearance pane after it was scrolled
+    // to its end brings the control that takes the keyboard into view (it
+    // stayed out of sight at the pane's top); a Light/Dark switch leaves the
+    // Tab order as it was (the saved themes' rows went to its end); and
+    // "Apply" pressed on a theme's row keeps the keyboard on that button of
+    // the rebuilt row, one node focused.
+    void settingsKeyboardThroughScrollAndThemeSwitch()
+    {
+        SceneWindow *settings = m_app->windows().open(SceneIdentifiers::settings);
+        QVERIFY(settings && QTest::qWaitForWindowActive(settings));
+        auto *view = settings->findChild<SettingsView *>();
+        view->selectPane(SettingsPane::appearance);
+        QScrollArea *area = view->currentScrollArea();
+        const auto inView = [area](QWidget *control) {
+            const QRect viewport(area->viewport()->mapToGlobal(QPoint()), area->viewport()->size());
+            return viewport.contains(QRect(control->mapToGlobal(QPoint()), control->size()));
+        };
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        view->sidebar()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->sidebar()->hasFocus());
+        QTest::keyClick(view->sidebar(), Qt::Key_Tab);
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first && area->isAncestorOf(first));
+        QTRY_VERIFY2(inView(first), qPrintable(first->accessibleName()));
+
+        // The Tab order from the pane list, named as a reader hears it, the
+        // mode's word left out.
+        const auto round = [&] {
+            view->sidebar()->setFocus(Qt::TabFocusReason);
+            QStringList names;
+            for (int press = 0; press < 40; ++press) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus, Qt::Key_Tab);
+                focus = QApplication::focusWidget();
+                if (!focus)
+                    return names << QStringLiteral("nowhere");
+                if (area->isAncestorOf(focus) && !inView(focus))
+                    names << QStringLiteral("out of view: ");
+                names << focus->accessibleName().replace(QRegularExpression(QStringLiteral("\\b(Light|Dark)\\b")), QStringLiteral("mode"));
+            }
+            return names;
+        };
+        const QStringList before = round();
+        QVERIFY2(before.contains(QStringLiteral("Apply mode Quillstead Signature")), qPrintable(before.join(u", ")));
+        AppearanceThemeLibrary &library = AppearanceThemeLibrary::shared();
+        const AppearanceThemeMode mode = library.activeMode();
+        const AppearanceThemeMode other = mode == AppearanceThemeMode::dark ? AppearanceThemeMode::light : AppearanceThemeMode::dark;
+        const auto putBack = qScopeGuard([&library, mode] { library.setActiveMode(mode); });
+        // The other mode's segment, pressed by keys.
+        QAbstractButton *segment = nullptr;
+        for (QAbstractButton *button : view->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == u"Theme mode "_qs + AppearanceThemeModes::rawValue(other))
+                segment = button;
+        }
+        QVERIFY(segment);
+        segment->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(segment, Qt::Key_Space);
+        QTRY_COMPARE(library.activeMode(), other);
+        // Its palette in place, and the rows made again for it.
+        QTest::qWait(0);
+        QTest::qWait(0);
+        QCOMPARE(round(), before);
+
+        // "Apply" on the other theme's row, by keys.
+        const QString apply = u"Apply "_qs + AppearanceThemeModes::rawValue(other) + u" Quillstead Signature"_qs;
+        QWidget *button = tabTo(apply);
+        QVERIFY2(button, qPrintable(apply));
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(library.activeThemeID(), std::optional(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID)));
+        QTest::qWait(0);
+        QTest::qWait(0);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->isVisible());
+        QCOMPARE(focus->accessibleName(), apply);
+        QVERIFY(inView(focus));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        settings->close();
+    }
+
+    // The binder pane showing a PDF over the binder: Jump to Binder gives
+    // the keyboard to its pages, closing it by keys gives the keyboard back
+    // to the binder's rows it came from, and a PDF opened from binder search
+    // with Return takes the keyboard in the editor's pages, one node focused
+    // at each step. The keyboard fell to the toolbar's first button or to
+    // no control at all.
+    void binderPaneKeepsTheKeyboard()
+    {
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        const auto showBack = qScopeGuard([appState, shown] { appState->selectNote(shown); });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Survey of the harbour.pdf"));
+        QVERIFY(PdfFixtures::writePdf(path, 2));
+        const Result<NoteRecord> pdf = appState->importPDFFileIntoCurrentProject(path, std::nullopt);
+        QVERIFY(pdf);
+        const QUuid pdfID = pdf.value().id;
+        appState->selectNote(shown);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *pane = m_window->findChild<BinderPaneRoot *>();
+        auto *binder = m_window->findChild<BinderListView *>();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        const auto keyboardOn = [](QWidget *part) {
+            QWidget *focus = QApplication::focusWidget();
+            return part && focus && focus->isVisible() && (part == focus || part->isAncestorOf(focus));
+        };
+
+        // Opened from the binder's rows, as a row's menu does: its pages take the keyboard.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QTRY_VERIFY(binder->hasFocus());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::openNoteInBinderPane, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::paneNoteID, pdfID}});
+        QTRY_VERIFY(pane->isShowingFile() && pane->readOnlyView()->isVisible());
+        QTRY_VERIFY(keyboardOn(pane->readOnlyView()));
+
+        // Jump to Binder from the note's text.
+        text->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(text->hasFocus());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QTRY_VERIFY(keyboardOn(pane->readOnlyView()));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        // Closed by keys: the keyboard is back on the rows it came from.
+        QWidget *close = pane->topRail()->closeButton();
+        close->setFocus(Qt::TabFocusReason);
+        QVERIFY(close->hasFocus());
+        QTest::keyClick(close, Qt::Key_Space);
+        QTRY_VERIFY(!pane->isShowingFile());
+        QTRY_VERIFY(binder->isVisible() && binder->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        // Return on the PDF found by binder search.
+        QLineEdit *field = m_window->findChild<BinderView *>()->chromeHeader()->searchControl()->field();
+        auto *panel = m_window->findChild<ProjectSearchResultsPanel *>();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("Survey of the harbour"));
+        QTRY_VERIFY(panel->isVisible() && panel->shownResults().size() == 1);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTRY_VERIFY(panel->resultsView()->hasFocus());
+        QTest::keyClick(panel->resultsView(), Qt::Key_Return);
+        QTRY_COMPARE(appState->selectedNoteID(), std::optional(pdfID));
+        auto *editor = m_window->findChild<EditorPaneView *>();
+        QTRY_VERIFY(editor->pdfView() && keyboardOn(editor->pdfView()));
+        QVERIFY(qobject_cast<PdfPageView *>(QApplication::focusWidget()));
         QTRY_COMPARE(focusedNodes().size(), 1);
     }
 

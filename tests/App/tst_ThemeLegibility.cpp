@@ -65,6 +65,7 @@
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 #include "Views/Window/Inspector/InspectorTabPicker.h"
 #include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/SidePanes/PaneBottomRail.h"
 #include "Views/Window/SidePanes/PaneBubbleButton.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
@@ -604,6 +605,18 @@ private slots:
         const Measured removeSymbol = measure(withTags, inWindow(remove, remove->rect()));
         if (removeSymbol.ratio < ColorContrast::iconMinimum)
             failures.append(describe(u"tag chip remove"_qs, removeSymbol));
+
+        // A new note's empty title shows its placeholder, "Title", on the page.
+        app.environment().appState->createNote(QString(), std::nullopt);
+        QTextEdit *title = root->workspace()->findChild<EditorTitleLine *>()->editor()->textView();
+        QTRY_VERIFY(title->isVisible() && title->toPlainText().isEmpty());
+        QCOMPARE(title->placeholderText(), u"Title"_qs);
+        QTest::qWait(0);
+        const QRect placeholder(0, 0, QFontMetrics(title->font()).horizontalAdvance(u"Title"_qs) + 12, title->viewport()->height());
+        const QImage untitled = window->grab(inWindow(title->viewport(), placeholder)).toImage().convertToFormat(QImage::Format_RGB32);
+        const Measured titlePlaceholder = measure(untitled, untitled.rect());
+        if (titlePlaceholder.ratio < ColorContrast::textMinimum)
+            failures.append(describe(u"title placeholder"_qs, titlePlaceholder));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
     }
 
@@ -767,9 +780,11 @@ private slots:
         }
     }
 
-    // Tabbing onto the main window's round and painted buttons rings them in a
-    // colour that stands 3:1 from what lies around it (its halo, which keeps
-    // it apart from any line or control under it).
+    // Tabbing onto the main window's round and painted buttons, every button
+    // of the panes' bottom rails among them, rings them in a colour that
+    // stands 3:1 from what lies behind the ring (the same pixels with the
+    // focus elsewhere: a rail painted in a colour of the theme's) and from its
+    // halo, on each of its four sides.
     void keyboardFocusRingShowsInEveryTheme()
     {
         QFETCH(Theme, theme);
@@ -782,17 +797,19 @@ private slots:
         const auto closeFirst = qScopeGuard(closeAllWindows);
         QVERIFY(openStarterProjectNote(app, window));
         QVERIFY(QTest::qWaitForWindowActive(window));
-        // As after a Tab in the window.
-        window->setAttribute(Qt::WA_KeyboardFocusChange);
 
         QList<QWidget *> controls{window->findChild<ToolbarQuickSettingsBubble *>(),
                                   window->findChild<InspectorTabPicker *>()->button(1)};
-        for (PaneBubbleButton *button : window->findChildren<PaneBubbleButton *>()) {
-            if (button->isVisibleTo(window)) {
-                controls.append(button);
-                break;
+        int railButtons = 0;
+        for (PaneBottomRail *rail : window->findChildren<PaneBottomRail *>()) {
+            for (QAbstractButton *button : rail->findChildren<QAbstractButton *>()) {
+                if (button->isVisibleTo(window)) {
+                    controls.append(button);
+                    ++railButtons;
+                }
             }
         }
+        QVERIFY(railButtons >= 6);
         for (QToolButton *button : window->findChild<QToolBar *>()->findChildren<QToolButton *>()) {
             if (button->isVisibleTo(window) && button->isEnabled()) {
                 controls.append(button);
@@ -801,27 +818,52 @@ private slots:
         }
         QStringList failures;
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        const auto inWindow = [window](const QWidget *widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
         for (QWidget *control : std::as_const(controls)) {
             QVERIFY2(control && control->isVisibleTo(window), control ? control->metaObject()->className() : "none");
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
+            const QString what = control->accessibleName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                                                      : control->accessibleName();
+            if (QWidget *focused = window->focusWidget())
+                focused->clearFocus();
+            QTest::qWait(0);
+            // The control and what lies around it, ring and halo included.
+            const QRect read = inWindow(control).adjusted(-8, -8, 8, 8).intersected(window->rect());
+            const auto pixelsAt = [window, read] {
+                QImage image(read.size(), QImage::Format_RGB32);
+                window->render(&image, QPoint(), QRegion(read));
+                return image;
+            };
+            const QImage behind = pixelsAt();
+            // As after a Tab in the window.
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
             control->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(control->hasFocus());
             QWidget *ring = window->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
-            const auto inWindow = [window](const QWidget *widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
             QTRY_VERIFY(ring && ring->isVisible() && inWindow(ring).contains(inWindow(control)));
             QTest::qWait(0);
-            const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QRect around = inWindow(ring);
-            // The ring, two points wide inside its one-point halo.
-            const QColor drawn = image.pixelColor(around.center().x(), around.top() + 2);
-            const QColor beside = image.pixelColor(around.center().x(), around.top());
-            const double ratio = ColorContrast::ratio(drawn, beside);
-            if (ratio < ColorContrast::iconMinimum)
-                failures.append(u"%1: %2 beside %3 is %4:1"_qs.arg(QString::fromLatin1(control->metaObject()->className()),
-                                                                   drawn.name(), beside.name(), QString::number(ratio, 'f', 2)));
+            const QImage image = pixelsAt();
+            const QRect around = inWindow(ring).translated(-read.topLeft());
+            // The ring, two points wide inside its one-point halo, at the
+            // middle of each side: the point on it, and the halo outside.
+            const std::pair<QPoint, QPoint> sides[] = {
+                {{around.center().x(), around.top() + 2}, {around.center().x(), around.top()}},
+                {{around.center().x(), around.bottom() - 2}, {around.center().x(), around.bottom()}},
+                {{around.left() + 2, around.center().y()}, {around.left(), around.center().y()}},
+                {{around.right() - 2, around.center().y()}, {around.right(), around.center().y()}}};
+            for (const auto &[on, outside] : sides) {
+                const QColor drawn = image.pixelColor(on);
+                for (const auto &[against, shown] : {std::pair(u"behind it"_qs, behind.pixelColor(on)),
+                                                     std::pair(u"its halo"_qs, image.pixelColor(outside))}) {
+                    const double ratio = ColorContrast::ratio(drawn, shown);
+                    if (ratio < ColorContrast::iconMinimum)
+                        failures.append(u"%1 ring at %2,%3: %4 against %5 %6 is %7:1"_qs.arg(what).arg(read.x() + on.x()).arg(read.y() + on.y())
+                                            .arg(drawn.name(), against, shown.name(), QString::number(ratio, 'f', 2)));
+                }
+            }
         }
         renderToPng(window, u"focus-ring-"_qs + name);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
+        reportEach(failures);
     }
 
     void focusShowsOnEveryControl_data()

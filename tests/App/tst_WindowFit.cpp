@@ -24,7 +24,9 @@
 #include "Views/Window/Layout/QuillsteadSplitViewController.h"
 #include "Views/Window/Layout/ThreePaneSplitter.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
+#include "Views/Window/MainToolbar/ToolbarStrip.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -33,7 +35,11 @@
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
@@ -302,6 +308,105 @@ private slots:
         const QSize filling = available - (starter.window->frameGeometry().size() - starter.window->size());
         starter.window->resize(filling);
         QCOMPARE(starter.window->size(), filling);
+    }
+
+    // At twice the scale on a 1920 × 1200 screen each window a user opens
+    // from the main window opens within the screen, and its least size fits
+    // it, so it can be made as large as the screen and no larger.
+    void secondaryWindowsFitTheScreenAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("secondaryWindowsFitTheScreenAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        const QRect available = starter.window->screen()->availableGeometry();
+        for (const QString &scene : {SceneIdentifiers::settings, SceneIdentifiers::iconsAndTitles, SceneIdentifiers::brainMap,
+                                     SceneIdentifiers::rogueEditor, SceneIdentifiers::quillClipboard}) {
+            SceneWindow *opened = starter.app.windows().open(scene);
+            QVERIFY2(opened, qPrintable(scene));
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            QTest::qWait(0);
+            const QRect frame = opened->frameGeometry();
+            QVERIFY2(available.contains(frame), qPrintable(u"%1 at %2,%3 %4 × %5"_qs.arg(scene).arg(frame.x()).arg(frame.y())
+                                                                .arg(frame.width()).arg(frame.height())));
+            const QSize least = opened->minimumSize() + (frame.size() - opened->size());
+            QVERIFY2(available.size().expandedTo(least) == available.size(),
+                     qPrintable(u"%1 least %2 × %3"_qs.arg(scene).arg(least.width()).arg(least.height())));
+            opened->close();
+        }
+    }
+
+    // At twice the scale on a 1920 × 1200 screen Customize Main Toolbar,
+    // meant for 1120 × 780 points, opens within the screen; Cancel and Done
+    // show whole, and every control Tab reaches, the default set's included,
+    // is in view when it has the keyboard.
+    void customizeToolbarFitsTheScreenAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("customizeToolbarFitsTheScreenAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        QVERIFY(QTest::qWaitForWindowActive(starter.window));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
+        MainToolbarCustomizationView *sheet = nullptr;
+        QTRY_VERIFY((sheet = starter.window->findChild<MainToolbarCustomizationView *>()) && sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        const QRect available = sheet->screen()->availableGeometry();
+        const QRect frame = sheet->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(u"%1,%2 %3 × %4 on %5 × %6"_qs.arg(frame.x()).arg(frame.y())
+                                                            .arg(frame.width()).arg(frame.height())
+                                                            .arg(available.width()).arg(available.height())));
+        const auto shownWhole = [sheet](QWidget *control) {
+            if (!control->isVisible())
+                return false;
+            const QRect place(control->mapTo(sheet, QPoint()), control->size());
+            // Inside the sheet and inside every scroll area around it.
+            if (!sheet->rect().contains(place))
+                return false;
+            for (QWidget *around = control->parentWidget(); around && around != sheet; around = around->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(around)) {
+                    const QRect viewport(area->viewport()->mapTo(sheet, QPoint()), area->viewport()->size());
+                    if (!viewport.contains(place))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QStringList named;
+        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (button->text() == u"Cancel" || button->text() == u"Done") {
+                QVERIFY2(shownWhole(button), qPrintable(button->text()));
+                named << button->text();
+            }
+        }
+        QCOMPARE(named.size(), 2);
+        renderToPng(sheet, u"customize-toolbar@2x"_qs);
+
+        // Round the sheet by Tab: each stop in view as it takes the keyboard.
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start && start->window() == sheet);
+        int stops = 0;
+        QWidget *at = start;
+        do {
+            QVERIFY2(shownWhole(at), qPrintable(at->accessibleName() + u" "_qs + QString::fromLatin1(at->metaObject()->className())));
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            QVERIFY(at && at->window() == sheet);
+        } while (at != start && ++stops < 200);
+        QVERIFY(stops > 10 && stops < 200);
+        // The default set, which the pointer uses, scrolls into view whole.
+        auto *body = sheet->findChild<QScrollArea *>(u"customizationBody"_qs);
+        QVERIFY(body);
+        body->ensureWidgetVisible(sheet->defaultStrip(), 0, 0);
+        QVERIFY(shownWhole(sheet->defaultStrip()));
+        QVERIFY(!body->horizontalScrollBar()->isVisible());
+        sheet->reject();
     }
 
     // At twice the scale on a 1920 × 1200 screen the three panes do not fit

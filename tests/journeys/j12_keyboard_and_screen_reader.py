@@ -8,13 +8,18 @@ back on its bubble, into the teleprompter however it opens and back out,
 also with Exit while it plays. Last, what shows the keyboard and where it lands:
 the binder's Trash row ringed on screen as one stop, one focused node in a menu
 opened with Alt and its letter and at every stop of a file panel, the find strip
-and the binder search closed with Escape, and a side pane's chooser taking the
-keyboard and giving it back."""
+and the binder search closed with Escape, a side pane's chooser taking the
+keyboard and giving it back, the file panel's sidebar ringed, a PDF in the
+binder pane taking the keyboard from Jump to Binder and giving it back as it
+closes, a PDF opened from binder search taking it, and in Settings the control
+Tab reaches scrolled into view and the Tab order kept through a Light/Dark
+switch."""
 import base64
 import json
 import os
+import time
 
-from journey import Journey, contrast_ratio, read_xwd, wait_until
+from journey import Journey, contrast_ratio, read_xwd, wait_until, write_pdf
 
 TEXT = 'Typed without a pointer'
 PROJECT = 'Keyboard Novel'
@@ -100,15 +105,15 @@ def frame_buffer(j):
     return read_xwd(os.path.join(j.fbdir, 'Xvfb_screen0'))[2]
 
 
-def shows_focus(j, before, node):
+def shows_focus(j, before, node, around=0):
     """Whether the screen, against the rows of an earlier frame buffer, changed by 3:1
     over at least a two-point outline of the node (held lower by a quarter for rounded
-    corners): its focus ring or highlight."""
+    corners): its focus ring or highlight, within the node or `around` pixels outside it."""
     box = node.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
     after = frame_buffer(j)
     changed = 0
-    for y in range(box.y, box.y + box.height):
-        for x in range(box.x, box.x + box.width):
+    for y in range(max(0, box.y - around), min(len(after), box.y + box.height + around)):
+        for x in range(max(0, box.x - around), min(len(after[0]) // 3, box.x + box.width + around)):
             if contrast_ratio(tuple(before[y][x * 3:x * 3 + 3]), tuple(after[y][x * 3:x * 3 + 3])) >= 3:
                 changed += 1
     return changed >= 2 * 2 * (box.width + box.height) * 0.75
@@ -128,6 +133,27 @@ def row_menu(j, row, *path):
 
 def binder_row(j, name_contains):
     return j.find('list item', None, name_contains=name_contains, within=j.find('list', 'Binder'))
+
+
+def open_pdf_file_panel(j):
+    """By keys from the binder pane's Import PDF bubble: its chooser, the files source, and
+    the file panel of "Choose PDF from Files…". The bubble, the Choose button and the panel."""
+    bubble = j.find('push button', 'Import PDF in Binder pane')
+    j.focus(bubble)
+    j.key('space')
+    wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
+               describe=lambda: focused_nodes(j))
+    j.key('Tab')
+    wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
+               timeout=15)
+    j.key('Down')
+    wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15,
+               describe=lambda: focused_nodes(j))
+    j.key('Tab')
+    choose = j.find('push button', 'Choose PDF from Files…')
+    wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
+    j.key('space')
+    return bubble, choose, j.find('dialog', 'Choose PDF from Files')
 
 
 class FocusAnnouncements:
@@ -516,31 +542,22 @@ with Journey('keyboard-and-screen-reader') as j:
 
     with j.step("a side pane's PDF chooser takes the keyboard, its file panel has one focused node at each stop, "
                 'and the keyboard goes back to the bubble'):
-        bubble = j.find('push button', 'Import PDF in Binder pane')
-        j.focus(bubble)
-        j.key('space')
-        wait_until('the chooser to take the keyboard', lambda: focused_nodes(j) == ['push button "Close"'], timeout=15,
-                   describe=lambda: focused_nodes(j))
-        j.key('Tab')
-        wait_until('the source picker to take the keyboard', lambda: (the_focused(j) or '').startswith('combo box'),
-                   timeout=15)
-        j.key('Down')
-        wait_until('the files source chosen', lambda: focused_nodes(j) == ['combo box "Import from Files"'], timeout=15,
-                   describe=lambda: focused_nodes(j))
-        j.key('Tab')
-        choose = j.find('push button', 'Choose PDF from Files…')
-        wait_until('the Choose button to take the keyboard', lambda: j.is_focused(choose), timeout=15)
-        j.key('space')
-        panel = j.find('dialog', 'Choose PDF from Files')
+        bubble, choose, panel = open_pdf_file_panel(j)
         stops = [wait_until('the file panel to take the keyboard', lambda: the_focused(j), timeout=15,
                             describe=lambda: focused_nodes(j))]
-        # Back past its file list and on again, with one node focused at each stop.
+        # Back past its file list and on again, with one node focused at each stop; the
+        # sidebar of places, a stop without a current row, is ringed.
         for key in ('shift+Tab',) * 3 + ('Tab',) * 3:
+            before = frame_buffer(j)
             j.key(key)
             stops.append(wait_until('Tab to move on with one node focused',
                                     lambda: (now := the_focused(j)) not in (None, stops[-1]) and now,
                                     timeout=15, describe=lambda: focused_nodes(j)))
+            if stops[-1] == 'list "Sidebar"':
+                sidebar = j.find('list', 'Sidebar', within=panel)
+                wait_until('the sidebar ringed', lambda: shows_focus(j, before, sidebar, around=6), timeout=15)
         j.check(any(stop.startswith('list item') for stop in stops), f'the file list not reached: {stops}')
+        j.check('list "Sidebar"' in stops, f'the sidebar not reached: {stops}')
         j.key('Escape')
         j.gone('dialog', panel.name)
         wait_until('the Choose button to take the keyboard back', lambda: j.is_focused(choose), timeout=15)
@@ -552,3 +569,81 @@ with Journey('keyboard-and-screen-reader') as j:
         j.gone('push button', 'Choose PDF from Files…')
         wait_until('the bubble to take the keyboard back', lambda: j.is_focused(bubble), timeout=15)
         one_focused(j, 'back from the chooser')
+
+    with j.step('a PDF in the binder pane: Jump to Binder lands in its pages, closing it gives the keyboard back, '
+                'and a PDF found by binder search takes the keyboard in its pages'):
+        pdf = os.path.join(j.home, 'Harbour Survey.pdf')
+        write_pdf(pdf, ['Harbour survey, page one', 'Page two'])
+        bubble, _, panel = open_pdf_file_panel(j)
+        name = j.find('text', None, name_contains='name', within=panel)
+        wait_until('the file name to take the keyboard', lambda: j.is_focused(name), timeout=15)
+        j.key('ctrl+a')
+        j.type(pdf)
+        j.key('Return')
+        j.gone('dialog', panel.name)
+        pages = j.find(None, 'PDF', timeout=30)
+        wait_until('the keyboard back on the bubble', lambda: j.is_focused(bubble), timeout=15)
+        # Jump to Binder from the editor, which shows the imported PDF too: the pane shows
+        # it over the binder.
+        j.focus(j.find(None, 'PDF pages'))
+        j.key('ctrl+alt+b')
+        wait_until("the binder pane's PDF to take the keyboard", lambda: j.is_focused(pages), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        one_focused(j, "the binder pane's PDF after Jump to Binder")
+        # Closed by keys: the keyboard goes back to where it was as the PDF showed.
+        close = j.find('push button', 'Close file in Binder pane')
+        j.focus(close)
+        j.key('space')
+        j.gone(None, 'PDF')
+        wait_until('the keyboard back on the bubble', lambda: j.is_focused(bubble), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        one_focused(j, "after the binder pane's file closed")
+        # Return on the PDF among the binder search's results.
+        focus_search_result(j, 'Harbour Survey', 'Harbour Survey')
+        j.key('Return')
+        j.gone('list', 'Binder Search results')
+        opened = j.find(None, 'PDF pages', timeout=30)
+        wait_until("the opened PDF's pages to take the keyboard", lambda: j.is_focused(opened), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        one_focused(j, 'the PDF opened from a search result')
+
+    with j.step('Settings by keys: Tab brings the control it reaches into view, and a Light/Dark switch keeps the '
+                "saved themes' buttons in their place"):
+        j.key('ctrl+comma')
+        settings = j.find('frame', 'Settings')
+        wait_until('Settings in front', lambda: settings.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
+        j.do_action(j.find('list item', 'Appearance', within=settings), 'Toggle')
+        j.focus(j.find('text', 'Search settings', within=settings))
+        # Back from the search field, round to the pane's last control, which scrolls the
+        # pane to its end.
+        j.key('shift+Tab')
+        wait_until("the pane's last control to take the keyboard",
+                   lambda: focused_name(j) not in (None, 'Search settings', 'Appearance'), timeout=15,
+                   describe=lambda: focused_nodes(j))
+        for stop in ('Search settings', 'Appearance'):
+            j.key('Tab')
+            wait_until(f'Tab to reach "{stop}"', lambda: focused_name(j) == stop, timeout=15,
+                       describe=lambda: focused_nodes(j))
+        # The pane's first control, the saved-theme picker, read out by the theme it shows.
+        j.key('Tab')
+        wait_until("Tab to reach the saved-theme picker", lambda: (the_focused(j) or '').startswith('combo box'),
+                   timeout=15, describe=lambda: focused_nodes(j))
+        j.check(j.inside(focused_node(j), settings), f'{the_focused(j)} has the keyboard out of view')
+        # The other mode chosen by keys; after "New theme name", Tab reaches the first theme's buttons.
+        segment = next(n for n in j.find_all(None, None, name_contains='Theme mode ', within=settings)
+                       if not n.getState().contains(j.pyatspi.STATE_CHECKED))
+        j.focus(segment)
+        j.key('space')
+        wait_until('the other mode chosen', lambda: segment.getState().contains(j.pyatspi.STATE_CHECKED), timeout=15)
+        j.focus(j.find('text', 'New theme name', within=settings))
+        j.key('Tab')
+        apply = wait_until("Tab to reach a saved theme's Apply",
+                           lambda: (name := focused_name(j) or '').startswith('Apply ') and 'Selected' not in name and name,
+                           timeout=15, describe=lambda: focused_nodes(j))
+        j.key('space')
+        # Its row made anew for the theme applied: the keyboard is on the same button.
+        time.sleep(0.5)  # a short settle: a keyboard that fell off the rebuilt row would have done so by now
+        j.check(focused_name(j) == apply, f'after "{apply}" the keyboard is on {focused_nodes(j)}')
+        one_focused(j, f'after "{apply}"')
+        j.key('Escape')
+        j.gone('frame', 'Settings')

@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 
@@ -74,6 +76,38 @@ void collect(QWidget *widget, QList<QWidget *> &order, QSet<const QWidget *> &se
     for (QWidget *child : std::as_const(children))
         collect(child, order, seen);
 }
+
+// Room kept around a control scrolled into view: its focus ring and a
+// little of what lies beside it.
+constexpr int inViewMargin = 12;
+
+// Scrolls each control that takes the keyboard into view. It reads the focus
+// event itself, which comes before Qt tells of the change (and the ring is
+// placed), for its reason.
+class FocusInView final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        // A click lands on what is shown; a window coming back to the front
+        // or a menu closing keeps the page where the user left it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        // Innermost first: each area then shows the control where the inner one left it.
+        for (QWidget *around = control->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(around);
+            if (area && area->widget() && area->widget()->isAncestorOf(control))
+                area->ensureWidgetVisible(control, inViewMargin, inViewMargin);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -174,6 +208,15 @@ bool moveWithin(QWidget *root, bool forward)
     const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
     stops.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void keepFocusInView()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new FocusInView(qApp));
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace FocusChain

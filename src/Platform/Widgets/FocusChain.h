@@ -48,4 +48,11 @@ void beforeTabMoves(QWidget *window);
 // False when `root` has none.
 bool moveWithin(QWidget *root, bool forward);
 
+// From now on, a control that takes the keyboard is scrolled into view in
+// each scroll area around it: Qt scrolls only for a Tab inside the area, not
+// for the keyboard coming in from outside it or given by the program. A
+// click is left alone (it lands on what is shown), and so are a window
+// coming back to the front and a menu closing.
+void keepFocusInView();
+
 } // namespace FocusChain

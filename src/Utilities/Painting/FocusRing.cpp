@@ -15,7 +15,7 @@ QColor color(const QPalette &palette)
                                         palette.color(QPalette::Window), ColorContrast::iconMinimum);
 }
 
-QColor colorAgainst(const QPalette &palette, std::initializer_list<QColor> surfaces)
+QColor colorAgainst(const QPalette &palette, const QList<QColor> &surfaces)
 {
     const auto clears = [&](const QColor &ring) {
         return std::all_of(surfaces.begin(), surfaces.end(), [&](const QColor &surface) {
@@ -54,17 +54,17 @@ void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &
     painter.restore();
 }
 
-void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QPalette &palette)
+void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &halo, const QColor &color)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette.color(QPalette::Window), 1));
-    const QRectF halo = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal rounding = std::min({radius, halo.width() / 2, halo.height() / 2});
-    painter.drawRoundedRect(halo, rounding, rounding);
+    painter.setPen(QPen(halo, 1));
+    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal rounding = std::min({radius, outline.width() / 2, outline.height() / 2});
+    painter.drawRoundedRect(outline, rounding, rounding);
     painter.restore();
-    paint(painter, bounds.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1), color(palette));
+    paint(painter, bounds.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1), color);
 }
 
 } // namespace FocusRing

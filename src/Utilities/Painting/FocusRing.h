@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
-
-#include <initializer_list>
 
 class QPainter;
 class QPalette;
@@ -19,11 +18,11 @@ QColor color(const QPalette &palette);
 // A ring colour that reaches 3:1 against each of `surfaces` (what the ring
 // covers and what lies beside it): the accent or a text colour of the
 // palette where one does, else the accent moved away from them.
-QColor colorAgainst(const QPalette &palette, std::initializer_list<QColor> surfaces);
+QColor colorAgainst(const QPalette &palette, const QList<QColor> &surfaces);
 // Strokes the ring just inside `bounds`, its corners rounded by `radius`.
 void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color);
-// The same inside a one-point halo of the palette's window colour, for a
-// ring laid over whatever the window draws there (a line, another control).
-void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QPalette &palette);
+// The same inside a one-point halo of `halo`, for a ring laid over whatever
+// the window draws there (a line, another control).
+void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &halo, const QColor &color);
 
 } // namespace FocusRing

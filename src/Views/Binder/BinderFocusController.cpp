@@ -21,15 +21,27 @@ void focusNow(QWidget *view)
 
 } // namespace
 
+QWidget *BinderFocusController::shownTarget()
+{
+    QWidget *view = s_focusView;
+    if (view && view->isVisible())
+        return view;
+    QWidget *standIn = s_standIn;
+    return view && standIn && standIn->isVisible() && standIn->window() == view->window() ? standIn : nullptr;
+}
+
 void BinderFocusController::giveFocus()
 {
     QWidget *view = s_focusView;
     // A widget without a parent is its own window, and no binder lives alone.
     if (!view || view->isWindow())
         return;
-    if (view->isVisible()) {
-        focusNow(view);
+    if (QWidget *shown = shownTarget()) {
+        focusNow(shown);
         return;
     }
-    QTimer::singleShot(0, view, [view] { focusNow(view); });
+    QTimer::singleShot(0, view, [view] {
+        QWidget *shown = shownTarget();
+        focusNow(shown ? shown : view);
+    });
 }

@@ -218,8 +218,12 @@ void SettingsView::changeEvent(QEvent *event)
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        restoreLastPane();
+    if (event->spontaneous())
+        return;
+    restoreLastPane();
+    // Rows rebuilt by a theme switch (the saved themes) keep their place for Tab.
+    if (window() != this)
+        FocusChain::keepReadingOrder(window());
 }
 
 void SettingsView::restoreLastPane()

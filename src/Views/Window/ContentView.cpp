@@ -88,7 +88,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     if (BinderChromeHeader *header = binderPane->binder()->chromeHeader())
         m_searchPanel->setSearchField(header->searchControl()->field());
     connect(m_searchPanel, &ProjectSearchResultsPanel::noteOpenedFromKeyboard, editorColumn, [editorColumn](const QUuid &note) {
-        editorColumn->editorPane()->focusNoteText(note);
+        editorColumn->editorPane()->focusNote(note);
     });
     // Tab reads the binder's search, what it found, then the panes left to right.
     FocusChain::setParts(this, [this, binder = QPointer<BinderView>(binderPane->binder())] {

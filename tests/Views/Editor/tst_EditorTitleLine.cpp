@@ -40,7 +40,7 @@ struct Draft {
 
 EditorTitleLine::Inputs inputsFor(const NoteRecord &note, double zoom = 1.25)
 {
-    return {note.id, note.titleRTF, note.title, QColor(20, 20, 20), zoom};
+    return {note.id, note.titleRTF, note.title, QColor(20, 20, 20), QColor(Qt::white), zoom};
 }
 
 QTextEdit *textOf(EditorTitleLine &line)

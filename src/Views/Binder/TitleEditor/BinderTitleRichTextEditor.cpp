@@ -3,6 +3,7 @@
 #include "BinderTitleEditorTextView.h"
 
 #include "Models/Records/ShownTitle.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
@@ -85,10 +86,14 @@ void BinderTitleRichTextEditor::apply(bool reload)
     if (m_description.textColor.isValid()) {
         QPalette palette = m_textView->palette();
         palette.setColor(QPalette::Text, m_description.textColor);
-        // A placeholder in the text's colour, lighter but still legible.
+        // A placeholder in the text's colour, lighter but still legible on
+        // what it is drawn on, with a margin for a surface that shows a shade
+        // off the one worked out.
+        const QColor surface = m_description.surfaceColor.isValid() ? m_description.surfaceColor : palette.color(QPalette::Base);
         QColor placeholder = m_description.textColor;
         placeholder.setAlphaF(placeholder.alphaF() * 0.6f);
-        palette.setColor(QPalette::PlaceholderText, placeholder);
+        palette.setColor(QPalette::PlaceholderText, ColorContrast::readableOn(ColorContrast::composited(placeholder, surface),
+                                                                              surface, ColorContrast::textMinimum * 1.1));
         m_textView->setPalette(palette);
     }
     if (!reload && m_loadedID == m_description.itemID)

@@ -33,6 +33,9 @@ public:
         bool usesEditorFontSize = false;
         // Plain text of the whole title and its RTF (absent for an empty title).
         std::function<void(const QString &, const std::optional<QByteArray> &)> onChange;
+        // What the title is drawn on (a note's page), which its placeholder
+        // reads on; the field's own base colour when not given.
+        QColor surfaceColor;
     };
 
     explicit BinderTitleRichTextEditor(Description description, QWidget *parent = nullptr);

@@ -56,6 +56,9 @@ void setModalRunner(ModalRunner runner)
 
 namespace {
 
+// A keyboard focus ring's width outside its control, with its halo.
+constexpr int rowRingRoom = 4;
+
 QColor toQColor(const QXChartRGBAColor &color)
 {
     const QXChartRGBAColor c = color.normalized();
@@ -211,6 +214,8 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     auto *data = new QVBoxLayout;
     data->setSpacing(8);
     auto *header = new QHBoxLayout;
+    // In step with the rows below, inset by their keyboard rings' room.
+    header->setContentsMargins(rowRingRoom, 0, rowRingRoom, 0);
     header->addWidget(captionLabel(tr("Label"), true), 1);
     auto *valueHeader = captionLabel(tr("Value"), true);
     valueHeader->setFixedWidth(104);
@@ -230,7 +235,9 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     scroll->setAccessibleName(tr("Data Rows"));
     m_rowsHost = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
-    m_rowsLayout->setContentsMargins(0, 2, 0, 2);
+    // Room for a focus ring around the row controls on the scroll area's
+    // edges, which would cut it off.
+    m_rowsLayout->setContentsMargins(rowRingRoom, rowRingRoom, rowRingRoom, rowRingRoom);
     m_rowsLayout->setSpacing(6);
     scroll->setWidget(m_rowsHost);
     data->addWidget(scroll, 1);

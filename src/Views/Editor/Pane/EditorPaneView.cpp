@@ -175,6 +175,15 @@ void EditorPaneView::focusNoteText(const QUuid &noteID)
         text->setFocus(Qt::OtherFocusReason);
 }
 
+void EditorPaneView::focusNote(const QUuid &noteID)
+{
+    const NoteRecord *note = m_draft->activeNote();
+    if (note && note->id == noteID && m_presentation == Presentation::pdfNote && m_pdfView)
+        m_pdfView->setFocus(Qt::OtherFocusReason);
+    else
+        focusNoteText(noteID);
+}
+
 void EditorPaneView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -282,7 +291,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
         m_overlongView = nullptr;
     }
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
-                         doubleValue(displayZoom)});
+                         EditorPaneCanvas::textSurfaceColor(palette()), doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(true);
     // Tab reads down the note: its title, its text, then the bar below it.
@@ -375,7 +384,7 @@ void EditorPaneView::showOverlongNote(const NoteRecord &note)
     }
     m_overlongView->setNote(note, EditorPaneSettings::editsRichText());
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
-                         doubleValue(displayZoom)});
+                         EditorPaneCanvas::textSurfaceColor(palette()), doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(false);
     m_noteSurface->setTeleprompterMode(false);

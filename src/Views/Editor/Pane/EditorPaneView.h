@@ -57,6 +57,8 @@ public:
     // Gives the keyboard to the text of the note the pane shows, when that is
     // `noteID`; in an inactive window it waits there for the window's return.
     void focusNoteText(const QUuid &noteID);
+    // The same, a PDF's pages taking it where the note is a PDF.
+    void focusNote(const QUuid &noteID);
     // The outline pages while one is shown, else null.
     FolderOutlineView *folderOutline() const;
     ProjectOutlineView *projectOutline() const;

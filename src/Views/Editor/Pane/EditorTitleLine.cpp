@@ -65,6 +65,7 @@ void EditorTitleLine::update(const Inputs &inputs)
     description.plainFallback = inputs.currentTitle;
     description.font = titleFont();
     description.textColor = inputs.textColor;
+    description.surfaceColor = inputs.surfaceColor;
     description.editorHeight = editorHeight();
     description.textContainerVerticalInset = verticalInset;
     description.usesEditorFontSize = true;

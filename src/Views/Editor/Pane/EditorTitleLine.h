@@ -28,6 +28,8 @@ public:
         // The plain title shown when there is no rich title.
         QString currentTitle;
         QColor textColor;
+        // What the title is drawn on.
+        QColor surfaceColor;
         // The pane's display zoom; clamped to 0.75…2.0 here.
         double displayZoom = 1.25;
     };

@@ -117,6 +117,8 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     m_pageView->setContextMenuFactory([this] { return makeContextMenu(); });
     m_pageView->setPointerHandler(this);
     layout->addWidget(m_pageView, 1);
+    // The keyboard given to the editor (a PDF opened from binder search) reads the pages.
+    setFocusProxy(m_pageView);
     m_readingState->setViewport(m_pageView);
 
     // On the viewport, where a screen reader finds them among the page view's children.

@@ -11,6 +11,7 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Window/LegibleControlStyle.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -381,22 +382,56 @@ void ThemeStudioSectionContent::refresh()
 
 void ThemeStudioSectionContent::rebuildRows()
 {
-    // Rows leave the tree now but are deleted later: a row's own button may be
-    // what triggered this rebuild.
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
+    // The control of a row that has the keyboard, named by its row and its own
+    // name: the same control of the new row takes it before the old one goes,
+    // so the keyboard neither falls to the next control of the window nor
+    // leaves the row ("Apply Dark" pressed by keys rebuilds every row).
+    QString focusedRow;
+    QString focusedControl;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_rowsHost->isAncestorOf(focus)) {
+        for (QWidget *row = focus; row && row != m_rowsHost; row = row->parentWidget()) {
+            if (row->parentWidget() == m_rowsHost)
+                focusedRow = row->objectName();
         }
+        focusedControl = focus->objectName();
+    }
+    QList<QWidget *> old;
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            old.append(widget);
         delete item;
     }
+    QList<QWidget *> made;
     if (m_library.themeBundles().isEmpty()) {
-        m_rowsLayout->addWidget(emptyLibraryCard());
-        return;
+        made.append(emptyLibraryCard());
+    } else {
+        for (const AppearanceThemeBundle &bundle : m_library.themeBundles())
+            made.append(themeRow(bundle));
     }
-    for (const AppearanceThemeBundle &bundle : m_library.themeBundles())
-        m_rowsLayout->addWidget(themeRow(bundle));
+    for (QWidget *row : std::as_const(made)) {
+        m_rowsLayout->addWidget(row);
+        // Shown and placed now, not on the next turn, to take the keyboard.
+        row->show();
+    }
+    m_rowsLayout->activate();
+    if (!focusedRow.isEmpty()) {
+        const auto found = std::find_if(made.cbegin(), made.cend(), [&](QWidget *row) { return row->objectName() == focusedRow; });
+        QWidget *row = found == made.cend() ? nullptr : *found;
+        QWidget *control = row && !focusedControl.isEmpty() ? row->findChild<QWidget *>(focusedControl) : nullptr;
+        if (control && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget *focus = QApplication::focusWidget(); focus && m_rowsHost->isAncestorOf(focus)) {
+            // Its row went (a theme deleted): the keyboard stays in the section.
+            m_picker->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    // Rows leave the tree now but are deleted later: a row's own button may be
+    // what triggered this rebuild.
+    for (QWidget *widget : std::as_const(old)) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
 }
 
 void ThemeStudioSectionContent::saveTheme()

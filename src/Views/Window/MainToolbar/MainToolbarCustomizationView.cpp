@@ -12,6 +12,7 @@
 #include "State/Commands/MainToolbarStore.h"
 #include "Utilities/Painting/GlassPainter.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Platform/Widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDrag>
@@ -76,15 +77,20 @@ MainToolbarCustomizationView::MainToolbarCustomizationView(MainToolbarStore &sto
     setObjectName(QStringLiteral("MainToolbarCustomizationView"));
     setWindowTitle(QStringLiteral("Customize Main Toolbar"));
     setWindowModality(Qt::WindowModal);
-    setMinimumSize(980, 700);
-    resize(1120, 780);
+    // Held to the screen: at a large scale the sizes meant for a desktop at
+    // 100 % run past it. What does not fit then scrolls above the footer,
+    // which stays in view with Cancel and Done.
+    ScreenFit::setMinimumSize(this, QSize(980, 700));
+    resize(ScreenFit::withinAvailableScreen(this, QSize(1120, 780)));
 
     // Appearing: the opening configuration is what Cancel puts back.
     m_originalConfiguration = m_store.configuration();
     m_draft = m_originalConfiguration;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(26, 26, 26, 26);
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(26, 26, 26, 0);
     layout->setSpacing(18);
     layout->addWidget(header());
     layout->addWidget(toolbarField());
@@ -93,12 +99,31 @@ MainToolbarCustomizationView::MainToolbarCustomizationView(MainToolbarStore &sto
     panels->addWidget(availableItemsPanel(), 1, Qt::AlignTop);
     panels->addWidget(defaultSetPanel(), 0, Qt::AlignTop);
     layout->addLayout(panels, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("customizationBody"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(scroll);
+    scroll->setWidgetResizable(true);
+    // The body narrows to the sheet (its strips scroll sideways themselves);
+    // only its height may run past the sheet.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto *sheet = new QVBoxLayout(this);
+    sheet->setContentsMargins(0, 0, 0, 26);
+    sheet->setSpacing(18);
+    sheet->addWidget(scroll, 1);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
     rule->setForegroundRole(QPalette::Mid);
-    layout->addWidget(rule);
-    layout->addWidget(footerControls());
+    auto *foot = new QVBoxLayout;
+    foot->setContentsMargins(26, 0, 26, 0);
+    foot->setSpacing(18);
+    foot->addWidget(rule);
+    foot->addWidget(footerControls());
+    sheet->addLayout(foot);
 
     connect(this, &QDialog::finished, this, [this] {
         if (!m_didCommit)

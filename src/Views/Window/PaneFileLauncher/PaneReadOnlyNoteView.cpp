@@ -146,6 +146,8 @@ void PaneReadOnlyNoteView::setNote(const NoteRecord &note, const QString &source
             m_contentFrame->layout()->addWidget(m_pdfView);
         }
         m_pdfView->show();
+        // Given the keyboard (Jump to Binder, opened from the binder's rows), the pages take it.
+        setFocusProxy(m_pdfView);
         const std::optional<QuillProjectRecord> &project = m_appState ? m_appState->currentProject() : std::nullopt;
         m_pdfView->configure(note, project ? std::optional<QString>(project->rootURL) : std::nullopt);
         return;
@@ -160,6 +162,7 @@ void PaneReadOnlyNoteView::setNote(const NoteRecord &note, const QString &source
         m_contentFrame->layout()->addWidget(m_textView);
     }
     m_textView->show();
+    setFocusProxy(m_textView);
     m_textView->setAttributed(attributed(note));
 }
 

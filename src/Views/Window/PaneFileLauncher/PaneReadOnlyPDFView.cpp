@@ -16,6 +16,8 @@ PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
     m_pdfView = new PdfPageView(this);
     m_pdfView->setFrameShape(QFrame::NoFrame);
     m_pdfView->setAccessibleName(tr("PDF"));
+    // The keyboard given to the viewer reads the pages.
+    setFocusProxy(m_pdfView);
     m_failureLabel = new QLabel(tr("Unable to render PDF."), this);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->setWordWrap(true);

@@ -2,7 +2,10 @@
 
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "State/Panes/PaneNavigationController.h"
+#include "Views/Binder/BinderFocusController.h"
 #include "Views/Binder/BinderView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
 
 BinderPaneRoot::Config BinderPaneRoot::config()
 {
@@ -32,4 +35,8 @@ BinderPaneRoot::BinderPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLay
 {
     setObjectName(QStringLiteral("BinderPaneRoot"));
     setAccessibleName(tr("Binder"));
+    // Jump to Binder while the pane shows a note or PDF over the binder: the
+    // keyboard goes to what the pane shows.
+    connect(navigation(), &PaneNavigationController::currentIndexChanged, this,
+            [this] { BinderFocusController::setStandIn(isShowingFile() ? readOnlyView() : nullptr); });
 }

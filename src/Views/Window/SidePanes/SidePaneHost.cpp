@@ -18,6 +18,7 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/KeyboardReturn.h"
+#include "Views/Binder/BinderFocusController.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationController.h"
@@ -491,20 +492,34 @@ void SidePaneHost::setOpeningFromBase(bool opening)
 void SidePaneHost::showCurrentEntry()
 {
     const PaneNavigationEntry &entry = m_navigation->currentEntry();
-    m_topRail->setShowsClose(entry.isFile());
+    // The keyboard in a part about to go moves before it goes: hidden with the
+    // keyboard, a part lets Qt hand it to the window's next control (the
+    // toolbar's first button), or to no control at all.
+    QWidget *focus = window()->focusWidget();
+    const auto holds = [focus](const QWidget *part) { return focus && part && (part == focus || part->isAncestorOf(focus)); };
     if (entry.isBase()) {
-        if (m_readOnlyView)
-            m_readOnlyView->hide();
+        const bool giveBack = holds(m_readOnlyView) || holds(m_topRail);
         m_baseContent->show();
         placeStage();
+        if (giveBack)
+            giveKeyboardToBase();
+        m_topRail->setShowsClose(false);
+        if (m_readOnlyView)
+            m_readOnlyView->hide();
         return;
     }
+    const bool fromBase = !m_baseContent->isHidden();
+    if (fromBase)
+        m_keyboardBeforeFile = focus;
     if (!m_readOnlyView)
         m_readOnlyView = new PaneReadOnlyNoteView(m_appState, m_stage);
     m_readOnlyView->setNote(entry.note(), entry.sourceLabel());
-    m_baseContent->hide();
+    m_topRail->setShowsClose(true);
     m_readOnlyView->show();
     m_readOnlyView->raise();
+    if (fromBase && holds(m_baseContent))
+        m_readOnlyView->setFocus(Qt::OtherFocusReason);
+    m_baseContent->hide();
     placeStage();
     // The note rises in from the bottom edge.
     auto *rise = new QPropertyAnimation(m_readOnlyView, "pos", m_readOnlyView);
@@ -513,6 +528,23 @@ void SidePaneHost::showCurrentEntry()
     rise->setStartValue(QPoint(0, std::min(m_stage->height(), 40)));
     rise->setEndValue(QPoint(0, 0));
     rise->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SidePaneHost::giveKeyboardToBase()
+{
+    // Back to where it was before the pane showed a file, else into the
+    // pane's own content: the binder's rows, or its first control.
+    QWidget *before = m_keyboardBeforeFile;
+    const bool beforeInFile = before && (m_topRail->isAncestorOf(before) || (m_readOnlyView && m_readOnlyView->isAncestorOf(before)));
+    if (before && !beforeInFile && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget *binder = BinderFocusController::focusView(); binder && m_baseContent->isAncestorOf(binder) && binder->isVisible()) {
+        binder->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    FocusChain::moveWithin(m_baseContent, true);
 }
 
 void SidePaneHost::placeStage()

@@ -123,6 +123,7 @@ private:
     void refreshAppearance();
     void refreshLock();
     void showCurrentEntry();
+    void giveKeyboardToBase();
     void setOpeningFromBase(bool opening);
     void placeStage();
     void placeChooser();
@@ -147,6 +148,8 @@ private:
     PaneLockBubble *m_lockBubble = nullptr;
     InterPaneCreaseStrip *m_crease = nullptr;
     PaneReadOnlyNoteView *m_readOnlyView = nullptr;
+    // What had the keyboard as the pane last turned from its own content to a file.
+    QPointer<QWidget> m_keyboardBeforeFile;
     PanePDFDropOverlay *m_dropOverlay = nullptr;
     PanePDFDropTarget *m_dropTarget = nullptr;
     QWidget *m_chooserOverlay = nullptr;
