@@ -37,33 +37,26 @@ bool writePdf(const QString &path, int pages)
     return file.open(QIODevice::WriteOnly) && file.write(makePdf(pages)) >= 0;
 }
 
-QByteArray finishedPdf(qsizetype writtenPages, const PagePainter &write, qsizetype recordedPages,
-                       const PagePainter &record, QByteArray *qtPdf)
+QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    DrawnTextRecorder recorder(&writer);
     {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        for (qsizetype page = 0; page < writtenPages; ++page) {
-            if (page > 0)
+        QPainter painter(&recorder);
+        for (qsizetype page = 0; page < pages; ++page) {
+            if (page > 0) {
                 writer.newPage();
-            write(painter, page);
+                recorder.startPage();
+            }
+            paint(painter, page);
         }
     }
     if (qtPdf)
         *qtPdf = buffer.data();
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        for (qsizetype page = 0; page < recordedPages; ++page) {
-            if (page > 0)
-                recorder.startPage();
-            record(painter, page);
-        }
-    }
     return PdfModule::engine()->finishedPDF(buffer.data(), recorder);
 }
 

@@ -433,6 +433,36 @@ void keepShapedGlyphs(QTextDocument &document)
     });
 }
 
+// Qt writes the number of an item of a right-to-left list as its suffix,
+// number and prefix (QTextList::itemText), which shows as the number and
+// its suffix and reads, as it shows, the other way round: ".1". Given
+// prefix, number and suffix between left-to-right marks, it shows the same
+// and reads as the list numbers it. A list with items of both directions
+// keeps its numbers.
+void numberRightToLeftLists(QTextDocument &document)
+{
+    QList<QTextList *> lists;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextList *list = block.textList(); list && list->item(0) == block)
+            lists.append(list);
+    }
+    for (QTextList *list : std::as_const(lists)) {
+        QTextListFormat format = list->format();
+        const bool numbered = format.style() <= QTextListFormat::ListDecimal && format.style() >= QTextListFormat::ListUpperRoman;
+        bool rightToLeft = numbered;
+        for (int i = 0; i < list->count() && rightToLeft; ++i)
+            rightToLeft = list->item(i).textDirection() == Qt::RightToLeft;
+        if (!rightToLeft)
+            continue;
+        const QString prefix = format.numberPrefix();
+        const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral(".");
+        const QChar mark(0x200E);
+        format.setNumberPrefix(suffix + mark);
+        format.setNumberSuffix(mark + prefix);
+        list->setFormat(format);
+    }
+}
+
 // Text put in at a cursor merges its first paragraph into the cursor's,
 // which keeps its own format: the note's first paragraph would lose its
 // indent, tab stops, alignment and list. An empty paragraph put before it
@@ -627,6 +657,7 @@ PrintablePage printablePage(const NoteRecord &note)
         insertHeaderFooter(cursor, *footer, page.textColor);
     }
     drawAsPictures(document);
+    numberRightToLeftLists(document);
 
     const double used = document.documentLayout()->documentSize().height();
     page.size = QSizeF(paper.width(), std::max(paper.height(), used + 2 * page.marginTop));
@@ -730,24 +761,21 @@ Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &star
     const auto pageSize = [&](qsizetype i) { return QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch); };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Quillstead"));
+    writer.setPageSize(pageSize(0));
+    // Painted once, through a recorder that learns what text each run of
+    // glyphs stands for and which file each picture shows.
+    DrawnTextRecorder recorder(&writer);
     {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Quillstead"));
-        writer.setPageSize(pageSize(0));
-        QPainter painter(&writer);
+        QPainter painter(&recorder);
         paintPages(painter, page, starts, sizeOf, [&](qsizetype i) {
             writer.setPageSize(pageSize(i));
             writer.newPage();
+            recorder.startPage();
         });
-    }
-    // The same pages again, to learn what text each run of glyphs stands
-    // for and which file each picture shows.
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); });
     }
     return engine->finishedPDF(buffer.data(), recorder);
 }
