@@ -57,7 +57,9 @@ bool isDirectionMark(QChar c)
 // only order it.
 QString copiedText(QString text)
 {
-    text.removeIf([](QChar c) { return c == QChar::SoftHyphen || isDirectionMark(c); });
+    const auto dropped = [](QChar c) { return c == QChar::SoftHyphen || isDirectionMark(c); };
+    if (std::any_of(text.cbegin(), text.cend(), dropped))
+        text.removeIf(dropped);
     return text;
 }
 
@@ -245,15 +247,17 @@ std::pair<Paint, std::optional<QColor>> colourSet(QByteArrayView line)
     const Paint paint = line.endsWith(" scn") ? Paint::fill : line.endsWith(" SCN") ? Paint::stroke : Paint::none;
     if (paint == Paint::none)
         return {paint, std::nullopt};
-    const QList<QByteArray> tokens = line.toByteArray().split(' ');
-    if (tokens.size() < 4)
-        return {paint, std::nullopt};
+    // The three operands before the operator, read from the right.
     float components[3];
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray &token = tokens.at(tokens.size() - 4 + i);
-        const std::from_chars_result read = std::from_chars(token.cbegin(), token.cend(), components[i]);
-        if (read.ec != std::errc() || read.ptr != token.cend() || components[i] < 0 || components[i] > 1)
+    qsizetype end = line.size() - 4;
+    for (int i = 2; i >= 0; --i) {
+        if (end <= 0)
             return {paint, std::nullopt};
+        const qsizetype begin = line.first(end).lastIndexOf(' ') + 1;
+        const std::from_chars_result read = std::from_chars(line.data() + begin, line.data() + end, components[i]);
+        if (read.ec != std::errc() || read.ptr != line.data() + end || components[i] < 0 || components[i] > 1)
+            return {paint, std::nullopt};
+        end = begin - 1;
     }
     return {paint, QColor::fromRgbF(components[0], components[1], components[2])};
 }
@@ -313,7 +317,6 @@ QList<TextObject> textObjects(const QByteArray &content, const std::function<int
         objects.removeLast();
     return objects;
 }
-
 
 // A page's content stream as Qt wrote it, read into text objects.
 struct PageText {
@@ -417,8 +420,8 @@ private:
         return index;
     }
 
-    // The run of the page's each object was drawn for: the one whose number
-    // the colour it is filled with carries (DrawnTextRecorder). An object
+    // The run each of the page's objects was drawn for: the one whose
+    // number the colour it is filled with carries (DrawnTextRecorder). An object
     // drawn in no run's colour keeps the text Qt gave it; on a page of more
     // runs than colours tell apart, every object does.
     static QList<const DrawnTextRun *> pairedRuns(const PageText &page)
@@ -480,12 +483,14 @@ private:
         ContentEdits edits;
         restoreColours(page, edits);
         const QStringList texts = typedTexts(page);
-        qsizetype leftToRight = 0;
-        qsizetype rightToLeft = 0;
-        for (const QString &text : texts)
-            ReadingOrder::countLetters(text, leftToRight, rightToLeft);
         QList<bool> inStretch(page.objects.size(), false);
-        markStretches(page, texts, ReadingOrder::readsLeftToRight(leftToRight, rightToLeft), edits, inStretch);
+        if (std::any_of(page.runs.cbegin(), page.runs.cend(), [](const DrawnTextRun *run) { return run && run->rightToLeft; })) {
+            qsizetype leftToRight = 0;
+            qsizetype rightToLeft = 0;
+            for (const QString &text : texts)
+                ReadingOrder::countLetters(text, leftToRight, rightToLeft);
+            markStretches(page, texts, ReadingOrder::readsLeftToRight(leftToRight, rightToLeft), edits, inStretch);
+        }
         for (qsizetype k = 0; k < page.objects.size(); ++k) {
             const TextObject &object = page.objects.at(k);
             const DrawnTextRun *run = page.runs.at(k);
@@ -544,44 +549,59 @@ private:
             const QColor &own = page.drawn->at(number).colour;
             if (!sameColour(line.colour, DrawnTextRecorder::markedColour(own, number)) || sameColour(line.colour, own))
                 continue;
-            QList<QByteArray> tokens = page.content.sliced(line.begin, line.end - line.begin).split(' ');
-            const QColor rgb = own.toRgb();
-            const float components[] = {rgb.redF(), rgb.greenF(), rgb.blueF()};
+            const QByteArrayView text(page.content.constData() + line.begin, line.end - line.begin);
+            qsizetype operands = text.size() - 4;
             for (int i = 0; i < 3; ++i)
-                tokens[tokens.size() - 4 + i] = QByteArray::number(double(components[i]), 'f', 6);
-            edits.replace(line.begin, line.end, tokens.join(' '));
+                operands = text.first(operands).lastIndexOf(' ');
+            const QColor rgb = own.toRgb();
+            QByteArray restored = text.first(operands + 1).toByteArray();
+            for (const float component : {rgb.redF(), rgb.greenF(), rgb.blueF()})
+                restored += QByteArray::number(double(component), 'f', 6) + ' ';
+            edits.replace(line.begin, line.end, restored + text.last(3).toByteArray());
         }
     }
 
-    Words words(const PageText &page, const TextObject &object, bool rightToLeft, const QString &text) const
+    // Poppler, and readers like it, take a glyph that starts where the one
+    // before it starts, or left of it, for a copy of it or the start of
+    // another word, and a mark drawn over its letter's end for one too: a
+    // word with such a glyph says what it reads.
+    QList<bool> stackedGlyphs(const TextObject &object, const QList<QPointF> &at) const
+    {
+        const double near = 0.1 * (object.size > 0 ? object.size : 1);
+        QList<bool> stacked;
+        stacked.reserve(object.glyphs.size());
+        for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
+            stacked.append((i > 0 && at.at(i).x() - at.at(i - 1).x() < near)
+                           || (object.font >= 0 && isMark(m_fonts.at(object.font).text(object.glyphs.at(i).code))));
+        }
+        return stacked;
+    }
+
+    Words words(const TextObject &object, const QList<QPointF> &at, const QList<bool> &stacked, bool rightToLeft,
+                const QString &text) const
     {
         Words words;
-        const QList<QPointF> at = positions(page.content, object.glyphs);
-        // Poppler, and readers like it, take a glyph that starts where the
-        // one before it starts, or left of it, for a copy of it or the start
-        // of another word, and a mark drawn over its letter's end for one
-        // too: a word with such a glyph says what it reads.
         const double near = 0.1 * (object.size > 0 ? object.size : 1);
         words.read = QStringList{QString()};
         words.stacked = {false};
         for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
-            const QString name = object.font < 0 ? QString() : m_fonts.at(object.font).text(object.glyphs.at(i).code);
-            const bool stacked = (i > 0 && at.at(i).x() - at.at(i - 1).x() < near) || isMark(name);
-            const QString glyphText = spaced(name);
-            const bool noRoom = glyphText == u" " && takesNoRoom(at, i, near, rightToLeft, text);
+            static const QString none;
+            const QString &name = object.font < 0 ? none : m_fonts.at(object.font).text(object.glyphs.at(i).code);
+            const bool space = name.size() == 1 && name.front().isSpace();
+            const bool noRoom = space && takesNoRoom(at, i, near, rightToLeft, text);
             words.noRoom.append(noRoom);
             if (noRoom) {
                 words.wordOf.append(words.read.size() - 1);
-            } else if (glyphText == u" ") {
+            } else if (space) {
                 words.wordOf.append(-1);
                 words.read.append(QString());
                 words.stacked.append(false);
             } else {
                 words.wordOf.append(words.read.size() - 1);
-                words.read.last() += glyphText;
-                words.stacked.last() = words.stacked.last() || stacked;
+                words.read.last() += spaced(name);
+                words.stacked.last() = words.stacked.last() || stacked.at(i);
             }
-            words.anyStacked = words.anyStacked || stacked;
+            words.anyStacked = words.anyStacked || stacked.at(i);
         }
         const QString typed = spaced(text);
         words.typed = typed.split(u' ');
@@ -601,8 +621,13 @@ private:
     // its own text.
     void markLeftToRight(const PageText &page, const TextObject &object, const QString &text, ContentEdits &edits) const
     {
-        const Words layout = words(page, object, false, text);
-        if (!layout.anyStacked && (readsAsTyped(object, text) || layout.read.join(u' ') == spaced(text)))
+        const QList<QPointF> at = positions(page.content, object.glyphs);
+        const QList<bool> stacked = stackedGlyphs(object, at);
+        const bool anyStacked = std::find(stacked.cbegin(), stacked.cend(), true) != stacked.cend();
+        if (!anyStacked && readsAsTyped(object, text))
+            return;
+        const Words layout = words(object, at, stacked, false, text);
+        if (!anyStacked && layout.read.join(u' ') == spaced(text))
             return;
         QList<bool> marked;
         for (qsizetype w = 0; w < layout.typed.size(); ++w)
@@ -648,6 +673,10 @@ private:
         QList<qsizetype> line;
         const auto kind = [&](qsizetype at) { return kindOf(*page.runs.at(line.at(at)), texts.at(line.at(at))); };
         const auto lineEnds = [&] {
+            if (std::none_of(line.cbegin(), line.cend(), [&](qsizetype k) { return page.runs.at(k)->rightToLeft; })) {
+                line.clear();
+                return;
+            }
             std::stable_sort(line.begin(), line.end(),
                              [&](qsizetype a, qsizetype b) { return page.runs.at(a)->origin.x() < page.runs.at(b)->origin.x(); });
             // A sign shown right to left beside left-to-right words, and no
@@ -712,7 +741,8 @@ private:
         for (qsizetype i = 0; i < stretch.size(); ++i) {
             const TextObject &object = page.objects.at(stretch.at(i));
             const DrawnTextRun &run = *page.runs.at(stretch.at(i));
-            layouts.append(words(page, object, run.rightToLeft, texts.at(stretch.at(i))));
+            const QList<QPointF> at = positions(page.content, object.glyphs);
+            layouts.append(words(object, at, stackedGlyphs(object, at), run.rightToLeft, texts.at(stretch.at(i))));
             const Words &layout = layouts.last();
             // Its words with glyphs, in the order they show: drawn from the
             // right where the run reads right to left.

@@ -168,20 +168,25 @@ QList<Shown> shownOrder(const QList<Run> &runs, const QList<int> &firstPlace, bo
         }
     }
 
+    // Readers keep numbers and the signs within them; a sign between a
+    // number and a letter goes with the letter.
+    enum class Side { turned, kept, either };
+    QList<Side> side;
+    side.reserve(typed.size());
+    for (const Shown &s : std::as_const(typed))
+        side.append(endsRightToLeft(s.c) ? Side::kept : startsRightToLeft(s.c) ? Side::turned : Side::either);
     QList<bool> kept(typed.size(), false);
-    for (qsizetype i = 0; i < typed.size(); ++i)
-        kept[i] = endsRightToLeft(typed.at(i).c);
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        if (kept.at(i) || startsRightToLeft(typed.at(i).c))
-            continue;
-        qsizetype before = i - 1;
-        while (before >= 0 && !endsRightToLeft(typed.at(before).c) && !startsRightToLeft(typed.at(before).c))
-            --before;
-        qsizetype after = i + 1;
-        while (after < typed.size() && !endsRightToLeft(typed.at(after).c) && !startsRightToLeft(typed.at(after).c))
-            ++after;
-        kept[i] = before >= 0 && after < typed.size() && endsRightToLeft(typed.at(before).c)
-            && endsRightToLeft(typed.at(after).c);
+    QList<bool> keptAfter(typed.size(), false);
+    for (qsizetype i = typed.size() - 1, next = -1; i >= 0; --i) {
+        keptAfter[i] = next >= 0 && side.at(next) == Side::kept;
+        if (side.at(i) != Side::either)
+            next = i;
+    }
+    for (qsizetype i = 0, previous = -1; i < typed.size(); ++i) {
+        kept[i] = side.at(i) == Side::kept
+            || (side.at(i) == Side::either && previous >= 0 && side.at(previous) == Side::kept && keptAfter.at(i));
+        if (side.at(i) != Side::either)
+            previous = i;
     }
     struct Piece {
         bool turned;

@@ -189,7 +189,15 @@ void colourUncolouredRuns(QTextDocument &document, const QColor &color)
 bool isEmojiCodePoint(char32_t c)
 {
     return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
-        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x200D || c == 0x20E3;
+        || (c >= 0x2B00 && c <= 0x2BFF);
+}
+
+// Characters that belong to the emoji before them: a variation selector, a
+// joiner, a keycap, a skin tone, the tags naming a region's flag.
+bool extendsEmoji(char32_t c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF)
+        || (c >= 0xE0020 && c <= 0xE007F);
 }
 
 // A cluster drawn in the run's font (with its fallbacks: the colour emoji
@@ -326,9 +334,8 @@ void drawAsPictures(QTextDocument &document)
                 }
                 const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
                 const bool endsFlag = regional && follows && ranges.last().halfFlag;
-                const bool joins =
-                    endsFlag || c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
-                if (!isEmojiCodePoint(c) || (!joins && font.supportsCharacter(c)))
+                const bool joins = endsFlag || extendsEmoji(c);
+                if (!joins && (!isEmojiCodePoint(c) || font.supportsCharacter(c)))
                     continue;
                 if (follows && !ranges.last().undrawable && (joins || ranges.last().joined)) {
                     ranges.last().end = end;
