@@ -644,9 +644,11 @@ private:
 
     enum class Kind { rightToLeft, number, neutral, leftToRight };
 
-    // How a run stands in a right-to-left stretch: a number or neutral signs
-    // shown left to right stand in one between right-to-left runs, a number
-    // at its edge too.
+    // How a run stands in a right-to-left stretch: a number shown left to
+    // right among right-to-left runs, or at their edge, is one of them, and
+    // so is a picture of signs between them (an emoji). Signs Qt draws left
+    // to right beside right-to-left text stand outside it: its paragraph
+    // reads left to right, and a bracket paired with one outside stays there.
     static Kind kindOf(const DrawnTextRun &run, const QString &text)
     {
         if (run.rightToLeft)
@@ -657,10 +659,10 @@ private:
         if (leftToRight > 0 || rightToLeft > 0)
             return Kind::leftToRight;
         const QList<uint> codes = text.toUcs4();
-        return std::any_of(codes.cbegin(), codes.cend(),
-                           [](uint c) { return QChar::direction(c) == QChar::DirEN || QChar::direction(c) == QChar::DirAN; })
-            ? Kind::number
-            : Kind::neutral;
+        if (std::any_of(codes.cbegin(), codes.cend(),
+                        [](uint c) { return QChar::direction(c) == QChar::DirEN || QChar::direction(c) == QChar::DirAN; }))
+            return Kind::number;
+        return run.standIn ? Kind::neutral : Kind::leftToRight;
     }
 
     // The right-to-left stretches of the page's lines (runs drawn one after

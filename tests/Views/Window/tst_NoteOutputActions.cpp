@@ -16,6 +16,7 @@
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -303,6 +305,22 @@ struct ManyScriptsNote {
                 cursor.insertFragment(QTextDocumentFragment(importedParagraphs(imported).get()));
                 for (const QString &line : imported)
                     paragraphs.append({u"Imported"_qs, line});
+                // Paragraphs pasted as HTML into the editor, which leaves them
+                // reading left to right.
+                const QStringList pasted = {u"Pasted from a page:"_qs, u"(مرحبا) بالعالم:"_qs, u"«عمق» (رنگ)."_qs,
+                                            u"(שלום) עולם:"_qs, u"English / العربية / עברית"_qs};
+                QMimeData html;
+                html.setHtml(u"<p>"_qs + pasted.join(u"</p><p>"_qs) + u"</p>"_qs);
+                const std::unique_ptr<QTextDocument> page = PasteboardRichText::readHtml(&html);
+                for (QTextBlock paragraph = page->begin(); paragraph.isValid(); paragraph = paragraph.next()) {
+                    QTextBlockFormat leftToRight = paragraph.blockFormat();
+                    leftToRight.setLayoutDirection(Qt::LeftToRight);
+                    QTextCursor(paragraph).setBlockFormat(leftToRight);
+                }
+                block();
+                cursor.insertFragment(QTextDocumentFragment(page.get()));
+                for (const QString &line : pasted)
+                    paragraphs.append({u"Pasted"_qs, line});
                 // A right-to-left list, numbered.
                 block();
                 cursor.insertList(QTextListFormat::ListDecimal);
@@ -709,7 +727,7 @@ private slots:
         QTest::addColumn<QString>("script");
         for (const auto &sample : ManyScriptsNote::samples())
             QTest::newRow(qPrintable(sample.first)) << sample.first;
-        for (const char *script : {"Table", "Imported", "Numbered list", "Run without text"})
+        for (const char *script : {"Table", "Imported", "Pasted", "Numbered list", "Run without text"})
             QTest::newRow(script) << QString::fromLatin1(script);
     }
     void manyScriptsCopyOutLineByLine()
