@@ -4,11 +4,9 @@
 #include "Utilities/Pdf/DrawnTextRecorder.h"
 #include "Utilities/Pdf/PdfModule.h"
 
-#include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -210,16 +208,7 @@ private slots:
     // PDF writer itself.
     void recorderPaintsAsTheWriter()
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter writer(&buffer);
-            writer.setResolution(72);
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            QPainter painter(&writer);
-            drawScene(painter);
-        }
-        const QImage direct = rendered(buffer.data());
+        const QImage direct = rendered(PdfFixtures::qtPdf(1, [](QPainter &painter, qsizetype) { drawScene(painter); }));
         const QImage recorded = rendered(PdfFixtures::finishedPdf(1, [](QPainter &painter, qsizetype) { drawScene(painter); }));
         QVERIFY(!direct.isNull());
         QCOMPARE(recorded.size(), direct.size());

@@ -76,6 +76,8 @@ using PagePainter = std::function<void(QPainter &painter, qsizetype page)>;
 // is a point), put right by the PDF engine. Qt's own PDF goes to `qtPdf`
 // when given.
 QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf = nullptr);
+// Qt's PDF of the same pages drawn straight on its writer.
+QByteArray qtPdf(qsizetype pages, const PagePainter &paint);
 
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),
