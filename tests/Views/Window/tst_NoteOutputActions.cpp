@@ -937,7 +937,7 @@ private slots:
 
             const QString text = comparable(commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs}));
             for (const QString &words : {u"A sign"_qs, u"Before the photo"_qs, u"after it,"_qs, u"the trip."_qs})
-                QVERIFY2(text.contains(words), qPrintable(text));
+                QVERIFY2(text.contains(comparable(words)), qPrintable(text));
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
             QVERIFY(pdf);
             QSet<QString> links;
