@@ -51,7 +51,7 @@ QByteArray patched(QByteArray jpeg, uchar marker, qsizetype offset, uchar value)
     return jpeg;
 }
 
-// One image placed on a page, and the file the recording pass names for it.
+// One image placed on a page, and the file the painter names for it.
 struct Placed {
     QImage image;
     QByteArray file;
@@ -60,22 +60,16 @@ using Pages = QList<QList<Placed>>;
 
 QByteArray qtPDF;
 
-// The PDF the export makes of `written`, its images placed one under
-// another, when the recording pass placed `recorded`. Qt's own PDF is kept
-// in qtPDF.
-QByteArray finished(const Pages &written, const Pages &recorded)
+// The PDF the export makes of `pages`, their images placed one under
+// another. Qt's own PDF is kept in qtPDF.
+QByteArray finished(const Pages &pages)
 {
     return PdfFixtures::finishedPdf(
-        written.size(),
+        pages.size(),
         [&](QPainter &painter, qsizetype page) {
-            for (qsizetype k = 0; k < written.at(page).size(); ++k)
-                painter.drawImage(QRectF(10, 10 + 100 * k, 120, 80), written.at(page).at(k).image);
-        },
-        recorded.size(),
-        [&](QPainter &painter, qsizetype page) {
-            for (const Placed &placed : recorded.at(page)) {
-                const DrawnTextRecorder::PictureFile named(&painter, placed.file);
-                painter.drawImage(QRectF(10, 10, 120, 80), placed.image);
+            for (qsizetype k = 0; k < pages.at(page).size(); ++k) {
+                const DrawnTextRecorder::PictureFile named(&painter, pages.at(page).at(k).file);
+                painter.drawImage(QRectF(10, 10 + 100 * k, 120, 80), pages.at(page).at(k).image);
             }
         },
         &qtPDF);
@@ -142,37 +136,31 @@ private slots:
         }
     }
 
-    // The photo's file replaces the image Qt wrote for it only where the
-    // images each page places line up with those recorded, each holding
-    // every pixel of one file; else the PDF is left as Qt wrote it.
+    // The photo's file replaces the image Qt wrote for it where the image
+    // holds every pixel of one file; else the PDF is left as Qt wrote it.
     void imagesMatchedByPlace_data()
     {
-        QTest::addColumn<Pages>("written");
-        QTest::addColumn<Pages>("recorded");
+        QTest::addColumn<Pages>("pages");
         QTest::addColumn<bool>("ownFile");
         const QByteArray photo = TestImages::photoJPEG(QSize(120, 80));
         const QByteArray otherPhoto = TestImages::photoJPEG(QSize(120, 80), true);
         const QImage shown = *ImageDecoding::decode(photo);
         const QImage other = *ImageDecoding::decode(otherPhoto);
         const QImage sign = *ImageDecoding::decode(TestImages::encoded(QSize(30, 30), Qt::blue));
-        QTest::newRow("after a PNG") << Pages{{{sign, {}}, {shown, {}}}} << Pages{{{sign, {}}, {shown, photo}}} << true;
-        QTest::newRow("on two pages") << Pages{{{shown, {}}}, {{shown, {}}}} << Pages{{{shown, photo}}, {{shown, photo}}}
-                                      << true;
-        // Matched by order, the photo would take the place of the other one.
-        QTest::newRow("an image not recorded") << Pages{{{other, {}}, {shown, {}}}} << Pages{{{shown, photo}}} << false;
-        QTest::newRow("placed scaled down") << Pages{{{shown.scaled(60, 40), {}}}} << Pages{{{shown, photo}}} << false;
-        QTest::newRow("one image, two files") << Pages{{{shown, {}}, {shown, {}}}}
-                                              << Pages{{{shown, photo}, {shown, otherPhoto}}} << false;
+        QTest::newRow("after a PNG") << Pages{{{sign, {}}, {shown, photo}}} << true;
+        QTest::newRow("on two pages") << Pages{{{shown, photo}}, {{shown, photo}}} << true;
+        QTest::newRow("after an image of no file") << Pages{{{other, {}}, {shown, photo}}} << true;
+        QTest::newRow("placed scaled down") << Pages{{{shown.scaled(60, 40), photo}}} << false;
+        QTest::newRow("one image, two files") << Pages{{{shown, photo}, {shown, otherPhoto}}} << false;
     }
 
     void imagesMatchedByPlace()
     {
-        QFETCH(Pages, written);
-        QFETCH(Pages, recorded);
+        QFETCH(Pages, pages);
         QFETCH(bool, ownFile);
         QVERIFY(PdfModule::engine());
-        const QByteArray photo = recorded.last().last().file;
-        const QByteArray pdf = finished(written, recorded);
+        const QByteArray photo = pages.last().last().file;
+        const QByteArray pdf = finished(pages);
         if (!ownFile) {
             QCOMPARE(pdf, qtPDF);
             return;
@@ -180,9 +168,9 @@ private slots:
         QVERIFY(pdf.contains(photo));
         const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
         QVERIFY(document);
-        const QImage page = document->page(written.size() - 1)->renderToImage(72, 72);
+        const QImage page = document->page(pages.size() - 1)->renderToImage(72, 72);
         // The photo's darkest corner, under the last image placed.
-        const QColor corner = page.pixelColor(12, 12 + 100 * int(written.last().size() - 1));
+        const QColor corner = page.pixelColor(12, 12 + 100 * int(pages.last().size() - 1));
         QVERIFY2(corner.red() < 40 && corner.green() < 40 && corner.blue() > 120, qPrintable(corner.name()));
     }
 };

@@ -37,33 +37,45 @@ bool writePdf(const QString &path, int pages)
     return file.open(QIODevice::WriteOnly) && file.write(makePdf(pages)) >= 0;
 }
 
-QByteArray finishedPdf(qsizetype writtenPages, const PagePainter &write, qsizetype recordedPages,
-                       const PagePainter &record, QByteArray *qtPdf)
+namespace {
+
+// Qt's PDF writer at 72 dpi without margins, drawing `pages` pages on `device`
+// (the writer, or a recorder painting on it) with `paint`.
+void paintPages(QPdfWriter &writer, QPaintDevice &device, qsizetype pages, const PagePainter &paint,
+                const std::function<void()> &newPage)
+{
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&device);
+    for (qsizetype page = 0; page < pages; ++page) {
+        if (page > 0) {
+            writer.newPage();
+            newPage();
+        }
+        paint(painter, page);
+    }
+}
+
+} // namespace
+
+QByteArray qtPdf(qsizetype pages, const PagePainter &paint)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        for (qsizetype page = 0; page < writtenPages; ++page) {
-            if (page > 0)
-                writer.newPage();
-            write(painter, page);
-        }
-    }
+    QPdfWriter writer(&buffer);
+    paintPages(writer, writer, pages, paint, [] {});
+    return buffer.data();
+}
+
+QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    DrawnTextRecorder recorder(&writer);
+    paintPages(writer, recorder, pages, paint, [&] { recorder.startPage(); });
     if (qtPdf)
         *qtPdf = buffer.data();
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        for (qsizetype page = 0; page < recordedPages; ++page) {
-            if (page > 0)
-                recorder.startPage();
-            record(painter, page);
-        }
-    }
     return PdfModule::engine()->finishedPDF(buffer.data(), recorder);
 }
 

@@ -71,12 +71,13 @@ QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part);
 
 // Draws page `page` (from 0) of a PDF.
 using PagePainter = std::function<void(QPainter &painter, qsizetype page)>;
-// The PDF the export makes: Qt's PDF of `writtenPages` pages drawn by
-// `write` (at 72 dpi without margins, so a painter unit is a point), put
-// right by the PDF engine from a recording pass of `recordedPages` pages
-// drawn by `record`. Qt's own PDF goes to `qtPdf` when given.
-QByteArray finishedPdf(qsizetype writtenPages, const PagePainter &write, qsizetype recordedPages,
-                       const PagePainter &record, QByteArray *qtPdf = nullptr);
+// The PDF the export makes: `pages` pages drawn by `paint` through the text
+// recorder on Qt's PDF writer (at 72 dpi without margins, so a painter unit
+// is a point), put right by the PDF engine. Qt's own PDF goes to `qtPdf`
+// when given.
+QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf = nullptr);
+// Qt's PDF of the same pages drawn straight on its writer.
+QByteArray qtPdf(qsizetype pages, const PagePainter &paint);
 
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),

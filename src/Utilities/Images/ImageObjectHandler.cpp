@@ -97,7 +97,8 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
     // size it is shown. Only a JPEG picture may be stored as JPEG again; any
     // other keeps every pixel as it is.
     const bool onPaper = (painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf)
-        || (painter->device() && painter->device()->devType() == QInternal::Printer);
+        || (painter->device() && painter->device()->devType() == QInternal::Printer)
+        || DrawnTextRecorder::isRecording(painter);
     if (onPaper && !pixels.isEmpty()) {
         constexpr double paperPixelsPerInch = 300;
         const QSizeF inches = device.size() / std::max(painter->device()->logicalDpiX(), 1);

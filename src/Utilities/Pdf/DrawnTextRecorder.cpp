@@ -6,38 +6,98 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
-#include <limits>
 
+// Passes each call on to a painter on the target, whose engine then sees
+// the same state and drawing as from a painter of its own. Text goes to the
+// engine itself, as a painter hands it over: the target's painter would
+// draw the run's underline a second time.
 class DrawnTextRecorder::Engine final : public QPaintEngine {
 public:
-    Engine() : QPaintEngine(AllFeatures) {}
+    explicit Engine(QPaintDevice *target) : QPaintEngine(AllFeatures), m_device(target) {}
 
     DrawnTextPages pages{{}};
     DrawnPicturePages pictures{{}};
     QByteArray namedFile;
     std::optional<DrawnTextRun> standIn;
 
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
+    bool begin(QPaintDevice *) override { return m_target.begin(m_device); }
+    bool end() override { return m_target.end(); }
     Type type() const override { return User; }
-    // The clip is followed as the PDF writer follows it: each area in the
-    // transform it was set under, the transform first when both change.
+
     void updateState(const QPaintEngineState &state) override
     {
         const DirtyFlags dirty = state.state();
-        if (dirty & DirtyPen)
-            m_hasPen = state.pen().style() != Qt::NoPen;
-        if (dirty & DirtyTransform)
+        if (dirty & DirtyPen) {
+            m_pen = state.pen();
+            m_target.setPen(m_pen);
+            m_penMarked = false;
+        }
+        if (dirty & DirtyBrush)
+            m_target.setBrush(state.brush());
+        if (dirty & DirtyBrushOrigin)
+            m_target.setBrushOrigin(state.brushOrigin());
+        if (dirty & DirtyHints) {
+            m_target.setRenderHints(m_target.renderHints(), false);
+            m_target.setRenderHints(state.renderHints(), true);
+        }
+        if (dirty & DirtyCompositionMode)
+            m_target.setCompositionMode(state.compositionMode());
+        if (dirty & DirtyOpacity)
+            m_target.setOpacity(state.opacity());
+        // The clip is set in the transform it came with, as the PDF
+        // writer's engine follows it: the transform first.
+        if (dirty & DirtyTransform) {
             m_transform = state.transform();
-        if (dirty & DirtyClipRegion)
-            clipTo(state.clipRegion().boundingRect(), state.clipRegion().isEmpty(), state.clipOperation());
-        if (dirty & DirtyClipPath)
+            m_target.setTransform(m_transform);
+        }
+        if (dirty & DirtyClipPath) {
+            m_target.setClipPath(state.clipPath(), state.clipOperation());
             clipTo(state.clipPath().boundingRect(), state.clipPath().isEmpty(), state.clipOperation());
-        if (dirty & DirtyClipEnabled)
+        } else if (dirty & DirtyClipRegion) {
+            m_target.setClipRegion(state.clipRegion(), state.clipOperation());
+            clipTo(state.clipRegion().boundingRect(), state.clipRegion().isEmpty(), state.clipOperation());
+        } else if (dirty & DirtyClipEnabled) {
+            m_target.setClipping(state.isClipEnabled());
             m_clipEnabled = state.isClipEnabled();
+        }
+    }
+
+    void drawRects(const QRectF *rects, int count) override
+    {
+        plainPen();
+        m_target.drawRects(rects, count);
+    }
+    void drawLines(const QLineF *lines, int count) override
+    {
+        plainPen();
+        m_target.drawLines(lines, count);
+    }
+    void drawEllipse(const QRectF &rect) override
+    {
+        plainPen();
+        m_target.drawEllipse(rect);
+    }
+    void drawPath(const QPainterPath &path) override
+    {
+        plainPen();
+        m_target.drawPath(path);
+    }
+    void drawPoints(const QPointF *points, int count) override
+    {
+        plainPen();
+        m_target.drawPoints(points, count);
+    }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        plainPen();
+        switch (mode) {
+        case OddEvenMode: m_target.drawPolygon(points, count, Qt::OddEvenFill); break;
+        case WindingMode: m_target.drawPolygon(points, count, Qt::WindingFill); break;
+        case ConvexMode: m_target.drawConvexPolygon(points, count); break;
+        case PolylineMode: m_target.drawPolyline(points, count); break;
+        }
     }
     // The writer places each image it is handed that shows something; a
     // tiled one it makes a pattern of, placed by none.
@@ -45,66 +105,91 @@ public:
     {
         if (!target.isEmpty() && !source.isEmpty() && !pixmap.isNull())
             recordPicture();
+        plainPen();
+        m_target.drawPixmap(target, pixmap, source);
     }
-    void drawImage(const QRectF &target, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source,
+                   Qt::ImageConversionFlags flags) override
     {
         if (!target.isEmpty() && !source.isEmpty() && !image.isNull())
             recordPicture();
+        plainPen();
+        m_target.drawImage(target, image, source, flags);
     }
-    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTiledPixmap(const QRectF &rect, const QPixmap &pixmap, const QPointF &offset) override
+    {
+        plainPen();
+        m_target.drawTiledPixmap(rect, pixmap, offset);
+    }
+
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
-        if (!m_hasPen || (m_clipEnabled && m_emptyClipSet) || (!standIn && drawsNoGlyph(item))) {
-            standIn.reset();
-            return;
-        }
         const QRectF box = m_transform.mapRect(
             QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
         const bool hidden = m_clipEnabled
             && (box.right() < m_clip.left() || box.left() > m_clip.right() || box.bottom() < m_clip.top()
                 || box.top() > m_clip.bottom());
-        if (standIn)
-            pages.last().append({standIn->text, standIn->rightToLeft, hidden, true});
-        else
-            pages.last().append({item.text(), bool(item.renderFlags() & QTextItem::RightToLeft), hidden, false});
-        standIn.reset();
+        DrawnTextRun run;
+        if (standIn) {
+            run = *std::exchange(standIn, std::nullopt);
+        } else {
+            run.text = item.text();
+            run.rightToLeft = item.renderFlags() & QTextItem::RightToLeft;
+        }
+        run.hidden = hidden;
+        run.colour = m_pen.color();
+        run.origin = m_transform.map(origin);
+        run.width = box.width();
+        run.height = box.height();
+        const qsizetype number = pages.last().size();
+        pages.last().append(run);
+        // A pen of a gradient or pattern keeps its look, and its text no number.
+        QPen pen = m_pen;
+        if (pen.brush().style() == Qt::SolidPattern && number < markedRuns)
+            pen.setColor(markedColour(pen.color(), number));
+        m_target.setPen(pen);
+        m_penMarked = true;
+        QPaintEngine *engine = m_target.paintEngine();
+        engine->syncState();
+        engine->clearDirty(AllDirty);
+        engine->drawTextItem(origin, item);
     }
 
 private:
+    // Anything but text is drawn with the painter's own pen again.
+    void plainPen()
+    {
+        if (std::exchange(m_penMarked, false))
+            m_target.setPen(m_pen);
+    }
+
     void recordPicture() { pictures.last().append({std::exchange(namedFile, QByteArray())}); }
 
     void clipTo(const QRectF &area, bool empty, Qt::ClipOperation operation)
     {
         if (operation == Qt::NoClip) {
             m_clipEnabled = false;
-            m_emptyClipSet = false;
             return;
         }
-        const QRectF mapped = m_transform.mapRect(area);
+        const QRectF mapped = empty ? QRectF() : m_transform.mapRect(area);
         const bool intersect = operation == Qt::IntersectClip && m_clipEnabled;
         m_clip = intersect ? m_clip.intersected(mapped) : mapped;
-        m_emptyClipSet = (intersect && m_emptyClipSet) || empty;
         m_clipEnabled = true;
     }
 
-    // A soft hyphen shows only where a line breaks at it; elsewhere Qt
-    // leaves its glyph out, and a run of nothing else writes no text.
-    static bool drawsNoGlyph(const QTextItem &item)
-    {
-        const QString text = item.text();
-        return item.width() <= 0 && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QChar::SoftHyphen; });
-    }
-
+    QPaintDevice *m_device;
+    QPainter m_target;
+    QPen m_pen;
+    bool m_penMarked = false;
     QTransform m_transform;
     QRectF m_clip;
-    bool m_hasPen = true;
     bool m_clipEnabled = false;
-    bool m_emptyClipSet = false;
 };
 
-DrawnTextRecorder::DrawnTextRecorder() : m_engine(std::make_unique<Engine>()) {}
+DrawnTextRecorder::DrawnTextRecorder(QPaintDevice *target)
+    : m_target(target), m_engine(std::make_unique<Engine>(target))
+{
+}
 
 DrawnTextRecorder::~DrawnTextRecorder() = default;
 
@@ -124,14 +209,24 @@ DrawnTextRecorder::PictureFile::~PictureFile()
 DrawnTextRecorder::StandInText::StandInText(QPainter *painter, const QString &text, bool rightToLeft)
     : m_recorder(painter ? dynamic_cast<DrawnTextRecorder *>(painter->device()) : nullptr)
 {
-    if (m_recorder)
-        m_recorder->m_engine->standIn = DrawnTextRun{text, rightToLeft, false, true};
+    if (m_recorder) {
+        DrawnTextRun run;
+        run.text = text;
+        run.rightToLeft = rightToLeft;
+        run.standIn = true;
+        m_recorder->m_engine->standIn = run;
+    }
 }
 
 DrawnTextRecorder::StandInText::~StandInText()
 {
     if (m_recorder)
         m_recorder->m_engine->standIn.reset();
+}
+
+bool DrawnTextRecorder::isRecording(const QPainter *painter)
+{
+    return painter && dynamic_cast<const DrawnTextRecorder *>(painter->device());
 }
 
 void DrawnTextRecorder::startPage()
@@ -150,6 +245,20 @@ const DrawnPicturePages &DrawnTextRecorder::pictures() const
     return m_engine->pictures;
 }
 
+QColor DrawnTextRecorder::markedColour(const QColor &colour, qsizetype run)
+{
+    const QRgba64 rgba = colour.rgba64();
+    const auto with = [](quint16 component, qsizetype bits) { return quint16((component & ~0x7F) | (bits & 0x7F)); };
+    return QColor::fromRgba64(with(rgba.red(), run), with(rgba.green(), run >> 7), with(rgba.blue(), run >> 14),
+                              rgba.alpha());
+}
+
+qsizetype DrawnTextRecorder::markedRun(const QColor &colour)
+{
+    const QRgba64 rgba = colour.rgba64();
+    return qsizetype(rgba.red() & 0x7F) | qsizetype(rgba.green() & 0x7F) << 7 | qsizetype(rgba.blue() & 0x7F) << 14;
+}
+
 QPaintEngine *DrawnTextRecorder::paintEngine() const
 {
     return m_engine.get();
@@ -157,21 +266,20 @@ QPaintEngine *DrawnTextRecorder::paintEngine() const
 
 int DrawnTextRecorder::metric(PaintDeviceMetric metric) const
 {
-    // A point-sized page as large as PDF pages get.
-    constexpr int largestPage = 14400;
+    // The target's, as its own painter would find them.
     switch (metric) {
-    case PdmWidth:
-    case PdmHeight: return largestPage;
-    case PdmWidthMM:
-    case PdmHeightMM: return int(largestPage * 25.4 / 72);
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return 72;
-    case PdmDepth: return 32;
-    case PdmNumColors: return std::numeric_limits<int>::max();
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-    default: return QPaintDevice::metric(metric);
+    case PdmWidth: return m_target->width();
+    case PdmHeight: return m_target->height();
+    case PdmWidthMM: return m_target->widthMM();
+    case PdmHeightMM: return m_target->heightMM();
+    case PdmNumColors: return m_target->colorCount();
+    case PdmDepth: return m_target->depth();
+    case PdmDpiX: return m_target->logicalDpiX();
+    case PdmDpiY: return m_target->logicalDpiY();
+    case PdmPhysicalDpiX: return m_target->physicalDpiX();
+    case PdmPhysicalDpiY: return m_target->physicalDpiY();
+    case PdmDevicePixelRatio: return m_target->devicePixelRatio();
+    case PdmDevicePixelRatioScaled: return int(m_target->devicePixelRatioF() * devicePixelRatioFScale());
     }
+    return QPaintDevice::metric(metric);
 }

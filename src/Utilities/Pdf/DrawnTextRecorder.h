@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPaintDevice>
+#include <QPointF>
 #include <QString>
 
 #include <memory>
@@ -13,15 +15,21 @@ class QPainter;
 // it stands for, in logical order, whether it is drawn right to left,
 // whether it lies wholly outside the clip (Qt's layout draws the line above
 // a clip too, counting on the clip to hide it; its text would still copy
-// out), and whether it is one missing glyph standing in for its text
-// (StandInText).
+// out), whether it is one missing glyph standing in for its text
+// (StandInText), the colour it is drawn in and where: its baseline's left
+// end, its advance and its height on the page, in the writer's units.
 struct DrawnTextRun {
     QString text;
     bool rightToLeft = false;
     bool hidden = false;
     bool standIn = false;
+    QColor colour;
+    QPointF origin;
+    double width = 0;
+    double height = 0;
 };
-// Runs in drawing order, page by page.
+// Runs in drawing order, page by page. A run's place in its page's list is
+// the number its text object carries (markedColour).
 using DrawnTextPages = QList<QList<DrawnTextRun>>;
 
 // One image as a painter hands it to a paint engine, and the picture file it
@@ -32,15 +40,17 @@ struct DrawnPicture {
 // Images in drawing order, page by page.
 using DrawnPicturePages = QList<QList<DrawnPicture>>;
 
-// A paint device that draws nothing and keeps the text runs and the images
-// painted on it. Painting the same pages on it as on a PDF writer lists the
-// runs in the order the writer puts their glyphs on each page, and the
-// images in the order it places them: runs the writer leaves out (drawn
-// without a pen, clipped away entirely, or of nothing but hidden soft
-// hyphens) are left out here too.
+// A paint device that paints on another one, a PDF writer, everything
+// painted on it, and keeps the text runs and the images painted. Each run is
+// handed to the writer's engine in a colour of its own (markedColour) that
+// names the run, so every text object of the PDF says which run it was
+// drawn for: a run that puts no text object on the page (one Qt draws as
+// outlines or not at all) leaves the others theirs. Images are listed in
+// the order the writer places them. Used by one thread at a time; two
+// recorders share nothing.
 class DrawnTextRecorder final : public QPaintDevice {
 public:
-    DrawnTextRecorder();
+    explicit DrawnTextRecorder(QPaintDevice *target);
     ~DrawnTextRecorder() override;
 
     // While one lives, the next image `painter` draws on a recorder is
@@ -71,10 +81,23 @@ public:
         DrawnTextRecorder *m_recorder;
     };
 
-    // Runs and images painted from now on belong to a new page.
+    // Whether `painter` paints on a recorder: a PDF is being written.
+    static bool isRecording(const QPainter *painter);
+
+    // Runs and images painted from now on belong to a new page; the target
+    // is given a new page by its owner.
     void startPage();
     const DrawnTextPages &pages() const;
     const DrawnPicturePages &pictures() const;
+
+    // How many runs a page can tell apart.
+    static constexpr qsizetype markedRuns = qsizetype(1) << 21;
+    // `colour` with `run` (below markedRuns) in the lowest seven of the
+    // sixteen bits of its red, green and blue: less than half a step of
+    // 8-bit colour away from it.
+    static QColor markedColour(const QColor &colour, qsizetype run);
+    // The run a colour names.
+    static qsizetype markedRun(const QColor &colour);
 
     QPaintEngine *paintEngine() const override;
 
@@ -83,5 +106,6 @@ protected:
 
 private:
     class Engine;
+    QPaintDevice *m_target;
     std::unique_ptr<Engine> m_engine;
 };

@@ -1,11 +1,13 @@
 #include "PDFTextLayer.h"
 
+#include "GlyphNames.h"
 #include "QpdfMemoryDocument.h"
+#include "ReadingOrder.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QPointF>
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -13,64 +15,10 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace PDFTextLayer {
 
 namespace {
-
-// Blocks whose characters are other forms of characters elsewhere (CJK
-// radicals and compatibility ideographs, presentation forms); text typed by
-// people hardly ever holds them, but a font's map may name a glyph by them.
-bool isLookAlike(char32_t c)
-{
-    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFB00 && c <= 0xFDFF)
-        || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F);
-}
-
-QString fromUtf16Hex(QByteArrayView hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toByteArray());
-    QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1]))));
-    return text;
-}
-
-QByteArray toUtf16Hex(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() >> 8));
-        bytes.append(char(c.unicode() & 0xFF));
-    }
-    return bytes.toHex().toUpper();
-}
-
-QString reversed(const QString &text)
-{
-    QList<uint> codes = text.toUcs4();
-    std::reverse(codes.begin(), codes.end());
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
-}
-
-// The characters a look-alike stands for, where Unicode says so.
-// Right-to-left glyphs are read back in the order they show: readers turn
-// each run around, so a ligature of several such letters ("لا") names them
-// in that order too.
-QString plainForm(const QString &text)
-{
-    // A font's space is its tab too, and the tab comes first in its map.
-    if (text == u"\t")
-        return QStringLiteral(" ");
-    const QList<uint> codes = text.toUcs4();
-    if (std::none_of(codes.cbegin(), codes.cend(), isLookAlike))
-        return text;
-    const QString plain = text.normalized(QString::NormalizationForm_KC);
-    const QChar::Direction direction = plain.isEmpty() ? QChar::DirL : QChar::direction(plain.toUcs4().constFirst());
-    return direction == QChar::DirR || direction == QChar::DirAL ? reversed(plain) : plain;
-}
 
 // Any space reads as a space: a no-break space shares the glyph.
 QString spaced(QString text)
@@ -109,199 +57,31 @@ bool isDirectionMark(QChar c)
 // only order it.
 QString copiedText(QString text)
 {
-    text.removeIf([](QChar c) { return c == QChar::SoftHyphen || isDirectionMark(c); });
+    const auto dropped = [](QChar c) { return c == QChar::SoftHyphen || isDirectionMark(c); };
+    if (std::any_of(text.cbegin(), text.cend(), dropped))
+        text.removeIf(dropped);
     return text;
 }
 
-// A right-to-left word as readers take it from its glyphs: turned around,
-// as they turn such text back. Poppler turns a line's right-to-left text
-// back only from its first strong letter on the left: when the run's
-// leftmost word would lead with a mark or sign (its last one), a
-// right-to-left mark goes before it.
-QString readerOrder(const QString &word, bool leftmost)
+bool holdsRightToLeftLetter(const QString &text)
 {
-    const QString shown = reversed(word);
-    if (shown.isEmpty() || !leftmost)
-        return shown;
-    const QChar::Direction first = QChar::direction(shown.toUcs4().constFirst());
-    return first == QChar::DirR || first == QChar::DirAL ? shown : QChar(0x200F) + shown;
+    const QList<uint> codes = text.toUcs4();
+    return std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return ReadingOrder::startsRightToLeft(c); });
 }
 
-// One code of a ToUnicode map and the text it stands for.
-struct Mapping {
-    uint code;
-    QString text;
-};
-
-// The bfchar and bfrange sections of a ToUnicode map, as single mappings,
-// with where the sections begin and end. Empty when the map holds nothing
-// this reads.
-QList<Mapping> mappings(const QByteArray &cmap, qsizetype &first, qsizetype &last)
+// A character that shows nothing of its own: a variation selector, a
+// flag's tag, a joiner.
+bool showsNothing(uint c)
 {
-    static const QRegularExpression section(QStringLiteral(R"((\d+)\s+begin(bfchar|bfrange)\s(.*?)end\2)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression token(QStringLiteral(R"(<([0-9A-Fa-f]*)>|\[|\])"));
-    const QString text = QString::fromLatin1(cmap);
-    QList<Mapping> found;
-    first = -1;
-    for (auto sections = section.globalMatch(text); sections.hasNext();) {
-        const QRegularExpressionMatch match = sections.next();
-        if (first < 0)
-            first = match.capturedStart();
-        last = match.capturedEnd();
-        QStringList tokens;
-        for (auto it = token.globalMatch(match.captured(3)); it.hasNext();)
-            tokens << it.next().captured(0);
-        const bool range = match.captured(2) == QLatin1String("bfrange");
-        const auto hexOf = [&](qsizetype at) { return tokens.value(at).mid(1, tokens.value(at).size() - 2).toLatin1(); };
-        for (qsizetype i = 0; i < tokens.size();) {
-            if (!range) {
-                if (i + 1 >= tokens.size())
-                    return {};
-                found.append({hexOf(i).toUInt(nullptr, 16), fromUtf16Hex(hexOf(i + 1))});
-                i += 2;
-                continue;
-            }
-            if (i + 2 >= tokens.size())
-                return {};
-            const uint start = hexOf(i).toUInt(nullptr, 16);
-            const uint end = hexOf(i + 1).toUInt(nullptr, 16);
-            if (end < start || end - start > 0xFFFF)
-                return {};
-            if (tokens.at(i + 2) == u"[") {
-                qsizetype at = i + 3;
-                for (uint code = start; code <= end && at < tokens.size() && tokens.at(at) != u"]"; ++code, ++at)
-                    found.append({code, fromUtf16Hex(hexOf(at))});
-                while (at < tokens.size() && tokens.at(at) != u"]")
-                    ++at;
-                i = at + 1;
-            } else {
-                QString base = fromUtf16Hex(hexOf(i + 2));
-                for (uint code = start; code <= end && !base.isEmpty(); ++code) {
-                    found.append({code, base});
-                    base.back() = QChar(char16_t(base.back().unicode() + 1));
-                }
-                i += 3;
-            }
-        }
-    }
-    return found;
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0xE0000 && c <= 0xE007F)
+        || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0x034F || c == 0xFEFF;
 }
-
-// A font's ToUnicode map, and the text the layer gives each of its codes:
-// the text a run shows it was drawn for, else the map's in its plain form.
-class FontNames {
-public:
-    FontNames(const QByteArray &cmap) : m_cmap(cmap)
-    {
-        m_mappings = mappings(cmap, m_first, m_last);
-        for (const Mapping &mapping : std::as_const(m_mappings))
-            name(mapping.code, plainForm(mapping.text));
-    }
-
-    const QString &text(uint code) const
-    {
-        static const QString none;
-        return code < m_names.size() ? m_names[code] : none;
-    }
-
-    // Names nothing a reader could use, or names a look-alike of what was
-    // typed. Code 0 is the font's missing glyph, drawn for whatever it lacks.
-    bool isUnnamed(uint code) const { return code != 0 && (code >= m_unnamed.size() || m_unnamed[code]); }
-
-    void vote(uint code, const QString &typed) { ++m_votes[code][typed]; }
-
-    // Each voted code takes the text most runs drew it for.
-    void settleVotes()
-    {
-        for (auto code = m_votes.cbegin(); code != m_votes.cend(); ++code) {
-            const QString *best = nullptr;
-            int most = 0;
-            for (auto typed = code->cbegin(); typed != code->cend(); ++typed) {
-                if (typed.value() > most || (typed.value() == most && best && typed.key() < *best)) {
-                    best = &typed.key();
-                    most = typed.value();
-                }
-            }
-            if (best)
-                name(code.key(), *best);
-        }
-    }
-
-    // The map with its sections written again as bfchar entries, when any
-    // code's text changed; else null.
-    QByteArray rewritten() const
-    {
-        if (m_first < 0)
-            return {};
-        QList<Mapping> all;
-        bool changed = false;
-        for (const Mapping &mapping : m_mappings) {
-            all.append({mapping.code, text(mapping.code)});
-            changed = changed || all.last().text != mapping.text;
-        }
-        for (auto code = m_votes.cbegin(); code != m_votes.cend(); ++code) {
-            if (std::none_of(m_mappings.cbegin(), m_mappings.cend(), [&](const Mapping &m) { return m.code == code.key(); })) {
-                all.append({code.key(), text(code.key())});
-                changed = true;
-            }
-        }
-        if (!changed)
-            return {};
-        QByteArray sections;
-        for (qsizetype i = 0; i < all.size(); i += 100) {
-            const qsizetype count = std::min<qsizetype>(100, all.size() - i);
-            sections += QByteArray::number(count) + " beginbfchar\n";
-            for (qsizetype j = i; j < i + count; ++j) {
-                sections += '<' + QByteArray::number(all.at(j).code, 16).toUpper().rightJustified(4, '0') + "> <"
-                    + toUtf16Hex(all.at(j).text) + ">\n";
-            }
-            sections += "endbfchar\n";
-        }
-        return m_cmap.left(m_first) + sections + m_cmap.mid(m_last);
-    }
-
-private:
-    void name(uint code, const QString &text)
-    {
-        if (code > 0xFFFF)
-            return;
-        if (code >= m_names.size()) {
-            m_names.resize(code + 1);
-            m_unnamed.resize(code + 1, true);
-        }
-        m_names[code] = text;
-        const QList<uint> codes = text.toUcs4();
-        m_unnamed[code] = codes.isEmpty() || std::any_of(codes.cbegin(), codes.cend(), [](uint c) {
-                              return c == 0 || c == 0xFFFD || isLookAlike(c);
-                          });
-    }
-
-    QByteArray m_cmap;
-    QList<Mapping> m_mappings;
-    qsizetype m_first = -1;
-    qsizetype m_last = -1;
-    std::vector<QString> m_names;
-    std::vector<bool> m_unnamed;
-    QHash<uint, QHash<QString, int>> m_votes;
-};
 
 // One glyph Qt drew, "x y Td <code> Tj", and where its line stands.
 struct Glyph {
     uint code;
     qsizetype begin;
     qsizetype end;
-};
-
-// One "BT … ET" text object: where it stands, with its newline, the font it
-// selects (an index into the document's fonts, -1 for none that is read) at
-// its size, and its glyphs, without a fake bold's second pass.
-struct TextObject {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    int font = -1;
-    double size = 0;
-    QList<Glyph> glyphs;
 };
 
 // The font a "/F7 17 Tf ..." line selects; empty for any other line.
@@ -323,45 +103,6 @@ std::optional<uint> codeOf(QByteArrayView line)
     bool ok = false;
     const uint code = line.sliced(open + 1, line.size() - open - 5).toUInt(&ok, 16);
     return ok ? std::optional<uint>(code) : std::nullopt;
-}
-
-// Qt's content stream read as text objects. Qt writes an operator a line, a
-// text object's glyphs one "x y Td <code> Tj" each, and a fake bold's second
-// pass of the same glyphs in a span of its own after them.
-QList<TextObject> textObjects(const QByteArray &content, const std::function<int(QByteArrayView font)> &fontIndex)
-{
-    QList<TextObject> objects;
-    bool inText = false;
-    bool secondPass = false;
-    for (qsizetype at = 0; at < content.size();) {
-        qsizetype end = content.indexOf('\n', at);
-        if (end < 0)
-            end = content.size();
-        const QByteArrayView line(content.constData() + at, end - at);
-        if (line == "BT") {
-            objects.append(TextObject());
-            objects.last().begin = at;
-            inText = true;
-            secondPass = false;
-        } else if (line == "ET" && inText) {
-            objects.last().end = std::min(end + 1, content.size());
-            inText = false;
-        } else if (inText && line.startsWith("/Span")) {
-            secondPass = true;
-        } else if (inText && !secondPass) {
-            if (const std::optional<uint> code = codeOf(line))
-                objects.last().glyphs.append({*code, at, end});
-            else if (const QByteArrayView font = fontOf(line); !font.isEmpty()) {
-                objects.last().font = fontIndex(font);
-                objects.last().size = line.sliced(font.size()).trimmed().toByteArray().split(' ').value(0).toDouble();
-            }
-        }
-        at = end + 1;
-    }
-    // An object left open keeps its text.
-    if (inText)
-        objects.removeLast();
-    return objects;
 }
 
 // The typed text each glyph of a left-to-right run stands for, lined up by
@@ -450,7 +191,10 @@ public:
 
     QByteArray appliedTo(const QByteArray &content)
     {
-        std::stable_sort(m_edits.begin(), m_edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
+        // Where an insertion and a replacement start together, the insertion goes first.
+        std::stable_sort(m_edits.begin(), m_edits.end(), [](const Edit &a, const Edit &b) {
+            return a.begin != b.begin ? a.begin < b.begin : (a.end == a.begin && b.end != b.begin);
+        });
         QByteArray result;
         result.reserve(content.size() + m_edits.size() * 64);
         qsizetype copied = 0;
@@ -474,13 +218,133 @@ private:
     QList<Edit> m_edits;
 };
 
+// One "BT … ET" text object: where it stands, with its newline, the font it
+// selects (an index into the document's fonts, -1 for none that is read) at
+// its size, its glyphs, without a fake bold's second pass, and the colour
+// it fills them with: the last one set before it, none for a pattern.
+struct TextObject {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    int font = -1;
+    double size = 0;
+    QList<Glyph> glyphs;
+    std::optional<QColor> fill;
+};
+
+// A line that sets a colour by its red, green and blue.
+struct ColourLine {
+    qsizetype begin;
+    qsizetype end;
+    QColor colour;
+};
+
+enum class Paint { none, fill, stroke };
+
+// What an "… r g b scn" (fill) or "r g b SCN" (stroke) line paints and in
+// which colour; no colour for a pattern's.
+std::pair<Paint, std::optional<QColor>> colourSet(QByteArrayView line)
+{
+    const Paint paint = line.endsWith(" scn") ? Paint::fill : line.endsWith(" SCN") ? Paint::stroke : Paint::none;
+    if (paint == Paint::none)
+        return {paint, std::nullopt};
+    // The three operands before the operator, read from the right.
+    float components[3];
+    qsizetype end = line.size() - 4;
+    for (int i = 2; i >= 0; --i) {
+        if (end <= 0)
+            return {paint, std::nullopt};
+        const qsizetype begin = line.first(end).lastIndexOf(' ') + 1;
+        const std::from_chars_result read = std::from_chars(line.data() + begin, line.data() + end, components[i]);
+        if (read.ec != std::errc() || read.ptr != line.data() + end || components[i] < 0 || components[i] > 1)
+            return {paint, std::nullopt};
+        end = begin - 1;
+    }
+    return {paint, QColor::fromRgbF(components[0], components[1], components[2])};
+}
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    const QRgba64 x = a.rgba64();
+    const QRgba64 y = b.rgba64();
+    return x.red() == y.red() && x.green() == y.green() && x.blue() == y.blue();
+}
+
+// Qt's content stream read as text objects, and the colours it sets. Qt
+// writes an operator a line, a text object's glyphs one "x y Td <code> Tj"
+// each, and a fake bold's second pass of the same glyphs in a span of its
+// own after them.
+QList<TextObject> textObjects(const QByteArray &content, const std::function<int(QByteArrayView font)> &fontIndex,
+                              QList<ColourLine> &colours)
+{
+    QList<TextObject> objects;
+    bool inText = false;
+    bool secondPass = false;
+    std::optional<QColor> fill;
+    for (qsizetype at = 0; at < content.size();) {
+        qsizetype end = content.indexOf('\n', at);
+        if (end < 0)
+            end = content.size();
+        const QByteArrayView line(content.constData() + at, end - at);
+        if (line == "BT") {
+            objects.append(TextObject());
+            objects.last().begin = at;
+            objects.last().fill = fill;
+            inText = true;
+            secondPass = false;
+        } else if (line == "ET" && inText) {
+            objects.last().end = std::min(end + 1, content.size());
+            inText = false;
+        } else if (inText && line.startsWith("/Span")) {
+            secondPass = true;
+        } else if (inText && !secondPass) {
+            if (const std::optional<uint> code = codeOf(line))
+                objects.last().glyphs.append({*code, at, end});
+            else if (const QByteArrayView font = fontOf(line); !font.isEmpty()) {
+                objects.last().font = fontIndex(font);
+                objects.last().size = line.sliced(font.size()).trimmed().toByteArray().split(' ').value(0).toDouble();
+            }
+        } else if (!inText) {
+            const auto [paint, colour] = colourSet(line);
+            if (paint == Paint::fill)
+                fill = colour;
+            if (colour)
+                colours.append({at, end, *colour});
+        }
+        at = end + 1;
+    }
+    // An object left open keeps its text.
+    if (inText)
+        objects.removeLast();
+    return objects;
+}
+
 // A page's content stream as Qt wrote it, read into text objects.
 struct PageText {
     qpdf_oh contents;
     QByteArray content;
     QList<TextObject> objects;
+    QList<ColourLine> colours;
+    // The runs drawn on the page; null where none were recorded.
+    const QList<DrawnTextRun> *drawn = nullptr;
     // The run each object was drawn for; null where none is known.
     QList<const DrawnTextRun *> runs;
+};
+
+// A run's glyphs in words, parted at the spaces the map names (wordOf -1
+// for a space; a space that takes no room, a joiner or mark drawn as one,
+// is part of its word and reads as nothing), lined up with the words typed;
+// where they do not line up, the run is one word.
+struct Words {
+    QList<qsizetype> wordOf;
+    // Per glyph: a space that takes no room, part of its word.
+    QList<bool> noRoom;
+    // Per word: as the map names it, as typed (any space a space), and as
+    // typed exactly.
+    QStringList read;
+    QStringList typed;
+    QStringList shown;
+    QList<bool> stacked;
+    bool anyStacked = false;
 };
 
 class TextLayer {
@@ -506,13 +370,13 @@ public:
                     return *known;
                 return *fontNamed.insert(name.toByteArray(), fontIndex(fonts, name));
             };
-            PageText text{contents, std::move(*content), {}, {}};
-            text.objects = textObjects(text.content, fontOfName);
-            text.runs = pairedRuns(text.objects, i < drawn.size() ? &drawn.at(i) : nullptr);
+            PageText text{contents, std::move(*content), {}, {}, i < drawn.size() ? &drawn.at(i) : nullptr, {}};
+            text.objects = textObjects(text.content, fontOfName, text.colours);
+            text.runs = pairedRuns(text);
             gatherNames(text);
             pages.append(std::move(text));
         }
-        for (FontNames &font : m_fonts)
+        for (GlyphNames &font : m_fonts)
             font.settleVotes();
         bool changed = false;
         for (PageText &page : pages) {
@@ -549,11 +413,33 @@ private:
         int index = -1;
         if (cmap) {
             index = int(m_fonts.size());
-            m_fonts.append(FontNames(*cmap));
+            m_fonts.append(GlyphNames(*cmap));
             m_maps.append(map);
         }
         m_fontOfObject.insert(id, index);
         return index;
+    }
+
+    // The run each of the page's objects was drawn for: the one whose
+    // number the colour it is filled with carries (DrawnTextRecorder). An object
+    // drawn in no run's colour keeps the text Qt gave it; on a page of more
+    // runs than colours tell apart, every object does.
+    static QList<const DrawnTextRun *> pairedRuns(const PageText &page)
+    {
+        QList<const DrawnTextRun *> paired(page.objects.size(), nullptr);
+        if (!page.drawn || page.drawn->size() > DrawnTextRecorder::markedRuns)
+            return paired;
+        QList<bool> taken(page.drawn->size(), false);
+        for (qsizetype k = 0; k < page.objects.size(); ++k) {
+            const std::optional<QColor> &fill = page.objects.at(k).fill;
+            const qsizetype number = fill ? DrawnTextRecorder::markedRun(*fill) : -1;
+            if (number < 0 || number >= page.drawn->size() || taken.at(number)
+                || !sameColour(*fill, DrawnTextRecorder::markedColour(page.drawn->at(number).colour, number)))
+                continue;
+            paired[k] = &page.drawn->at(number);
+            taken[number] = true;
+        }
+        return paired;
     }
 
     // Votes for the typed text of each glyph the map leaves unnamed, from
@@ -567,7 +453,7 @@ private:
             const DrawnTextRun &run = *page.runs.at(k);
             if (run.rightToLeft || run.hidden || object.font < 0 || object.glyphs.isEmpty())
                 continue;
-            FontNames &font = m_fonts[object.font];
+            GlyphNames &font = m_fonts[object.font];
             if (std::none_of(object.glyphs.cbegin(), object.glyphs.cend(),
                              [&font](const Glyph &glyph) { return font.isUnnamed(glyph.code); }))
                 continue;
@@ -589,84 +475,339 @@ private:
     }
 
     // The page's spans and removals: runs drawn outside the clip taken out,
-    // left-to-right words that read otherwise than typed marked with their
-    // text, and right-to-left runs put in the order they show, each word
-    // marked with its text.
+    // each run's colour given back, right-to-left stretches of lines put in
+    // the order readers read them back in, and left-to-right words that
+    // read otherwise than typed marked with their text.
     ContentEdits marks(const PageText &page) const
     {
         ContentEdits edits;
+        restoreColours(page, edits);
+        const QStringList texts = typedTexts(page);
+        QList<bool> inStretch(page.objects.size(), false);
+        if (std::any_of(page.runs.cbegin(), page.runs.cend(), [](const DrawnTextRun *run) { return run && run->rightToLeft; })) {
+            qsizetype leftToRight = 0;
+            qsizetype rightToLeft = 0;
+            for (const QString &text : texts)
+                ReadingOrder::countLetters(text, leftToRight, rightToLeft);
+            markStretches(page, texts, ReadingOrder::readsLeftToRight(leftToRight, rightToLeft), edits, inStretch);
+        }
         for (qsizetype k = 0; k < page.objects.size(); ++k) {
             const TextObject &object = page.objects.at(k);
-            if (!page.runs.at(k))
+            const DrawnTextRun *run = page.runs.at(k);
+            if (!run || inStretch.at(k) || object.glyphs.isEmpty())
                 continue;
-            const DrawnTextRun &run = *page.runs.at(k);
-            if (run.hidden) {
+            if (run->hidden) {
                 edits.replace(object.begin, object.end, {});
-                continue;
+            } else if (texts.at(k).isEmpty()) {
+                // Its text went with the run before it.
+                edits.insert(object.glyphs.first().begin, span(QString()) + '\n');
+                edits.insert(object.glyphs.last().end, "\nEMC");
+            } else {
+                markLeftToRight(page, object, texts.at(k), edits);
             }
-            const QString text = copiedText(run.text);
-            if (object.glyphs.isEmpty() || text.isEmpty())
-                continue;
-            const QList<QPointF> at = positions(page.content, object.glyphs);
-            // Poppler, and readers like it, take a glyph that starts where the
-            // one before it starts, or left of it, for a copy of it or the
-            // start of another word, and a mark drawn over its letter's end
-            // for one too: a word with such a glyph says what it reads.
-            const double near = 0.1 * (object.size > 0 ? object.size : 1);
-            QList<bool> stacked;
-            for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
-                const QString name = object.font < 0 ? QString() : m_fonts.at(object.font).text(object.glyphs.at(i).code);
-                stacked.append((i > 0 && at.at(i).x() - at.at(i - 1).x() < near) || isMark(name));
-            }
-            const bool anyStacked = std::find(stacked.cbegin(), stacked.cend(), true) != stacked.cend();
-            if (!run.rightToLeft && !anyStacked && readsAsTyped(object, text))
-                continue;
-            const QString typed = spaced(text);
-            // Each glyph's word, split at the spaces the map names (-1 for a
-            // space); a space that takes no room (a joiner or mark drawn as
-            // one) is part of its word and reads as nothing.
-            QList<qsizetype> wordOf;
-            QStringList wordsRead{QString()};
-            QList<bool> wordStacked{false};
-            for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
-                const QString glyphText =
-                    object.font < 0 ? QString() : spaced(m_fonts.at(object.font).text(object.glyphs.at(i).code));
-                if (glyphText == u" " && takesNoRoom(at, i, near, run.rightToLeft, run.text)) {
-                    wordOf.append(wordsRead.size() - 1);
-                } else if (glyphText == u" ") {
-                    wordOf.append(-1);
-                    wordsRead.append(QString());
-                    wordStacked.append(false);
-                } else {
-                    wordOf.append(wordsRead.size() - 1);
-                    wordsRead.last() += glyphText;
-                    wordStacked.last() = wordStacked.last() || stacked.at(i);
-                }
-            }
-            QStringList typedWords = typed.split(u' ');
-            if (!run.rightToLeft && !anyStacked && wordsRead.join(u' ') == typed)
-                continue;
-            // Where the words do not line up, the run is one word.
-            if (typedWords.size() != wordsRead.size()) {
-                typedWords = {typed};
-                wordsRead = {wordsRead.join(u' ')};
-                wordStacked = {anyStacked};
-                wordOf.fill(0);
-            }
-            // The typed words as `text` holds them (spaces kept as typed).
-            QStringList shownWords;
-            for (qsizetype w = 0, from = 0; w < typedWords.size(); from += typedWords.at(w).size() + 1, ++w)
-                shownWords.append(text.sliced(from, typedWords.at(w).size()));
-            QList<bool> marked;
-            for (qsizetype w = 0; w < typedWords.size(); ++w)
-                marked.append(run.rightToLeft || wordStacked.at(w) || wordsRead.at(w) != typedWords.at(w));
-            if (run.rightToLeft)
-                edits.replace(object.glyphs.first().begin, object.glyphs.last().end,
-                              shownRightToLeft(page.content, object.glyphs, at, wordOf, shownWords));
-            else
-                markWords(edits, object.glyphs, wordOf, marked, shownWords);
         }
         return edits;
+    }
+
+    // The text each object copies out as: its run's, without the marks that
+    // only order it. Characters that show nothing (variation selectors, a
+    // flag's tags, joiners) starting a left-to-right run go with the run
+    // before it on its line: they belong to its last character, and drawn
+    // as glyphs of no width they would take the room readers find between
+    // words.
+    static QStringList typedTexts(const PageText &page)
+    {
+        QStringList texts(page.objects.size());
+        qsizetype previous = -1;
+        for (qsizetype k = 0; k < page.objects.size(); ++k) {
+            const DrawnTextRun *run = page.runs.at(k);
+            if (!run || run->hidden)
+                continue;
+            texts[k] = copiedText(run->text);
+            const DrawnTextRun *before = previous >= 0 ? page.runs.at(previous) : nullptr;
+            if (before && !before->rightToLeft && !run->rightToLeft && onOneLine(*before, *run)) {
+                const QList<uint> codes = texts.at(k).toUcs4();
+                const auto shows = std::find_if_not(codes.cbegin(), codes.cend(), showsNothing) - codes.cbegin();
+                texts[previous] += QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), shows);
+                texts[k] = QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()) + shows, codes.size() - shows);
+            }
+            previous = k;
+        }
+        return texts;
+    }
+
+    // Each run is drawn in a colour that carries its number: the colour it
+    // has is given back, to its text and wherever else it was set.
+    static void restoreColours(const PageText &page, ContentEdits &edits)
+    {
+        if (!page.drawn || page.drawn->size() > DrawnTextRecorder::markedRuns)
+            return;
+        for (const ColourLine &line : page.colours) {
+            const qsizetype number = DrawnTextRecorder::markedRun(line.colour);
+            if (number >= page.drawn->size())
+                continue;
+            const QColor &own = page.drawn->at(number).colour;
+            if (!sameColour(line.colour, DrawnTextRecorder::markedColour(own, number)) || sameColour(line.colour, own))
+                continue;
+            const QByteArrayView text(page.content.constData() + line.begin, line.end - line.begin);
+            qsizetype operands = text.size() - 4;
+            for (int i = 0; i < 3; ++i)
+                operands = text.first(operands).lastIndexOf(' ');
+            const QColor rgb = own.toRgb();
+            QByteArray restored = text.first(operands + 1).toByteArray();
+            for (const float component : {rgb.redF(), rgb.greenF(), rgb.blueF()})
+                restored += QByteArray::number(double(component), 'f', 6) + ' ';
+            edits.replace(line.begin, line.end, restored + text.last(3).toByteArray());
+        }
+    }
+
+    // Poppler, and readers like it, take a glyph that starts where the one
+    // before it starts, or left of it, for a copy of it or the start of
+    // another word, and a mark drawn over its letter's end for one too: a
+    // word with such a glyph says what it reads.
+    QList<bool> stackedGlyphs(const TextObject &object, const QList<QPointF> &at) const
+    {
+        const double near = 0.1 * (object.size > 0 ? object.size : 1);
+        QList<bool> stacked;
+        stacked.reserve(object.glyphs.size());
+        for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
+            stacked.append((i > 0 && at.at(i).x() - at.at(i - 1).x() < near)
+                           || (object.font >= 0 && isMark(m_fonts.at(object.font).text(object.glyphs.at(i).code))));
+        }
+        return stacked;
+    }
+
+    Words words(const TextObject &object, const QList<QPointF> &at, const QList<bool> &stacked, bool rightToLeft,
+                const QString &text) const
+    {
+        Words words;
+        const double near = 0.1 * (object.size > 0 ? object.size : 1);
+        words.read = QStringList{QString()};
+        words.stacked = {false};
+        for (qsizetype i = 0; i < object.glyphs.size(); ++i) {
+            static const QString none;
+            const QString &name = object.font < 0 ? none : m_fonts.at(object.font).text(object.glyphs.at(i).code);
+            const bool space = name.size() == 1 && name.front().isSpace();
+            const bool noRoom = space && takesNoRoom(at, i, near, rightToLeft, text);
+            words.noRoom.append(noRoom);
+            if (noRoom) {
+                words.wordOf.append(words.read.size() - 1);
+            } else if (space) {
+                words.wordOf.append(-1);
+                words.read.append(QString());
+                words.stacked.append(false);
+            } else {
+                words.wordOf.append(words.read.size() - 1);
+                words.read.last() += spaced(name);
+                words.stacked.last() = words.stacked.last() || stacked.at(i);
+            }
+            words.anyStacked = words.anyStacked || stacked.at(i);
+        }
+        const QString typed = spaced(text);
+        words.typed = typed.split(u' ');
+        if (words.typed.size() != words.read.size()) {
+            words.typed = {typed};
+            words.read = {words.read.join(u' ')};
+            words.stacked = {words.anyStacked};
+            words.wordOf.fill(0);
+        }
+        for (qsizetype w = 0, from = 0; w < words.typed.size(); from += words.typed.at(w).size() + 1, ++w)
+            words.shown.append(text.sliced(from, words.typed.at(w).size()));
+        return words;
+    }
+
+    // A left-to-right run: where its glyphs, as the map names them, give
+    // other text than it holds, or stack, each word that does is marked with
+    // its own text.
+    void markLeftToRight(const PageText &page, const TextObject &object, const QString &text, ContentEdits &edits) const
+    {
+        const QList<QPointF> at = positions(page.content, object.glyphs);
+        const QList<bool> stacked = stackedGlyphs(object, at);
+        const bool anyStacked = std::find(stacked.cbegin(), stacked.cend(), true) != stacked.cend();
+        if (!anyStacked && readsAsTyped(object, text))
+            return;
+        const Words layout = words(object, at, stacked, false, text);
+        if (!anyStacked && layout.read.join(u' ') == spaced(text))
+            return;
+        QList<bool> marked;
+        for (qsizetype w = 0; w < layout.typed.size(); ++w)
+            marked.append(layout.stacked.at(w) || layout.read.at(w) != layout.typed.at(w));
+        markWords(edits, object.glyphs, layout, marked, layout.shown);
+    }
+
+    // Whether two runs drawn one after the other stand on one line: fonts
+    // of other scripts, and a list's number, sit a little off its baseline.
+    static bool onOneLine(const DrawnTextRun &a, const DrawnTextRun &b)
+    {
+        return std::abs(a.origin.y() - b.origin.y()) <= 0.3 * std::min(a.height, b.height);
+    }
+
+    enum class Kind { rightToLeft, number, neutral, leftToRight };
+
+    // How a run stands in a right-to-left stretch: a number shown left to
+    // right among right-to-left runs, or at their edge, is one of them, and
+    // so is a picture of signs between them (an emoji). Signs Qt draws left
+    // to right beside right-to-left text stand outside it: its paragraph
+    // reads left to right, and a bracket paired with one outside stays there.
+    static Kind kindOf(const DrawnTextRun &run, const QString &text)
+    {
+        if (run.rightToLeft)
+            return Kind::rightToLeft;
+        qsizetype leftToRight = 0;
+        qsizetype rightToLeft = 0;
+        ReadingOrder::countLetters(text, leftToRight, rightToLeft);
+        if (leftToRight > 0 || rightToLeft > 0)
+            return Kind::leftToRight;
+        const QList<uint> codes = text.toUcs4();
+        if (std::any_of(codes.cbegin(), codes.cend(),
+                        [](uint c) { return QChar::direction(c) == QChar::DirEN || QChar::direction(c) == QChar::DirAN; }))
+            return Kind::number;
+        return run.standIn ? Kind::neutral : Kind::leftToRight;
+    }
+
+    // The right-to-left stretches of the page's lines (runs drawn one after
+    // another on one baseline, taken left to right), each run's words marked
+    // with the text that makes readers put the stretch in the order it
+    // reads (ReadingOrder::placeTexts).
+    void markStretches(const PageText &page, const QStringList &texts, bool leftToRightPage, ContentEdits &edits,
+                       QList<bool> &inStretch) const
+    {
+        QList<qsizetype> line;
+        const auto kind = [&](qsizetype at) { return kindOf(*page.runs.at(line.at(at)), texts.at(line.at(at))); };
+        const auto lineEnds = [&] {
+            if (std::none_of(line.cbegin(), line.cend(), [&](qsizetype k) { return page.runs.at(k)->rightToLeft; })) {
+                line.clear();
+                return;
+            }
+            std::stable_sort(line.begin(), line.end(),
+                             [&](qsizetype a, qsizetype b) { return page.runs.at(a)->origin.x() < page.runs.at(b)->origin.x(); });
+            // A sign shown right to left beside left-to-right words, and no
+            // right-to-left letter about it: the paragraph reads right to
+            // left, and the whole line is one stretch.
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (!page.runs.at(line.at(i))->rightToLeft || holdsRightToLeftLetter(texts.at(line.at(i))))
+                    continue;
+                if ((i > 0 && kind(i - 1) == Kind::leftToRight) || (i + 1 < line.size() && kind(i + 1) == Kind::leftToRight)) {
+                    markStretch(page, texts, line, leftToRightPage, {true, true}, edits, inStretch);
+                    line.clear();
+                    return;
+                }
+            }
+            for (qsizetype first = 0; first < line.size();) {
+                qsizetype last = first;
+                while (last < line.size() && kind(last) != Kind::leftToRight)
+                    ++last;
+                // Neutral signs at a stretch's edge are the left-to-right text's beside it.
+                qsizetype from = first;
+                qsizetype to = last;
+                while (from < to && kind(from) == Kind::neutral)
+                    ++from;
+                while (to > from && kind(to - 1) == Kind::neutral)
+                    --to;
+                const bool rightToLeft = std::any_of(line.cbegin() + from, line.cbegin() + to, [&](qsizetype k) {
+                    return page.runs.at(k)->rightToLeft;
+                });
+                if (rightToLeft)
+                    markStretch(page, texts, line.mid(from, to - from), leftToRightPage, {from == 0, to == line.size()},
+                                edits, inStretch);
+                first = std::max(last, first + 1);
+            }
+            line.clear();
+        };
+        for (qsizetype k = 0; k < page.objects.size(); ++k) {
+            const DrawnTextRun *run = page.runs.at(k);
+            if (!run || run->hidden || page.objects.at(k).glyphs.isEmpty() || texts.at(k).isEmpty())
+                continue;
+            if (!line.isEmpty() && !onOneLine(*page.runs.at(line.last()), *run))
+                lineEnds();
+            line.append(k);
+        }
+        lineEnds();
+    }
+
+    // Which ends of a stretch are its line's.
+    struct LineEnds {
+        bool left;
+        bool right;
+    };
+
+    // One stretch: its objects, left to right, each word marked with its
+    // place's text. Where that leaves a place without text inside the line
+    // (readers would find a gap there and part the line), one span over the
+    // whole stretch holds its text, when its objects were drawn left to right.
+    void markStretch(const PageText &page, const QStringList &texts, const QList<qsizetype> &stretch,
+                     bool leftToRightPage, LineEnds lineEnds, ContentEdits &edits, QList<bool> &inStretch) const
+    {
+        QList<ReadingOrder::Run> runs;
+        QList<Words> layouts;
+        for (qsizetype i = 0; i < stretch.size(); ++i) {
+            const TextObject &object = page.objects.at(stretch.at(i));
+            const DrawnTextRun &run = *page.runs.at(stretch.at(i));
+            const QList<QPointF> at = positions(page.content, object.glyphs);
+            layouts.append(words(object, at, stackedGlyphs(object, at), run.rightToLeft, texts.at(stretch.at(i))));
+            const Words &layout = layouts.last();
+            // Its words with glyphs, in the order they show: drawn from the
+            // right where the run reads right to left.
+            QList<bool> drawn(layout.typed.size(), false);
+            for (const qsizetype word : layout.wordOf) {
+                if (word >= 0)
+                    drawn[word] = true;
+            }
+            ReadingOrder::Run entry;
+            entry.text = layout.typed.join(u' ');
+            entry.rightToLeft = run.rightToLeft;
+            entry.places = int(std::count(drawn.cbegin(), drawn.cend(), true));
+            entry.placeOfWord = QList<int>(layout.typed.size(), -1);
+            for (qsizetype w = 0, shown = 0; w < layout.typed.size(); ++w) {
+                if (drawn.at(w))
+                    entry.placeOfWord[w] = run.rightToLeft ? entry.places - 1 - int(shown++) : int(shown++);
+            }
+            // Readers part words a tenth of their size apart.
+            if (i > 0) {
+                const DrawnTextRun &left = *page.runs.at(stretch.at(i - 1));
+                const double gap = run.origin.x() - (left.origin.x() + left.width);
+                entry.apart = gap > 0.1 * std::max(left.height, run.height);
+            }
+            runs.append(entry);
+        }
+        const QList<QStringList> placeTexts = ReadingOrder::placeTexts(runs, leftToRightPage);
+        QList<bool> given;
+        for (const QStringList &run : placeTexts) {
+            for (const QString &text : run)
+                given.append(!text.isEmpty());
+        }
+        const auto first = std::find(given.cbegin(), given.cend(), true);
+        const auto last = std::find(given.crbegin(), given.crend(), true).base();
+        const bool gap = first == given.cend() || std::find(first, last, false) != last
+            || (first != given.cbegin() && !lineEnds.left) || (last != given.cend() && !lineEnds.right);
+        const bool whole = gap && std::is_sorted(stretch.cbegin(), stretch.cend());
+        for (qsizetype i = 0; i < stretch.size(); ++i) {
+            const TextObject &object = page.objects.at(stretch.at(i));
+            Words layout = layouts.at(i);
+            QStringList wordTexts;
+            if (whole) {
+                layout.wordOf.fill(-1);
+            } else {
+                for (qsizetype w = 0; w < layout.typed.size(); ++w) {
+                    const int place = runs.at(i).placeOfWord.at(w);
+                    wordTexts.append(place >= 0 ? placeTexts.at(i).at(place) : QString());
+                }
+            }
+            if (runs.at(i).rightToLeft) {
+                const QList<QPointF> at = positions(page.content, object.glyphs);
+                edits.replace(object.glyphs.first().begin, object.glyphs.last().end,
+                              shownRightToLeft(page.content, object.glyphs, at, layout.wordOf, wordTexts));
+            } else if (!whole) {
+                markWords(edits, object.glyphs, layout, QList<bool>(wordTexts.size(), true), wordTexts);
+            }
+            inStretch[stretch.at(i)] = true;
+        }
+        if (whole) {
+            // Readers place a span's text by the state its end is read in:
+            // it ends in the last object's, its font still set.
+            edits.insert(page.objects.at(stretch.first()).begin, span(ReadingOrder::stretchText(runs, leftToRightPage)) + '\n');
+            edits.insert(page.objects.at(stretch.last()).end, "EMC\n");
+        }
     }
 
     // Whether the object's glyphs, named as the map names them, give the
@@ -675,7 +816,7 @@ private:
     {
         if (object.font < 0)
             return false;
-        const FontNames &font = m_fonts.at(object.font);
+        const GlyphNames &font = m_fonts.at(object.font);
         qsizetype at = 0;
         for (const Glyph &glyph : object.glyphs) {
             for (const QChar c : font.text(glyph.code)) {
@@ -687,124 +828,47 @@ private:
         return at == typed.size();
     }
 
-    // Whether `object` may have been drawn for `run`: a stand-in is one
-    // missing glyph; else the glyphs the map names as letters are mostly
-    // letters the run holds, and a run without letters has glyphs that name
-    // none, not many more glyphs than characters.
-    bool fits(const TextObject &object, const DrawnTextRun &run) const
-    {
-        if (run.standIn)
-            return object.glyphs.size() == 1 && object.glyphs.first().code == 0;
-        if (object.glyphs.isEmpty() || object.glyphs.size() > 2 * run.text.size() + 2)
-            return false;
-        QString letters = spaced(copiedText(run.text));
-        letters.remove(u' ');
-        if (object.font < 0)
-            return true;
-        const FontNames &font = m_fonts.at(object.font);
-        int named = 0;
-        int found = 0;
-        bool unknown = false;
-        for (const Glyph &glyph : object.glyphs) {
-            const QString &text = font.text(glyph.code);
-            if (text.size() == 1 && text.front().isSpace())
-                continue;
-            // The missing glyph is drawn for anything.
-            if (glyph.code == 0 || font.isUnnamed(glyph.code) || text.isEmpty()) {
-                unknown = true;
-                continue;
-            }
-            ++named;
-            // Right to left, a ligature's letters are named in the order they show.
-            found += letters.contains(text) || (run.rightToLeft && letters.contains(reversed(text)));
-        }
-        if (letters.isEmpty())
-            return named == 0 && !unknown;
-        return named > 0 ? 2 * found >= named : unknown;
-    }
-
-    // The run each of a page's objects was drawn for. They come in the same
-    // order, one for one, unless a run put no text object on the page or an
-    // object has no run; where the two part, the nearest pair that fits again
-    // (with the pair after it) lines them up, and an object that none fits
-    // is left as Qt wrote it: an odd run costs its own words, not the page's.
-    QList<const DrawnTextRun *> pairedRuns(const QList<TextObject> &objects, const QList<DrawnTextRun> *runs) const
-    {
-        QList<const DrawnTextRun *> paired(objects.size(), nullptr);
-        if (!runs)
-            return paired;
-        const qsizetype runCount = runs->size();
-        const auto fitsAt = [&](qsizetype object, qsizetype run) {
-            return object < objects.size() && run < runCount && fits(objects.at(object), runs->at(run));
-        };
-        const auto linesUp = [&](qsizetype object, qsizetype run) {
-            return fitsAt(object, run)
-                && (object + 1 >= objects.size() || run + 1 >= runCount || fitsAt(object + 1, run + 1));
-        };
-        constexpr qsizetype farthest = 8;
-        qsizetype object = 0;
-        qsizetype run = 0;
-        while (object < objects.size() && run < runCount) {
-            if (!fitsAt(object, run)) {
-                bool found = false;
-                for (qsizetype skip = 1; skip <= farthest && !found; ++skip) {
-                    for (qsizetype runsSkipped = skip; runsSkipped >= 0 && !found; --runsSkipped) {
-                        if (linesUp(object + skip - runsSkipped, run + runsSkipped)) {
-                            object += skip - runsSkipped;
-                            run += runsSkipped;
-                            found = true;
-                        }
-                    }
-                }
-                if (!found) {
-                    ++object;
-                    ++run;
-                    continue;
-                }
-            }
-            paired[object] = &runs->at(run);
-            ++object;
-            ++run;
-        }
-        return paired;
-    }
-
     static QByteArray span(const QString &text)
     {
         return "/Span << /ActualText <FEFF" + toUtf16Hex(text) + "> >> BDC";
     }
 
-    static void markWords(ContentEdits &edits, const QList<Glyph> &glyphs, const QList<qsizetype> &wordOf,
+    // Each marked word's glyphs in a span of its text; spaces of no room at
+    // a word's end are left out, as readers take a span to end where its
+    // last glyph's width does.
+    static void markWords(ContentEdits &edits, const QList<Glyph> &glyphs, const Words &layout,
                           const QList<bool> &marked, const QStringList &words)
     {
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const qsizetype word = wordOf.at(i);
-            if (word < 0 || !marked.at(word))
-                continue;
-            if (i == 0 || wordOf.at(i - 1) != word)
+        for (qsizetype i = 0; i < glyphs.size();) {
+            const qsizetype word = layout.wordOf.at(i);
+            qsizetype end = i + 1;
+            while (end < glyphs.size() && layout.wordOf.at(end) == word)
+                ++end;
+            if (word >= 0 && marked.at(word)) {
+                qsizetype last = end - 1;
+                while (last > i && layout.noRoom.at(last))
+                    --last;
                 edits.insert(glyphs.at(i).begin, span(words.at(word)) + '\n');
-            if (i + 1 == glyphs.size() || wordOf.at(i + 1) != word)
-                edits.insert(glyphs.at(i).end, "\nEMC");
+                edits.insert(glyphs.at(last).end, "\nEMC");
+            }
+            i = end;
         }
     }
 
     // A right-to-left run's glyph lines again, in the order they show (Qt
     // draws them from the right, and a reader taking them so finds each
     // letter a word of its own and each mark another), every word marked
-    // with its text turned around: readers turn right-to-left text around
-    // themselves, marked text too. Each move is counted from where the one
-    // before ends.
+    // with its text. Each move is counted from where the one before ends.
     static QByteArray shownRightToLeft(const QByteArray &content, const QList<Glyph> &glyphs,
                                        const QList<QPointF> &positions, const QList<qsizetype> &wordOf,
                                        const QStringList &words)
     {
-        const auto leftmost = std::find_if(wordOf.crbegin(), wordOf.crend(), [](qsizetype word) { return word >= 0; });
         QByteArray lines;
         QPointF written;
         for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
             const qsizetype word = wordOf.at(i);
             if (word >= 0 && (i + 1 == glyphs.size() || wordOf.at(i + 1) != word))
-                lines += span(readerOrder(words.at(word), word == *leftmost)) + '\n';
+                lines += span(words.at(word)) + '\n';
             const QByteArray x = QByteArray::number(positions.at(i).x() - written.x(), 'f', 6);
             const QByteArray y = QByteArray::number(positions.at(i).y() - written.y(), 'f', 6);
             written += QPointF(x.toDouble(), y.toDouble());
@@ -820,7 +884,7 @@ private:
 
     QpdfMemoryDocument &m_document;
     qpdf_data m_data;
-    QList<FontNames> m_fonts;
+    QList<GlyphNames> m_fonts;
     QList<qpdf_oh> m_maps;
     QHash<int, int> m_fontOfObject;
 };

@@ -52,9 +52,9 @@ public:
     // The note's PDF with its annotations saved into it, written with their ids.
     virtual Result<QByteArray> annotatedData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                              EncryptedPDF encrypted) const = 0;
-    // The PDF Qt wrote while `drawn` was painted, its text copying out as the
-    // runs hold it (PDFTextLayer) and its photos each its own JPEG file
-    // (PDFJpegPassThrough); input that cannot be read or rewritten comes
-    // back unchanged.
+    // The PDF Qt wrote while its pages were painted through `drawn`, its text
+    // copying out as the runs hold it (PDFTextLayer) and its photos each its
+    // own JPEG file (PDFJpegPassThrough); input that cannot be read or
+    // rewritten comes back unchanged.
     virtual QByteArray finishedPDF(const QByteArray &pdf, const DrawnTextRecorder &drawn) const = 0;
 };

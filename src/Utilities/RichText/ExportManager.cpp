@@ -195,7 +195,15 @@ void colourUncolouredRuns(QTextDocument &document, const QColor &color)
 bool isEmojiCodePoint(char32_t c)
 {
     return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
-        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x200D || c == 0x20E3;
+        || (c >= 0x2B00 && c <= 0x2BFF);
+}
+
+// Characters that belong to the emoji before them: a variation selector, a
+// joiner, a keycap, a skin tone, the tags naming a region's flag.
+bool extendsEmoji(char32_t c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF)
+        || (c >= 0xE0020 && c <= 0xE007F);
 }
 
 // A cluster drawn in the run's font (with its fallbacks: the colour emoji
@@ -335,9 +343,8 @@ void drawAsPictures(QTextDocument &document)
                 }
                 const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
                 const bool endsFlag = regional && follows && ranges.last().halfFlag;
-                const bool joins =
-                    endsFlag || c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
-                if (!isEmojiCodePoint(c) || (!joins && font.supportsCharacter(c)))
+                const bool joins = endsFlag || extendsEmoji(c);
+                if (!joins && (!isEmojiCodePoint(c) || font.supportsCharacter(c)))
                     continue;
                 if (follows && !ranges.last().undrawable && (joins || ranges.last().joined)) {
                     ranges.last().end = end;
@@ -440,6 +447,36 @@ void keepShapedGlyphs(QTextDocument &document)
             kept += block.length();
         }
     });
+}
+
+// Qt writes the number of an item of a right-to-left list as its suffix,
+// number and prefix (QTextList::itemText), which shows as the number and
+// its suffix and reads, as it shows, the other way round: ".1". Given
+// prefix, number and suffix between left-to-right marks, it shows the same
+// and reads as the list numbers it. A list with items of both directions
+// keeps its numbers.
+void numberRightToLeftLists(QTextDocument &document)
+{
+    QList<QTextList *> lists;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextList *list = block.textList(); list && list->item(0) == block)
+            lists.append(list);
+    }
+    for (QTextList *list : std::as_const(lists)) {
+        QTextListFormat format = list->format();
+        const bool numbered = format.style() <= QTextListFormat::ListDecimal && format.style() >= QTextListFormat::ListUpperRoman;
+        bool rightToLeft = numbered;
+        for (int i = 0; i < list->count() && rightToLeft; ++i)
+            rightToLeft = list->item(i).textDirection() == Qt::RightToLeft;
+        if (!rightToLeft)
+            continue;
+        const QString prefix = format.numberPrefix();
+        const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral(".");
+        const QChar mark(0x200E);
+        format.setNumberPrefix(suffix + mark);
+        format.setNumberSuffix(mark + prefix);
+        list->setFormat(format);
+    }
 }
 
 // Text put in at a cursor merges its first paragraph into the cursor's,
@@ -585,8 +622,7 @@ namespace {
 // Shares of a whole export, as a long note's time goes.
 constexpr ExportProgress::Step readingStep{0, 0.1};
 constexpr ExportProgress::Step layoutStep{0.1, 0.4};
-constexpr ExportProgress::Step drawingStep{0.4, 0.75};
-constexpr ExportProgress::Step recordingStep{0.75, 0.85};
+constexpr ExportProgress::Step drawingStep{0.4, 0.85};
 // Printing draws once, on the printer.
 constexpr ExportProgress::Step printingStep{0.4, 1};
 
@@ -689,6 +725,7 @@ PrintablePage printablePage(const NoteRecord &note, const PageStyle &style, Expo
         insertHeaderFooter(cursor, *style.footer, style);
     }
     drawAsPictures(document);
+    numberRightToLeftLists(document);
     if (cancelled(progress))
         return page;
     if (progress)
@@ -805,33 +842,30 @@ Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &star
     const auto pageSize = [&](qsizetype i) { return QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch); };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Quillstead"));
+    writer.setPageSize(pageSize(0));
+    // Painted once, through a recorder that learns what text each run of
+    // glyphs stands for and which file each picture shows.
+    DrawnTextRecorder recorder(&writer);
     {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Quillstead"));
-        writer.setPageSize(pageSize(0));
-        QPainter painter(&writer);
+        QPainter painter(&recorder);
         paintPages(
             painter, page, starts, sizeOf,
             [&](qsizetype i) {
                 writer.setPageSize(pageSize(i));
                 writer.newPage();
+                recorder.startPage();
             },
             1, progress, drawingStep);
-    }
-    // The same pages again, to learn what text each run of glyphs stands
-    // for and which file each picture shows.
-    DrawnTextRecorder recorder;
-    {
-        QPainter painter(&recorder);
-        paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); }, 1, progress, recordingStep);
     }
     if (cancelled(progress))
         return Error{QStringLiteral("The export was cancelled.")};
     QByteArray finished = engine.finishedPDF(buffer.data(), recorder);
     if (progress)
-        progress->report({recordingStep.to, 1}, 1, 1);
+        progress->report({drawingStep.to, 1}, 1, 1);
     return finished;
 }
 

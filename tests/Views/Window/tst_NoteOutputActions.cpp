@@ -17,6 +17,7 @@
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
@@ -39,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -50,6 +52,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 #include <QUrlQuery>
@@ -83,11 +87,18 @@ QString commandOutput(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Text as a reader compares it: no direction marks, one space between words.
-QString comparable(QString text)
+QString withoutMarks(QString text)
 {
     static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
-    return text.remove(marks).simplified();
+    return text.remove(marks);
+}
+
+// Text as a reader compares it: direction marks and white space aside
+// (readers space ideographs as they see fit), composed.
+QString comparable(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return withoutMarks(text).remove(space).normalized(QString::NormalizationForm_C);
 }
 
 // A picture of `size` with a black line one pixel wide every third column.
@@ -159,6 +170,25 @@ QString reversedText(const QString &text)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
 }
 
+// A look-alike of other characters: a CJK radical or compatibility
+// ideograph, a presentation form.
+bool isLookAlike(uint c)
+{
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFB00 && c <= 0xFDFF)
+        || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+}
+
+// The look-alikes in a text.
+QSet<uint> lookAlikes(const QString &text)
+{
+    QSet<uint> found;
+    for (const uint c : text.toUcs4()) {
+        if (isLookAlike(c))
+            found.insert(c);
+    }
+    return found;
+}
+
 // The characters the PDF's fonts name glyphs by that are look-alikes of
 // others: CJK radicals, compatibility ideographs, presentation forms.
 QStringList lookAlikeNames(const QString &path)
@@ -181,11 +211,8 @@ QStringList lookAlikeNames(const QString &path)
             QString name;
             for (qsizetype i = 0; i + 4 <= target.size(); i += 4)
                 name.append(QChar(char16_t(target.mid(i, 4).toUInt(nullptr, 16))));
-            for (const uint c : name.toUcs4()) {
-                if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFB00 && c <= 0xFDFF)
-                    || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F))
-                    names.append(name);
-            }
+            if (!lookAlikes(name).isEmpty())
+                names.append(name);
         }
     }
     return names;
@@ -222,18 +249,45 @@ struct ManyScriptsNote {
             {u"Chinese"_qs, {u"参见长期发展规划，详见附件。"_qs}},
             {u"Korean"_qs, {u"한국어 문장입니다."_qs}},
             {u"Emoji"_qs, {u"Emoji: 😀 🚀 👨‍👩‍👧 ☕ 🇩🇪 end"_qs}},
+            // Runs that draw the same glyphs for other text, one line after another.
+            {u"Look-alikes"_qs,
+             {u"Radicals ⻑ ⼀ beside 長 一"_qs, u"Compatibility 﨑 beside 崎, 𠮟 beside 叱"_qs, u"Ideographs 尢 幺 長 兀 艹 辶"_qs}},
+            {u"Flags"_qs, {u"Flags 🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F and "
+                           u"🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F end"_qs}},
+            {u"Selectors"_qs, {u"Text style ❤\uFE0E ✈\uFE0E ☺\uFE0E, variant 葛\U000E0100 end"_qs}},
+            // Mirrored brackets and final signs of right-to-left lines.
+            {u"Bidi signs"_qs, {u"(مرحبا) بالعالم:"_qs, u"«عمق» (رنگ)."_qs, u"(שלום) עולם:"_qs}},
+            // Right-to-left words inside left-to-right lines.
+            {u"Bidi words"_qs, {u"English / العربية / עברית"_qs, u"Words (نامعلوم) inside"_qs}},
         };
         return lines;
+    }
+
+    // Paragraphs as a file imported from another program holds them: each
+    // with its direction set, left to right.
+    static std::unique_ptr<QTextDocument> importedParagraphs(const QStringList &lines)
+    {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n";
+        for (const QString &line : lines) {
+            rtf += "\\pard\\plain\\ltrpar\\f0\\fs26 ";
+            for (const QChar c : line)
+                rtf += c.unicode() < 128 ? QByteArray(1, char(c.unicode())) : "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+            rtf += "\\par\n";
+        }
+        return RtfDocumentReader::read(rtf + '}');
     }
 
     explicit ManyScriptsNote(int rounds)
     {
         QTextCursor cursor(text.get());
         bool first = true;
-        const auto paragraph = [&](const QString &script, const QString &line) {
+        const auto block = [&] {
             if (!first)
-                cursor.insertBlock();
+                cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
             first = false;
+        };
+        const auto paragraph = [&](const QString &script, const QString &line) {
+            block();
             cursor.insertText(line);
             paragraphs.append({script, line});
         };
@@ -251,6 +305,44 @@ struct ManyScriptsNote {
                 paragraphs.append({u"Table"_qs, cells.at(0) + u" "_qs + cells.at(1)});
                 paragraphs.append({u"Table"_qs, cells.at(2) + u" "_qs + cells.at(3)});
                 cursor.movePosition(QTextCursor::End);
+                const QStringList imported = {u"Imported from a file:"_qs, u"(نامعلوم)"_qs, u"«عمق» رنگ."_qs,
+                                              u"English / العربية / עברית"_qs, u"Words (נסתר) inside"_qs};
+                block();
+                cursor.insertFragment(QTextDocumentFragment(importedParagraphs(imported).get()));
+                for (const QString &line : imported)
+                    paragraphs.append({u"Imported"_qs, line});
+                // Paragraphs pasted as HTML into the editor, which leaves them
+                // reading left to right.
+                const QStringList pasted = {u"Pasted from a page:"_qs, u"(مرحبا) بالعالم:"_qs, u"«عمق» (رنگ)."_qs,
+                                            u"(שלום) עולם:"_qs, u"English / العربية / עברית"_qs};
+                QMimeData html;
+                html.setHtml(u"<p>"_qs + pasted.join(u"</p><p>"_qs) + u"</p>"_qs);
+                const std::unique_ptr<QTextDocument> page = PasteboardRichText::readHtml(&html);
+                for (QTextBlock paragraph = page->begin(); paragraph.isValid(); paragraph = paragraph.next()) {
+                    QTextBlockFormat leftToRight = paragraph.blockFormat();
+                    leftToRight.setLayoutDirection(Qt::LeftToRight);
+                    QTextCursor(paragraph).setBlockFormat(leftToRight);
+                }
+                block();
+                cursor.insertFragment(QTextDocumentFragment(page.get()));
+                for (const QString &line : pasted)
+                    paragraphs.append({u"Pasted"_qs, line});
+                // A right-to-left list, numbered.
+                block();
+                cursor.insertList(QTextListFormat::ListDecimal);
+                cursor.insertText(u"البند الأول"_qs);
+                cursor.insertBlock();
+                cursor.insertText(u"البند الثاني"_qs);
+                paragraphs.append({u"Numbered list"_qs, u"1. البند الأول"_qs});
+                paragraphs.append({u"Numbered list"_qs, u"2. البند الثاني"_qs});
+                // A soft hyphen in a run of its own, which puts no text on the page.
+                block();
+                cursor.insertText(u"co"_qs);
+                QTextCharFormat bold;
+                bold.setFontWeight(QFont::Bold);
+                cursor.insertText(QString(QChar::SoftHyphen), bold);
+                cursor.insertText(u"operate, in one word"_qs, QTextCharFormat());
+                paragraphs.append({u"Run without text"_qs, u"cooperate, in one word"_qs});
             } else if (round == 1) {
                 cursor.insertBlock();
                 const auto picture = std::make_shared<QuillNoteImageAttachment>(finelyLinedPNG(QSize(120, 80)), QSizeF(120, 80));
@@ -652,8 +744,10 @@ private slots:
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
             QVERIFY(pdf);
             QStringList words;
-            for (const auto &box : pdf->page(0)->textList())
-                words.append(box->text().isRightToLeft() ? reversedText(box->text()) : box->text());
+            for (const auto &box : pdf->page(0)->textList()) {
+                const QString word = withoutMarks(box->text());
+                words.append(word.isRightToLeft() ? reversedText(word) : word);
+            }
             QCOMPARE(words, QStringList{fixture.plan.title} + typedWords);
             for (const QString &stop : stops) {
                 const QStringList parts = stop.split(u' ');
@@ -693,7 +787,8 @@ private slots:
         QTest::addColumn<QString>("script");
         for (const auto &sample : ManyScriptsNote::samples())
             QTest::newRow(qPrintable(sample.first)) << sample.first;
-        QTest::newRow("Table") << u"Table"_qs;
+        for (const char *script : {"Table", "Imported", "Pasted", "Numbered list", "Run without text"})
+            QTest::newRow(script) << QString::fromLatin1(script);
     }
     void manyScriptsCopyOutLineByLine()
     {
@@ -731,12 +826,11 @@ private slots:
                     viewLines.append(line);
             }
             QCOMPARE(viewLines.size(), output.paragraphs.size());
-            for (const uint c : (lines + viewCopy).toUcs4()) {
-                const bool lookAlike = (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xF900 && c <= 0xFAFF)
-                    || (c >= 0xFB00 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2F800 && c <= 0x2FA1F);
-                QVERIFY2(!lookAlike, qPrintable(u"U+"_qs + QString::number(c, 16)));
-            }
-            QCOMPARE(lookAlikeNames(path), QStringList());
+            const QSet<uint> held = lookAlikes(output.paragraphs.join(u' '));
+            for (const uint c : lookAlikes(lines + viewCopy))
+                QVERIFY2(held.contains(c), qPrintable(u"U+"_qs + QString::number(c, 16)));
+            for (const QString &name : lookAlikeNames(path))
+                QVERIFY2(held.contains(lookAlikes(name)), qPrintable(name));
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
             QVERIFY(pdf);
             const bool printed = path.endsWith(u"printed.pdf"_qs);
@@ -904,7 +998,7 @@ private slots:
 
             const QString text = comparable(commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs}));
             for (const QString &words : {u"A sign"_qs, u"Before the photo"_qs, u"after it,"_qs, u"the trip."_qs})
-                QVERIFY2(text.contains(words), qPrintable(text));
+                QVERIFY2(text.contains(comparable(words)), qPrintable(text));
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
             QVERIFY(pdf);
             QSet<QString> links;

@@ -1,6 +1,7 @@
 #include "PdfTextSelection.h"
 
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/ReadingOrder.h"
 
 #include <poppler-qt6.h>
 
@@ -9,60 +10,6 @@
 #include <limits>
 #include <memory>
 #include <utility>
-
-namespace {
-
-bool isRightToLeft(char32_t c)
-{
-    const QChar::Direction direction = QChar::direction(c);
-    return direction == QChar::DirR || direction == QChar::DirAL;
-}
-
-// What ends a right-to-left stretch: a left-to-right letter or a digit.
-bool endsRightToLeft(char32_t c)
-{
-    const QChar::Direction direction = QChar::direction(c);
-    return direction == QChar::DirL || direction == QChar::DirEN || direction == QChar::DirAN;
-}
-
-// A line's text as it shows, left to right, in the order it reads, as PDF
-// readers put it: on a left-to-right page each right-to-left stretch (from
-// a right-to-left letter up to the next left-to-right letter or digit)
-// turned around; on a right-to-left page the line turned around but for
-// its left-to-right stretches.
-QString readingOrder(const QString &shown, bool leftToRight)
-{
-    const QList<uint> codes = shown.toUcs4();
-    const qsizetype count = codes.size();
-    QList<uint> read;
-    read.reserve(count);
-    if (leftToRight) {
-        for (qsizetype i = 0; i < count;) {
-            while (i < count && !isRightToLeft(codes.at(i)))
-                read.append(codes.at(i++));
-            qsizetype end = i;
-            while (end < count && !endsRightToLeft(codes.at(end)))
-                ++end;
-            for (qsizetype k = end - 1; k >= i; --k)
-                read.append(codes.at(k));
-            i = end;
-        }
-    } else {
-        for (qsizetype i = count - 1; i >= 0;) {
-            while (i >= 0 && !endsRightToLeft(codes.at(i)))
-                read.append(codes.at(i--));
-            qsizetype start = i;
-            while (start >= 0 && !isRightToLeft(codes.at(start)))
-                --start;
-            for (qsizetype k = start + 1; k <= i; ++k)
-                read.append(codes.at(k));
-            i = start;
-        }
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(read.constData()), read.size());
-}
-
-} // namespace
 
 void PdfTextSelection::setDocument(const AnnotatedPDFDocument *document)
 {
@@ -87,10 +34,7 @@ const QList<PdfTextSelection::Word> &PdfTextSelection::words(int pageIndex)
             qsizetype leftToRight = 0;
             qsizetype rightToLeft = 0;
             for (const std::unique_ptr<Poppler::TextBox> &box : page->textList()) {
-                for (const uint c : box->text().toUcs4()) {
-                    leftToRight += QChar::direction(c) == QChar::DirL;
-                    rightToLeft += isRightToLeft(c);
-                }
+                ReadingOrder::countLetters(box->text(), leftToRight, rightToLeft);
                 const QRectF points = box->boundingBox();
                 const QRectF boundary(points.x() / size.width(), points.y() / size.height(),
                                       points.width() / size.width(), points.height() / size.height());
@@ -104,7 +48,7 @@ const QList<PdfTextSelection::Word> &PdfTextSelection::words(int pageIndex)
                 list.append({boundary, box->text(), box->hasSpaceAfter() || !box->nextWord(), line});
                 previous = boundary;
             }
-            m_rightToLeftPages[pageIndex] = rightToLeft > leftToRight;
+            m_rightToLeftPages[pageIndex] = !ReadingOrder::readsLeftToRight(leftToRight, rightToLeft);
         }
     }
     return *m_words.insert(pageIndex, list);
@@ -156,7 +100,7 @@ void PdfTextSelection::select(int fromPage, const QPointF &fromBoundary, int toP
         for (int i = start; i <= end; ++i) {
             const Word &word = list[i];
             if (word.line != currentLine) {
-                m_text += readingOrder(std::exchange(shown, QString()), leftToRight);
+                m_text += ReadingOrder::readersOrder(std::exchange(shown, QString()), leftToRight);
                 if (currentLine >= 0 && !m_text.isEmpty() && !m_text.endsWith(QLatin1Char('\n')))
                     m_text += QLatin1Char('\n');
                 m_lines.append({page, word.boundary});
@@ -168,7 +112,7 @@ void PdfTextSelection::select(int fromPage, const QPointF &fromBoundary, int toP
             if (word.spaceAfter && i < end && list[i + 1].line == word.line)
                 shown += QLatin1Char(' ');
         }
-        m_text += readingOrder(shown, leftToRight);
+        m_text += ReadingOrder::readersOrder(shown, leftToRight);
         if (page < lastPage && !m_text.isEmpty())
             m_text += QLatin1Char('\n');
     }
