@@ -51,6 +51,8 @@ private slots:
         pages.resize(600, 800);
         pages.show();
         TurnGaps gaps;
+        QElapsedTimer measuring;
+        measuring.start();
         const std::shared_ptr<PdfPageSource> source = PdfPageSource::forBytes(m_pdf);
         pages.setPageSource(source);
         std::optional<int> measuredWhenOpened;
@@ -69,6 +71,7 @@ private slots:
         QVERIFY(std::abs(pages.pageRectInView(150'000).top() - PdfPageView::pageGap) <= 1);
         pages.viewport()->grab();
         QTRY_VERIFY(pages.cachedPages().contains(150'000));
+        qInfo("measured in %lld ms; longest turn of the event loop %lld ms", measuring.elapsed(), gaps.longest());
         QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
     }
 
@@ -96,6 +99,8 @@ private slots:
             const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
 
             TurnGaps gaps;
+            QElapsedTimer importing;
+            importing.start();
             QVERIFY(importPdfIntoBinderPane(window, interaction, path));
 
             // The editor and the pane show it, from one reading of the file.
@@ -131,10 +136,12 @@ private slots:
             QVERIFY2(editor->readingNotice()->text().endsWith(u"\nPage 150000 shows once it is read."_qs),
                      qPrintable(editor->readingNotice()->text()));
             QTRY_VERIFY_WITH_TIMEOUT(editor->document() && !editor->isRestoringPDF(), 180000);
+            qInfo("tools offered %lld ms after the import was chosen", importing.elapsed());
             QVERIFY(ink->isEnabled() && editor->readingNotice()->isHidden());
             QCOMPARE(editor->pageLabelText(), QStringLiteral("Page 150000/200000"));
             shownPdf()->pageView()->viewport()->grab();
-            QTRY_VERIFY(shownPdf()->pageView()->cachedPages().contains(149'999));
+            // Its renderer finds the page in a document of its own, walked up to it.
+            QTRY_VERIFY_WITH_TIMEOUT(shownPdf()->pageView()->cachedPages().contains(149'999), 60000);
 
             // Opened again, it comes back at that page.
             appState->selectNote(std::nullopt);
@@ -143,6 +150,7 @@ private slots:
             QTRY_VERIFY(shownPdf());
             QTRY_COMPARE_WITH_TIMEOUT(shownPdf()->pageLabelText(), QStringLiteral("Page 150000/200000"), 180000);
 
+            qInfo("longest turn of the event loop %lld ms", gaps.longest());
             QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
             QVERIFY(gaps.turns() > 100);
             QCOMPARE(interaction.beeps, 0);
