@@ -159,6 +159,7 @@ private slots:
             closeAllWindows();
         }
         // A quit lets go of every page poppler read without waiting for it.
+        qInfo("closed in %lld ms", closing.elapsed());
         QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
     }
 };
