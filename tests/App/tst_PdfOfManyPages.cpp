@@ -61,7 +61,10 @@ private slots:
             // Laid out with the first page's size for the pages not measured yet.
             pages.goToPage(150'000);
         });
-        QTRY_VERIFY(measuredWhenOpened);
+        // poppler opens the file first: 1-2 s alone on two busy cores. Opened
+        // after all its pages were measured, it would say so below.
+        QTRY_VERIFY_WITH_TIMEOUT(measuredWhenOpened, 30000);
+        qInfo("opened in %lld ms", measuring.elapsed());
         QCOMPARE(*measuredWhenOpened, 1);
         QCOMPARE(pages.pageCount(), manyPages);
         QTRY_VERIFY_WITH_TIMEOUT(source->isMeasured(), 60000);
