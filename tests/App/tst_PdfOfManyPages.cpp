@@ -51,6 +51,8 @@ private slots:
         pages.resize(600, 800);
         pages.show();
         TurnGaps gaps;
+        QElapsedTimer measuring;
+        measuring.start();
         const std::shared_ptr<PdfPageSource> source = PdfPageSource::forBytes(m_pdf);
         pages.setPageSource(source);
         std::optional<int> measuredWhenOpened;
@@ -59,7 +61,10 @@ private slots:
             // Laid out with the first page's size for the pages not measured yet.
             pages.goToPage(150'000);
         });
-        QTRY_VERIFY(measuredWhenOpened);
+        // poppler opens the file first: 1-2 s alone on two busy cores. Opened
+        // after all its pages were measured, it would say so below.
+        QTRY_VERIFY_WITH_TIMEOUT(measuredWhenOpened, 30000);
+        qInfo("opened in %lld ms", measuring.elapsed());
         QCOMPARE(*measuredWhenOpened, 1);
         QCOMPARE(pages.pageCount(), manyPages);
         QTRY_VERIFY_WITH_TIMEOUT(source->isMeasured(), 60000);
@@ -69,6 +74,7 @@ private slots:
         QVERIFY(std::abs(pages.pageRectInView(150'000).top() - PdfPageView::pageGap) <= 1);
         pages.viewport()->grab();
         QTRY_VERIFY(pages.cachedPages().contains(150'000));
+        qInfo("measured in %lld ms; longest turn of the event loop %lld ms", measuring.elapsed(), gaps.longest());
         QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
     }
 
@@ -96,6 +102,8 @@ private slots:
             const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
 
             TurnGaps gaps;
+            QElapsedTimer importing;
+            importing.start();
             QVERIFY(importPdfIntoBinderPane(window, interaction, path));
 
             // The editor and the pane show it, from one reading of the file.
@@ -131,10 +139,12 @@ private slots:
             QVERIFY2(editor->readingNotice()->text().endsWith(u"\nPage 150000 shows once it is read."_qs),
                      qPrintable(editor->readingNotice()->text()));
             QTRY_VERIFY_WITH_TIMEOUT(editor->document() && !editor->isRestoringPDF(), 180000);
+            qInfo("tools offered %lld ms after the import was chosen", importing.elapsed());
             QVERIFY(ink->isEnabled() && editor->readingNotice()->isHidden());
             QCOMPARE(editor->pageLabelText(), QStringLiteral("Page 150000/200000"));
             shownPdf()->pageView()->viewport()->grab();
-            QTRY_VERIFY(shownPdf()->pageView()->cachedPages().contains(149'999));
+            // Its renderer finds the page in a document of its own, walked up to it.
+            QTRY_VERIFY_WITH_TIMEOUT(shownPdf()->pageView()->cachedPages().contains(149'999), 60000);
 
             // Opened again, it comes back at that page.
             appState->selectNote(std::nullopt);
@@ -143,6 +153,7 @@ private slots:
             QTRY_VERIFY(shownPdf());
             QTRY_COMPARE_WITH_TIMEOUT(shownPdf()->pageLabelText(), QStringLiteral("Page 150000/200000"), 180000);
 
+            qInfo("longest turn of the event loop %lld ms", gaps.longest());
             QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
             QVERIFY(gaps.turns() > 100);
             QCOMPARE(interaction.beeps, 0);
@@ -151,6 +162,7 @@ private slots:
             closeAllWindows();
         }
         // A quit lets go of every page poppler read without waiting for it.
+        qInfo("closed in %lld ms", closing.elapsed());
         QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
     }
 };

@@ -3,11 +3,16 @@
 #include "Platform/ApplicationTermination.h"
 #include "Utilities/Process/DetachedWork.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +82,53 @@ private slots:
         QVERIFY(freedOn->load() != QThread::currentThread());
         QCoreApplication::processEvents();
         QVERIFY(!done);
+    }
+
+    // Work nothing waits on takes a tenth of a busy core; work the user waits
+    // on keeps the interface's share, also once threads were lowered for the
+    // other kind. Neither preempts the main thread when woken.
+    void workTheUserWaitsOnKeepsAFairShare()
+    {
+        struct Priority {
+            int nice = 0;
+            int policy = 0;
+        };
+        const auto priorities = [](BackgroundPriority::Wait wait) {
+            constexpr int tasks = 4;
+            QMutex lock;
+            QList<Priority> seen;
+            QSemaphore started;
+            QSemaphore mayFinish;
+            // Held until all have started, so each runs on a thread of its own.
+            for (int i = 0; i < tasks; ++i)
+                DetachedWork::start([&] {
+                    const Priority priority{getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), sched_getscheduler(0)};
+                    {
+                        const QMutexLocker locker(&lock);
+                        seen.append(priority);
+                    }
+                    started.release();
+                    mayFinish.acquire();
+                }, wait);
+            started.acquire(tasks);
+            mayFinish.release(tasks);
+            // Ended before what they use goes.
+            const bool ended = QTest::qWaitFor([] { return DetachedWork::running() == 0; });
+            return ended ? seen : QList<Priority>();
+        };
+        const int interfaceNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        const QList<Priority> unawaited = priorities(BackgroundPriority::Wait::none);
+        QCOMPARE(unawaited.size(), 4);
+        for (const Priority &priority : unawaited) {
+            QVERIFY2(priority.nice >= 10, qPrintable(QString::number(priority.nice)));
+            QCOMPARE(priority.policy, SCHED_BATCH);
+        }
+        const QList<Priority> awaited = priorities(BackgroundPriority::Wait::user);
+        QCOMPARE(awaited.size(), 4);
+        for (const Priority &priority : awaited) {
+            QCOMPARE(priority.nice, interfaceNice);
+            QCOMPARE(priority.policy, SCHED_BATCH);
+        }
     }
 
     void disposeFreesBesideTheMainThread()

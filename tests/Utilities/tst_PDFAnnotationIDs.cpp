@@ -39,6 +39,31 @@ std::unique_ptr<AnnotatedPDFDocument> open(const QByteArray &bytes)
     return AnnotatedPDFDocument::fromData(bytes);
 }
 
+// poppler stamps a cross-reference stream's file identifier with the time of
+// the save: two saves of the same document a second apart differ there alone.
+QByteArray withoutFileIDs(QByteArray pdf)
+{
+    static const QByteArray key("/ID [");
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+        // Its strings are literal, with brackets of any kind in them, or hex.
+        qsizetype end = at + key.size();
+        int depth = 0;
+        for (; end < pdf.size(); ++end) {
+            const char c = pdf.at(end);
+            if (depth > 0 && c == '\\')
+                ++end;
+            else if (c == '(')
+                ++depth;
+            else if (depth > 0 && c == ')')
+                --depth;
+            else if (depth == 0 && c == ']')
+                break;
+        }
+        pdf.replace(at, end + 1 - at, "/ID []");
+    }
+    return pdf;
+}
+
 } // namespace
 
 class PDFAnnotationIDsTest : public QObject {
@@ -142,7 +167,7 @@ private slots:
         const Result<QByteArray> written = PDFAssetStore::dataRepresentation(*document);
         QVERIFY2(written, qPrintable(written.errorMessage()));
         // Appended to what poppler wrote, not written anew.
-        QVERIFY(written->startsWith(popplerBytes(document->poppler())));
+        QVERIFY(withoutFileIDs(*written).startsWith(withoutFileIDs(popplerBytes(document->poppler()))));
         const auto stored = storedAnnotations(*written);
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));
@@ -163,14 +188,14 @@ private slots:
         reopened->poppler().page(0)->annotations().front()->setContents(QStringLiteral("Edited"));
         const Result<QByteArray> edited = PDFAssetStore::dataRepresentation(*reopened);
         QVERIFY(edited);
-        QCOMPARE(*edited, popplerBytes(reopened->poppler()));
+        QCOMPARE(withoutFileIDs(*edited), withoutFileIDs(popplerBytes(reopened->poppler())));
         QCOMPARE(storedAnnotations(*edited).at(0).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));
 
         // One more annotation: only poppler's new revision is looked at.
         addTextAnnotation(reopened->poppler(), 1, QRectF(0.6, 0.6, 0.05, 0.05), QStringLiteral("Added"));
         const Result<QByteArray> added = PDFAssetStore::dataRepresentation(*reopened);
         QVERIFY(added);
-        QVERIFY(added->startsWith(popplerBytes(reopened->poppler())));
+        QVERIFY(withoutFileIDs(*added).startsWith(withoutFileIDs(popplerBytes(reopened->poppler()))));
         const QStringList withAdded = ids(PDFAssetStore::summaries(*open(*added)));
         QCOMPARE(withAdded.size(), 3);
         QCOMPARE(withAdded.mid(0, 2), ensured);
@@ -228,7 +253,7 @@ private slots:
         const QStringList ensured = ids(PDFAssetStore::summaries(*document));
         const Result<QByteArray> written = PDFAssetStore::dataRepresentation(*document);
         QVERIFY2(written, qPrintable(written.errorMessage()));
-        QVERIFY(written->startsWith(popplerBytes(document->poppler())));
+        QVERIFY(withoutFileIDs(*written).startsWith(withoutFileIDs(popplerBytes(document->poppler()))));
         QVERIFY(written->endsWith("%%EOF\n"));
         const auto stored = storedAnnotations(*written);
         QCOMPARE(stored.at(1).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));

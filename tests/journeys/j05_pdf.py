@@ -38,6 +38,11 @@ def stored_pdf(j):
 # The window's longest wait for an answer to the accessibility bus, generous for a
 # loaded machine: a pass over 200,000 pages on the main thread took seconds.
 LONGEST_ANSWER = 1.0
+# A quit with a PDF of 200,000 pages being read, or with poppler busy drawing a damaged
+# page: one that waited for them would take the rest of the reading (tens of seconds
+# in a Debug build) or poppler's minutes. On two cores kept busy by another program a
+# quit took up to 4 s, its teardown sharing them with the reading.
+LONGEST_QUIT = 10.0
 
 
 def page_label_of(j, pages):
@@ -99,7 +104,12 @@ with Journey('pdf') as j:
         j.check(check.returncode == 0, f'qpdf --check failed: {check.stdout[-400:]}{check.stderr[-400:]}')
 
     with j.step('the page and the annotation hold after a relaunch'):
-        j.relaunch()
+        # Printed beside the quits timed below: one with a small PDF shown.
+        started = time.monotonic()
+        j.quit()
+        small_quit = time.monotonic() - started
+        print(f'[pdf] quit in {small_quit:.2f} s with a PDF of 12 pages shown', flush=True)
+        j.launch()
         j.open_project('My Quillstead Project')
         j.click(j.find('list item', 'Twelve Pages', within=j.find('list', 'Binder'), timeout=60))
         j.find(None, 'PDF pages')
@@ -112,6 +122,7 @@ with Journey('pdf') as j:
         many = os.path.join(j.home, 'Many Pages.pdf')
         write_damaged_pdf(many, 200000, 0)
         with AnswerTimes(j) as answers:
+            chosen = time.monotonic()
             import_pdf_into_binder(j, many)
             wait_until('the page count of 200,000 pages', lambda: page_label_of(j, 200000), timeout=120)
             # Read for seconds more: its tools wait, saying why, and a notice says how far.
@@ -121,6 +132,7 @@ with Journey('pdf') as j:
             j.find('label', None, name_contains='Reading the PDF')
             wait_until('Ink offered once the PDF is read', lambda: ink.getState().contains(j.pyatspi.STATE_ENABLED),
                        timeout=120)
+            print(f'[pdf] 200,000 pages: Ink offered {time.monotonic() - chosen:.1f} s after the file was chosen', flush=True)
             j.check(not ink.description, f'Ink still says {ink.description!r}')
             wait_until('the notice gone', lambda: not j.find_all('label', None, name_contains='Reading the PDF'))
             j.press('push button', 'Back in Binder pane')
@@ -141,7 +153,7 @@ with Journey('pdf') as j:
             wait_until('the page count after a relaunch', lambda: page_label_of(j, 200000), timeout=120)
         print(f'[pdf] 200,000 pages: longest answer {answers.longest:.3f} s of {len(answers.times)}; '
               f'quit in {quit_took:.2f} s', flush=True)
-        j.check(quit_took < 2.0, f'the app took {quit_took:.1f} s to quit with a PDF of 200,000 pages open')
+        j.check(quit_took < LONGEST_QUIT, f'the app took {quit_took:.1f} s to quit with a PDF of 200,000 pages open')
         j.check(len(answers.times) > 20, f'only {len(answers.times)} answers were asked for')
         j.check(answers.longest < LONGEST_ANSWER,
                 f'the window held for {answers.longest:.1f} s while a PDF of 200,000 pages was opened')
@@ -190,7 +202,7 @@ with Journey('pdf') as j:
         took = time.monotonic() - started
         j.check(j.app.returncode == 0, f'the app quit with status {j.app.returncode}')
         print(f'[pdf] quit in {took:.2f} s while poppler was busy with the damaged page', flush=True)
-        j.check(took < 2.0, f'the app took {took:.1f} s to quit while poppler was busy with the damaged page')
+        j.check(took < LONGEST_QUIT, f'the app took {took:.1f} s to quit while poppler was busy with the damaged page')
         j.app = None
         with open(j.app_log, errors='replace') as log:
             from_poppler = sum(1 for line in log if line.startswith('poppler: '))

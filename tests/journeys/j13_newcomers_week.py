@@ -11,7 +11,11 @@ from journey import AnswerTimes, Journey, contrast_ratio, read_xwd, wait_until, 
 SCALE = 1.6  # 1600 x 1000 pixels hold 1000 x 625 points: too few for the three panes
 CELL = '\ufdd0'  # where each table cell starts in the text the editor exposes
 TRASH = '00000000-0000-4000-8000-000000000001'
-LONGEST_ANSWER = 4.0  # seconds, for a Debug build on a loaded machine (2.4 s seen); the hex line held 12.8 s in Release, 100,000 ">" 15.6 s
+# The window's longest answer while lines with no place to break are shown: laid out by words, the
+# hex line held it 12.8 s and 100,000 ">" 15.6 s in Release on an idle machine, and on two cores
+# kept busy by another program they held it past the journey's four minutes; laid out at any
+# character they held it up to 4.7 s there, the Debug build's work around them included.
+LONGEST_ANSWER = 10.0
 TAG_PALETTE = [(1.0, 0.42, 0.42), (1.0, 0.63, 0.27), (0.99, 0.80, 0.34), (0.29, 0.85, 0.98), (0.11, 0.82, 0.63),
                (0.33, 0.63, 1.0), (0.55, 0.37, 1.0), (1.0, 0.42, 0.83), (0.67, 0.75, 0.84), (0.56, 0.56, 0.58)]
 

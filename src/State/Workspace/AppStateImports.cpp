@@ -144,7 +144,8 @@ void AppState::startPDFImport(const QString &filePath, const std::optional<QStri
             }();
             if (asker)
                 done(outcome);
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 NoteRecord AppState::fileImportedPDF(const QString &assetID, const QString &filePath,

@@ -9,18 +9,23 @@
 
 namespace BackgroundPriority {
 
-void applyToCurrentThread()
+void applyToCurrentThread(Wait wait)
 {
 #if defined(__linux__)
     thread_local bool applied = false;
     if (applied)
         return;
     applied = true;
-    // Batch threads are not woken into preempting the current one; the nice
-    // value weights their share below the interface's.
+    // Batch threads are not woken into preempting the current one; the
+    // interface's thread, woken by an event, still preempts them.
     sched_param parameters{};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    // Nice 10 weighs a tenth of a thread at 0: beside a busy program's
+    // thread it barely runs, which only work nothing waits on can afford.
+    if (wait == Wait::none)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#else
+    (void)wait;
 #endif
 }
 

@@ -15,27 +15,33 @@ namespace DetachedWork {
 
 namespace {
 
-// Never destroyed: a pool's destructor would wait for its tasks.
-QThreadPool &pool()
+QThreadPool *newPool()
 {
-    static QThreadPool *threads = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return created;
-    }();
-    return *threads;
+    auto *created = new QThreadPool;
+    created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    return created;
+}
+
+// One pool for each kind of work: a thread once lowered for work nothing
+// waits on cannot be raised again. Never destroyed: a pool's destructor
+// would wait for its tasks.
+QThreadPool &pool(BackgroundPriority::Wait wait)
+{
+    static QThreadPool *unawaited = newPool();
+    static QThreadPool *awaited = newPool();
+    return wait == BackgroundPriority::Wait::user ? *awaited : *unawaited;
 }
 
 std::atomic<int> runningCount = 0;
 
 } // namespace
 
-void start(std::function<void()> work)
+void start(std::function<void()> work, BackgroundPriority::Wait wait)
 {
     ++runningCount;
     ApplicationTermination::detachedWorkStarted();
-    pool().start([work = std::move(work)] {
-        BackgroundPriority::applyToCurrentThread();
+    pool(wait).start([work = std::move(work), wait] {
+        BackgroundPriority::applyToCurrentThread(wait);
         work();
         ApplicationTermination::detachedWorkEnded();
         --runningCount;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundPriority.h"
+
 #include <QObject>
 
 #include <functional>
@@ -13,8 +15,11 @@
 // object that asked for it is still there to take it.
 namespace DetachedWork {
 
-// Runs `work` beside the main thread. Any thread.
-void start(std::function<void()> work);
+// Runs `work` beside the main thread, at the priority of what waits on it:
+// work the user waits on runs on threads of its own, never lowered for work
+// nothing waits on. Any thread; work the user waits on is asked for from the
+// main thread, whose priority a thread made for it takes.
+void start(std::function<void()> work, BackgroundPriority::Wait wait = BackgroundPriority::Wait::none);
 // Tasks started and not ended yet: a part of ApplicationTermination::detachedWork().
 int running();
 
@@ -39,7 +44,7 @@ private:
 // Runs `work` beside the main thread, then `done` with its outcome on the
 // main thread, unless `receiver` went in the meantime.
 template <typename Work, typename Done>
-void run(QObject *receiver, Work work, Done done)
+void run(QObject *receiver, Work work, Done done, BackgroundPriority::Wait wait = BackgroundPriority::Wait::none)
 {
     using Outcome = std::invoke_result_t<Work &>;
     auto delivery = std::make_shared<Delivery>(receiver);
@@ -47,7 +52,7 @@ void run(QObject *receiver, Work work, Done done)
         // Shared: a queued call is copied, and an outcome may own what cannot be.
         auto outcome = std::make_shared<Outcome>(work());
         delivery->post([done, outcome]() mutable { done(std::move(*outcome)); });
-    });
+    }, wait);
 }
 
 // Frees what may take long to free (a document of many pages) beside the main thread.

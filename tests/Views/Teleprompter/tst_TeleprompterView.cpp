@@ -187,38 +187,55 @@ private slots:
 
     // A note with no place to break a line (a megabyte of hex digits) plays
     // as laid out at any character: by words, Qt walked the rest of the
-    // stretch again for every line and held the window for seconds.
+    // stretch again for every line and held the window for seconds, over ten
+    // times as long as the same digits in words take (the control).
     void aScriptWithNoPlaceToBreakPlaysWithTheWindowAnswering()
     {
         const FolderRecord inbox = folder(QStringLiteral("Inbox"));
-        NoteRecord hex = note(QStringLiteral("Hex"), inbox.id);
         QByteArray bytes(500'000, Qt::Uninitialized);
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 7919 + i / 13) & 0xff);
+        NoteRecord hex = note(QStringLiteral("Hex"), inbox.id);
         hex.body = QString::fromLatin1(bytes.toHex());
+        NoteRecord words = note(QStringLiteral("Words"), inbox.id);
+        words.body = hex.body;
+        for (qsizetype at = 7; at < words.body.size(); at += 8)
+            words.body[at] = QLatin1Char(' ');
         const QuillProjectRecord project =
-            makeProject(QStringLiteral("Dump"), NotebookSnapshot{{inbox}, {hex}, std::nullopt});
+            makeProject(QStringLiteral("Dump"), NotebookSnapshot{{inbox}, {hex, words}, std::nullopt});
         AppState state;
         state.openProject(project.id, false);
         TeleprompterController controller;
         controller.loadLibrary(project.rootURL);
-        controller.addFile(hex.id, 100);
-        EditorPaneView pane(&state, nullptr, &controller);
-        pane.resize(900, 640);
-        pane.show();
-
-        const TurnGaps gaps(0);
-        QTimer::singleShot(0, &pane, [&] { controller.openFile(controller.library().files.first().id, state); });
-        QTRY_COMPARE(pane.presentation(), EditorPaneView::Presentation::teleprompter);
-        TeleprompterScrollingTextView *scrolling = pane.teleprompterView()->scrollingView();
-        QCOMPARE(scrolling->script().text, hex.body);
-        // Every character is in the script, and its lines fit the view.
-        QTRY_VERIFY(scrolling->endPosition() > 0);
-        const QTextBlock block = scrolling->document()->firstBlock();
-        QVERIFY(block.layout()->lineCount() > 100);
-        QVERIFY(block.layout()->boundingRect().width() <= scrolling->viewport()->width());
-        // Laid out in well under a second; by words it took minutes.
-        QVERIFY2(gaps.longest() < 5000, qPrintable(QString::number(gaps.longest())));
+        const auto played = [&](const NoteRecord &note) -> std::optional<qint64> {
+            controller.addFile(note.id, 100);
+            EditorPaneView pane(&state, nullptr, &controller);
+            pane.resize(900, 640);
+            pane.show();
+            const TurnGaps gaps(0);
+            const QUuid file = controller.fileForNoteID(note.id)->id;
+            QTimer::singleShot(0, &pane, [&] { controller.openFile(file, state); });
+            [&] {
+                QTRY_COMPARE(pane.presentation(), EditorPaneView::Presentation::teleprompter);
+                TeleprompterScrollingTextView *scrolling = pane.teleprompterView()->scrollingView();
+                QCOMPARE(scrolling->script().text, note.body);
+                // Every character is in the script, and its lines fit the view.
+                QTRY_VERIFY(scrolling->endPosition() > 0);
+                const QTextBlock block = scrolling->document()->firstBlock();
+                QVERIFY(block.layout()->lineCount() > 100);
+                QVERIFY(block.layout()->boundingRect().width() <= scrolling->viewport()->width());
+            }();
+            if (QTest::currentTestFailed())
+                return std::nullopt;
+            qInfo("%s: longest turn of the event loop %lld ms", qPrintable(note.title), gaps.longest());
+            controller.deactivate();
+            return gaps.longest();
+        };
+        const std::optional<qint64> control = played(words);
+        QVERIFY(control);
+        const std::optional<qint64> noBreak = played(hex);
+        QVERIFY(noBreak);
+        QVERIFY2(*noBreak < 2 * *control + 200, qPrintable(u"%1 against %2 ms"_qs.arg(*noBreak).arg(*control)));
     }
 
     // Laid out whole at once, a script reaching past the 8,388,607 pixels Qt

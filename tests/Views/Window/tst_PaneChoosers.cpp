@@ -107,7 +107,6 @@ private:
     NoteRecord m_report;
     NoteRecord m_trashed;
     NoteRecord m_text;
-    std::optional<QUuid> m_shown;
 
     AppState &state() { return *m_project->state; }
 
@@ -622,15 +621,25 @@ private slots:
     // wrapped, in the editor and read-only in the pane, as the pane opens
     // what was chosen, while the event loop keeps turning; and again in the
     // editor, from the store, once the project is opened afresh, as at the
-    // next launch.
+    // next launch. The control is the same characters with a space in every
+    // eight, shown the same way: laid out by words, the line with no place to
+    // break held the window several times as long.
     void aLineWithNoPlaceToBreakShowsWhileTheWindowAnswers()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, editorMode);
         UserDefaults::standard().setString(EditorPaneSettings::editorMode, editorMode);
-        const QString path = writeFile(name, bytes);
-        const auto shown = [&](int run) {
+        QByteArray words = bytes;
+        for (qsizetype at = 7; at < words.size(); at += 8)
+            words[at] = ' ';
+        const QFileInfo file(name);
+        const QString wordsName = file.completeBaseName() + QStringLiteral(" in words.") + file.suffix();
+        // The longest turn of the event loop while the file was imported and
+        // shown (run 0, which sets `shownNote`), or its note shown again (run
+        // 1); none on a failure.
+        const auto shown = [&](const QString &name, const QByteArray &bytes, int run,
+                               std::optional<QUuid> &shownNote) -> std::optional<qint64> {
             RecordingUserInteraction interaction;
             QWidget window;
             window.resize(900, 700);
@@ -649,40 +658,58 @@ private slots:
             auto *pane = new EditorPaneView(&state(), &window);
             pane->setGeometry(250, 0, 650, 700);
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (!QTest::qWaitForWindowExposed(&window))
+                return std::nullopt;
             const TurnGaps gaps(0);
-            if (run == 0) {
-                interaction.openAnswer = {path};
-                chooser->openFinderFile();
-                QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
-                chooser->hide();
-                const QTextDocument *pane = readOnly->textView()->document();
-                QTRY_VERIFY_WITH_TIMEOUT(pane->lastBlock().layout()->lineCount() > 1, 60000);
-                QCOMPARE(pane->toPlainText(), opened.first().note().body);
-                QVERIFY(pane->lastBlock().layout()->lineAt(0).naturalTextWidth() <= readOnly->textView()->viewport()->width());
-            } else {
-                state().selectNote(*m_shown);
-            }
-            QTRY_VERIFY_WITH_TIMEOUT(pane->editor() && pane->editor()->textView()->document()->lastBlock().layout()->lineCount() > 1, 60000);
-            // The first turn counts from before the import or the selection.
-            QTRY_VERIFY(gaps.turns() > 1);
-            const QuillsteadTextView *view = pane->editor()->textView();
-            const NoteRecord note = *m_project->noteOnDisk(state().selectedNoteID().value());
-            m_shown = note.id;
+            [&] {
+                if (run == 0) {
+                    interaction.openAnswer = {writeFile(name, bytes)};
+                    chooser->openFinderFile();
+                    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
+                    chooser->hide();
+                    const QTextDocument *pane = readOnly->textView()->document();
+                    QTRY_VERIFY_WITH_TIMEOUT(pane->lastBlock().layout()->lineCount() > 1, 60000);
+                    QCOMPARE(pane->toPlainText(), opened.first().note().body);
+                    QVERIFY(pane->lastBlock().layout()->lineAt(0).naturalTextWidth()
+                            <= readOnly->textView()->viewport()->width());
+                    shownNote = opened.first().note().id;
+                } else {
+                    state().selectNote(*shownNote);
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(pane->editor()
+                                             && pane->editor()->textView()->document()->lastBlock().layout()->lineCount() > 1,
+                                         60000);
+                // The first turn counts from before the import or the selection.
+                QTRY_VERIFY(gaps.turns() > 1);
+                const QuillsteadTextView *view = pane->editor()->textView();
+                const NoteRecord note = *m_project->noteOnDisk(state().selectedNoteID().value());
+                QCOMPARE(note.id, *shownNote);
+                // Every character there, in the store and in the pane, broken only into paragraphs as long as lay out at once.
+                QCOMPARE(QString(note.body).remove(QLatin1Char('\n')), QString::fromLatin1(bytes));
+                QCOMPARE(view->document()->toPlainText(), note.body);
+                QVERIFY(view->document()->lastBlock().layout()->lineAt(0).naturalTextWidth() <= view->viewport()->width());
+                if (run == 0)
+                    QVERIFY(!renderToPng(&window, file.baseName() + QStringLiteral("-one-line-note")).isEmpty());
+            }();
+            if (QTest::currentTestFailed())
+                return std::nullopt;
             qInfo("%s, run %d: longest turn of the event loop %lld ms", qPrintable(name), run, gaps.longest());
-            // Without wrapping at any character the first took over 3 s here.
-            QVERIFY2(gaps.longest() < 1000, qPrintable(QString::number(gaps.longest())));
-            // Every character there, in the store and in the pane, broken only into paragraphs as long as lay out at once.
-            QCOMPARE(QString(note.body).remove(QLatin1Char('\n')), QString::fromLatin1(bytes));
-            QCOMPARE(view->document()->toPlainText(), note.body);
-            QVERIFY(view->document()->lastBlock().layout()->lineAt(0).naturalTextWidth() <= view->viewport()->width());
-            if (run == 0)
-                QVERIFY(!renderToPng(&window, QFileInfo(name).baseName() + QStringLiteral("-one-line-note")).isEmpty());
+            return gaps.longest();
         };
-        shown(0);
-        m_project->reopen();
-        state().selectNote(m_text.id);
-        shown(1);
+        // What is done once, at the first showing of a note, is not timed.
+        std::optional<QUuid> warmUpNote, controlNote, noBreakNote;
+        QVERIFY(shown(QStringLiteral("Warm-up.txt"), words.left(4000), 0, warmUpNote));
+        for (const int run : {0, 1}) {
+            if (run == 1) {
+                m_project->reopen();
+                state().selectNote(m_text.id);
+            }
+            const std::optional<qint64> control = shown(wordsName, words, run, controlNote);
+            QVERIFY(control);
+            const std::optional<qint64> noBreak = shown(name, bytes, run, noBreakNote);
+            QVERIFY(noBreak);
+            QVERIFY2(*noBreak < 2 * *control + 200, qPrintable(u"run %1: %2 against %3 ms"_qs.arg(run).arg(*noBreak).arg(*control)));
+        }
     }
 
     // The window closed midway ends the import; the notes made so far stay, stored.

@@ -200,7 +200,7 @@ void PdfPageSource::read(std::optional<QString> path, QByteArray bytes)
                 sinceBatch.restart();
             }
         }
-    });
+    }, BackgroundPriority::Wait::user);
 }
 
 void PdfPageSource::take(Batch &batch)

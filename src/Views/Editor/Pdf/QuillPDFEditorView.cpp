@@ -467,7 +467,8 @@ void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> r
                 return;
             }
             documentPrepared(std::move(prepared), arrival, bytes);
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 void QuillPDFEditorView::documentPrepared(PreparedDocument prepared, Arrival arrival, const QByteArray &bytes)

@@ -144,7 +144,8 @@ void InspectorPDFAnnotationsSection::readNext()
                 renderList();
             }
             readNext();
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 void InspectorPDFAnnotationsSection::renderList()

@@ -134,7 +134,8 @@ void PanePDFChooserView::openFinderPDF()
                 importChosenPDF(path);
             else
                 presentPDFRenderFailureAlert(path, opening == PdfEngine::Opening::locked);
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 void PanePDFChooserView::importChosenPDF(const QString &path)
