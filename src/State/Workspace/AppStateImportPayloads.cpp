@@ -353,10 +353,8 @@ Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMi
     const Error nothing{QStringLiteral("The clipboard holds nothing that Quillstead can import.")};
     if (!mime)
         return nothing;
-    if (const std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime))
-        return importedPayload(*rtf);
-    if (const std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
-        return importedPayload(*html);
+    if (const PasteboardRichText::Read rich = PasteboardRichText::read(PasteboardRichText::offer(mime)); rich.document)
+        return importedPayload(*rich.document);
     if (mime->hasText()) {
         const QString body = ParagraphLength::bounded(normalizeChecklistAndTableText(mime->text()));
         QString title = firstLine(body).trimmed();

@@ -557,7 +557,8 @@ private slots:
         putOnClipboard(mime);
         m_view->paste();
         const QTextDocument *document = m_view->document();
-        QVERIFY(document->blockCount() >= 3);
+        // Long RTF is read beside the main thread.
+        QTRY_VERIFY(document->blockCount() >= 3);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
         QCOMPARE(document->toPlainText().remove(QLatin1Char('\n')), QStringLiteral("ab") + words + QStringLiteral("cd"));
@@ -792,16 +793,18 @@ private slots:
         QTest::newRow("plain note, over 8 MB: refused")
             << plain << lines(PastedTextCap::plainNoteCharacters + 1) << QByteArray() << QString() << refusal(8);
         const QByteArray longRtf = "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}";
+        // RTF that gives no document is told, with what was pasted instead.
+        const QString plainPasted = QStringLiteral(" Its plain text was pasted, without formatting or pictures.");
+        const QString tooLarge =
+            QStringLiteral("The clipboard holds formatted text of more than 4 MB, more than a note takes at once.");
         QTest::newRow("RTF over its cap: its plain text")
-            << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << QString();
+            << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << tooLarge + plainPasted;
         const QByteArray deepRtf = "{\\rtf1 " + QByteArray(600, '{') + 'x' + QByteArray(600, '}') + '}';
         QTest::newRow("RTF nested too deeply: its plain text")
-            << rich << QStringLiteral("plain words") << deepRtf << QStringLiteral("plain words") << QString();
-        // With nothing else on the clipboard, the paste says why it is refused.
+            << rich << QStringLiteral("plain words") << deepRtf << QStringLiteral("plain words")
+            << QStringLiteral("The clipboard holds RTF that Quillstead can't read.") + plainPasted;
         QTest::newRow("RTF alone over its cap: refused")
-            << rich << QString() << longRtf << QString()
-            << QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once. "
-                              "Nothing was pasted.");
+            << rich << QString() << longRtf << QString() << tooLarge + QStringLiteral(" Nothing was pasted.");
         QTest::newRow("RTF alone nested too deeply: refused")
             << rich << QString() << deepRtf << QString()
             << QStringLiteral("The clipboard holds RTF that Quillstead can't read. Nothing was pasted.");
@@ -810,8 +813,8 @@ private slots:
     // Pasted with the key into the focused view of the active window: more
     // text than the note takes at once (less for a rich note, whose first save
     // encodes it all) is refused with the beep and a message, the note as it
-    // was; RTF too long or too deep to read comes in as its plain text, and
-    // without any is refused likewise.
+    // was; RTF too long or too deep to read comes in as its plain text, said
+    // so once, and without any is refused likewise.
     void tooMuchOnTheClipboard()
     {
         QFETCH(QString, mode);
@@ -833,16 +836,18 @@ private slots:
             mime->setData(QStringLiteral("text/rtf"), rtf);
         putOnClipboard(mime);
         QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
+        // Long RTF is read beside the main thread; what it gives is told once read.
+        const bool told = !refusal.isEmpty();
+        QTRY_COMPARE(m_interaction->alerts.size(), told ? 1 : 0);
         // Compared as a whole, so a failure does not print megabytes.
         QVERIFY(MarkedText::get(m_view.get()) == QStringLiteral("ab") + pasted + QStringLiteral("|cd"));
-        const bool refused = !refusal.isEmpty();
-        QCOMPARE(m_interaction->beeps, refused ? 1 : 0);
-        QCOMPARE(m_interaction->alerts.size(), refused ? 1 : 0);
-        if (refused) {
-            QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Paste"));
+        QCOMPARE(m_interaction->beeps, told ? 1 : 0);
+        if (told) {
+            QCOMPARE(m_interaction->alerts.first().title,
+                     pasted.isEmpty() ? QStringLiteral("Unable to Paste") : QStringLiteral("Pasted as Plain Text"));
             QCOMPARE(m_interaction->alerts.first().message, refusal);
         }
-        QCOMPARE(stack()->count(), refused ? 0 : 1);
+        QCOMPARE(stack()->count(), pasted.isEmpty() ? 0 : 1);
     }
 
     void pastedImageBecomesAnAttachment()
@@ -853,8 +858,8 @@ private slots:
         MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
         stack()->clear();
         m_view->paste();
+        QTRY_VERIFY(imageAt(m_view.get(), 2));
         const auto image = imageAt(m_view.get(), 2);
-        QVERIFY(image);
         QCOMPARE(image->renderedSize(), QSizeF(440, 220));
         QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFC\ncd"));
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab«\uFFFC»\ncd"));
@@ -921,7 +926,7 @@ private slots:
         putOnClipboard(mime);
         m_view->paste();
         // The file picture is dropped unread; the inline one becomes an attachment.
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFCc"));
+        QTRY_COMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFCc"));
         const auto image = imageAt(m_view.get(), 2);
         QVERIFY(image);
         QCOMPARE(image->originalSize(), QSizeF(5, 4));
@@ -957,8 +962,8 @@ private slots:
         m_view->setSmartPasteEnabled(smartPaste);
         const int decodes = ImageDecoding::decodeCount();
         m_view->paste();
+        QTRY_COMPARE(m_view->toPlainText().trimmed(), text.trimmed());
         QCOMPARE(ImageDecoding::decodeCount(), decodes);
-        QCOMPARE(m_view->toPlainText().trimmed(), text.trimmed());
         QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
         QCOMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
@@ -1048,22 +1053,23 @@ private slots:
         const int decodes = ImageDecoding::decodeCount();
         m_view->paste();
         if (refusal.isEmpty()) {
+            QTRY_VERIFY(imageAt(m_view.get(), 0));
             const auto image = imageAt(m_view.get(), 0);
-            QVERIFY(image);
             QCOMPARE(image->imageData(), bytes);
             QVERIFY(m_interaction->alerts.isEmpty());
             return;
         }
+        QTRY_COMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(ImageDecoding::decodeCount(), decodes);
         QCOMPARE(m_view->toPlainText(), QString());
         QCOMPARE(m_interaction->beeps, 1);
-        QCOMPARE(m_interaction->alerts.size(), 1);
         QVERIFY(m_interaction->alerts.first().message.startsWith(refusal));
     }
 
     // A large picture alone on the clipboard is read and made PNG beside the
     // main thread: the paste returns at once, and the picture lands where the
-    // caret was, after what was typed before it meanwhile; a note shown
+    // caret was, after what was typed before that place meanwhile and before
+    // what was typed at it, the caret staying in the typing; a note shown
     // meanwhile takes nothing and the user is told so, and large bytes that
     // are no picture are told once they are read.
     void largePastedPictureIsReadBesideTheMainThread_data()
@@ -1082,7 +1088,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, otherNoteShown);
         QFETCH(bool, inserted);
-        QVERIFY(bytes.size() > QuillsteadTextView::pictureBytesReadBeside);
         m_view->setEditorNoteID(QUuid::createUuid());
         MarkedText::set(m_view.get(), QStringLiteral("one «»two"));
         auto *mime = new QMimeData;
@@ -1106,9 +1111,9 @@ private slots:
                      otherNoteShown ? QStringLiteral("Picture Not Added") : PictureIntake::alertTitle);
             return;
         }
-        QTRY_VERIFY(imageAt(m_view.get(), 13));
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and \uFFFC\ntwo"));
-        const auto image = imageAt(m_view.get(), 13);
+        QTRY_VERIFY(imageAt(m_view.get(), 9));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("Zero one \uFFFC\nand |two"));
+        const auto image = imageAt(m_view.get(), 9);
         QCOMPARE(ImageDecoding::format(image->imageData()), ImageDecoding::Format::Png);
         QCOMPARE(image->originalSize(), QSizeF(800, 500));
         QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
@@ -1175,7 +1180,7 @@ private slots:
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
         QDropEvent drop(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_view->viewport(), &drop);
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("\uFFFC\none two"));
+        QTRY_COMPARE(m_view->toPlainText(), QStringLiteral("\uFFFC\none two"));
         QCOMPARE(imageAt(m_view.get(), 0)->renderedSize(), QSizeF(300, 100));
     }
 
