@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+// Pictures whose files are small but whose decoding is not, made at test
+// time from a seed (the same seed gives the same bytes), beside a plain large
+// photo and a small control photo. Each crafted kind is within the pixel
+// budget: only what a decoder spends on it is hostile.
+namespace HostilePictures {
+
+enum class Kind {
+    // A 7,000 x 7,000 grey progressive JPEG of 1,000 scans, nearly empty
+    // each, with a stray 0x00 byte before one of its markers (the decoder
+    // skips it and decodes on): about 11 KB.
+    StrayByteScansJpeg,
+    // A GIF of a 7,000 x 7,000 screen and 10,000 one-pixel frames: about 230 KB.
+    ManyFrameGif,
+    // A 7,000 x 7,000 RGBA PNG of 8-bit samples whose data, nearly all
+    // zeros, inflates to 196 MB: about 190 KB.
+    InflatingPng,
+    // The same of 16-bit samples, inflating to 392 MB.
+    InflatingPng16,
+    // A 12-megapixel (4,000 x 3,000) baseline JPEG photo.
+    LargePhoto,
+    // A 640 x 480 baseline JPEG photo.
+    ControlPhoto,
+};
+
+// The picture of that kind, as described above.
+QByteArray make(Kind kind, quint32 seed = 1);
+// A short name for test rows and benchmark labels.
+const char *name(Kind kind);
+
+// A grey progressive JPEG of `size` made of `scans` scans whose data is one
+// byte or two (the decoder takes the rest as zeros), with `strayBytes` bytes
+// of 0x00 before markers (the first before the quantisation table, the others
+// before scans the seed picks).
+QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed);
+// A GIF of a `screen`-sized logical screen and `frames` frames of one pixel
+// each, at places the seed picks, each with its own graphic control block.
+QByteArray manyFrameGif(QSize screen, int frames, quint32 seed);
+// An RGBA PNG of `size` and `bitDepth` (8 or 16) bits a sample, all
+// transparent black but for a few pixels the seed picks, deflated as tightly
+// as zlib can: its data inflates to height x (1 + width x 4 x bitDepth / 8) bytes.
+QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed);
+// A baseline JPEG photo (quality 85): smooth shading with fine grain.
+QByteArray photoJpeg(QSize size, quint32 seed);
+
+} // namespace HostilePictures
