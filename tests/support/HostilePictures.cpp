@@ -40,7 +40,8 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed)
 {
     QRandomGenerator random(seed);
-    // The markers before the first scan, each of which may get a stray byte before it.
+    // The markers before the first scan, each of which but the first may get
+    // a stray byte before it: right after the start of the file, bytes are no JPEG.
     QList<QByteArray> header = {
         // One quantisation table of 1s.
         QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01'),
@@ -53,7 +54,7 @@ QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed)
     };
     QList<int> strays(header.size() + 1, 0);
     for (int i = 0; i < strayBytes; ++i)
-        ++strays[i == 0 ? 0 : int(random.bounded(qsizetype(strays.size())))];
+        ++strays[i == 0 ? 2 : int(random.bounded(qsizetype(1), qsizetype(strays.size())))];
     QByteArray file("\xFF\xD8", 2);
     for (qsizetype i = 0; i < header.size(); ++i)
         file += QByteArray(strays[i], '\0') + header[i];

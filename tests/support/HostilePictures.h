@@ -34,8 +34,8 @@ const char *name(Kind kind);
 
 // A grey progressive JPEG of `size` made of `scans` scans whose data is one
 // byte or two (the decoder takes the rest as zeros), with `strayBytes` bytes
-// of 0x00 before markers (the first before the quantisation table, the others
-// before scans the seed picks).
+// of 0x00 before markers (the first before the Huffman tables, the others
+// before the frame, the tables or the first scan, as the seed picks).
 QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed);
 // A GIF of a `screen`-sized logical screen and `frames` frames of one pixel
 // each, at places the seed picks, each with its own graphic control block.
