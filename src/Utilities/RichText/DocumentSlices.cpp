@@ -18,7 +18,7 @@ void DocumentSlices::insertNext(QTextCursor &cursor, int characters)
 {
     if (atEnd())
         return;
-    const int end = partEnd(characters);
+    const int end = partEnd(*m_source, m_from, characters);
     QTextCursor part(m_source.get());
     part.setPosition(m_from);
     part.setPosition(end, QTextCursor::KeepAnchor);
@@ -26,17 +26,22 @@ void DocumentSlices::insertNext(QTextCursor &cursor, int characters)
     m_from = end;
 }
 
-int DocumentSlices::partEnd(int characters) const
+int DocumentSlices::partLength(const QTextDocument &document, int characters)
 {
-    const int last = m_source->characterCount() - 1;
+    return partEnd(document, 0, characters);
+}
+
+int DocumentSlices::partEnd(const QTextDocument &source, int from, int characters)
+{
+    const int last = source.characterCount() - 1;
     int taken = 0;
-    for (QTextBlock block = m_source->findBlock(m_from); block.isValid();) {
+    for (QTextBlock block = source.findBlock(from); block.isValid();) {
         taken += block.length();
         const QTextBlock next = block.next();
         // A part ends before a paragraph of the top level, not next to a list:
         // a table or list cut in two would be two of them.
         if (next.isValid() && taken >= characters && !block.textList() && !next.textList()
-            && QTextCursor(next).currentFrame() == m_source->rootFrame())
+            && QTextCursor(next).currentFrame() == source.rootFrame())
             return next.position();
         block = next;
     }

@@ -13,15 +13,19 @@
 class DocumentSlices {
 public:
     explicit DocumentSlices(std::unique_ptr<QTextDocument> source);
+    // How long the first part of `document` is, taking at least `characters`.
+    static int partLength(const QTextDocument &document, int characters);
 
     bool atEnd() const;
+    // The document, given up: freeing a long one takes as long as building it.
+    std::unique_ptr<QTextDocument> takeSource() { return std::move(m_source); }
     // Inserts at `cursor` the next part, at least `characters` long where as
     // much is left, and leaves the cursor after it.
     void insertNext(QTextCursor &cursor, int characters);
 
 private:
-    // Where the part from m_from of at least `characters` ends.
-    int partEnd(int characters) const;
+    // Where the part of `source` from `from` of at least `characters` ends.
+    static int partEnd(const QTextDocument &source, int from, int characters);
 
     std::unique_ptr<QTextDocument> m_source;
     int m_from = 0;

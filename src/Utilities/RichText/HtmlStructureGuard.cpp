@@ -340,8 +340,10 @@ private:
         } else if (element.flattened) {
             if (isCell(element.name))
                 m_out += u' ';
+            // A paragraph a row: rows joined by line breaks would make
+            // paragraphs of tens of thousands of rows, each laid out at once.
             else if (element.name == u"tr"_qs || element.name == u"table"_qs)
-                m_out += u"<br>"_qs;
+                m_out += u"<p>"_qs;
         }
     }
 

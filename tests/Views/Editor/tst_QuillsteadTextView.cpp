@@ -557,11 +557,11 @@ private slots:
         putOnClipboard(mime);
         m_view->paste();
         const QTextDocument *document = m_view->document();
-        // Long RTF is read beside the main thread.
-        QTRY_VERIFY(document->blockCount() >= 3);
+        // Long RTF is read beside the main thread, and goes in a part per turn.
+        QTRY_VERIFY(document->toPlainText().remove(QLatin1Char('\n')) == QStringLiteral("ab") + words + QStringLiteral("cd"));
+        QVERIFY(document->blockCount() >= 3);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
-        QCOMPARE(document->toPlainText().remove(QLatin1Char('\n')), QStringLiteral("ab") + words + QStringLiteral("cd"));
         QCOMPARE(m_view->textCursor().position(), document->characterCount() - 3);
         if (!rtf.isEmpty())
             QCOMPARE(formatAt(m_view.get(), 10).fontWeight(), int(QFont::Bold));
@@ -604,20 +604,50 @@ private slots:
         QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
-    // A web page of 20,000 table rows and 3,000 named places, pasted into a
-    // rich note: the window keeps answering; the note holds a table of as
-    // many cells as a note's table holds, the other rows as text after it,
-    // every cell's text in order, and the first places up to the bound.
+    void aLargeWebPageIsPastedWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tableCells");
+        QString places = QStringLiteral("<p>");
+        for (int i = 0; i < 3000; ++i)
+            places += QStringLiteral("<a name=\"p%1\"></a>place %1 ").arg(i);
+        places += QStringLiteral("</p>");
+        const auto table = [](int rows, int columns) {
+            QString html = QStringLiteral("<table>");
+            for (int r = 0; r < rows; ++r) {
+                html += QStringLiteral("<tr>");
+                for (int c = 0; c < columns; ++c)
+                    html += QStringLiteral("<td>r%1c%2</td>").arg(r).arg(c);
+                html += QStringLiteral("</tr>");
+            }
+            return html + QStringLiteral("</table>");
+        };
+        QString paragraphs;
+        for (int i = 0; i < 100'000; ++i)
+            paragraphs += QStringLiteral("<p>Line %1</p>").arg(i);
+        const int all = TableEngine::maximumNewTableCells;
+        // First: the others are measured against it.
+        QTest::newRow("a short page") << QStringLiteral("<p>Some <b>words</b></p>") + table(3, 2) << 6;
+        QTest::newRow("20,000 table rows and 3,000 places") << places + table(20'000, 2) << all;
+        QTest::newRow("100,000 paragraphs") << paragraphs << 0;
+        // The rows of the second table up to the bound, counted with the first's.
+        QTest::newRow("20 tables of 2,400 cells") << table(100, 24).repeated(20) << 2400 + 5 * 24;
+        QTest::newRow("a table of 50,000 rows") << table(50'000, 1) << all;
+    }
+
+    // A web page of megabytes pasted into a rich note is read beside the
+    // window and goes in a part per turn: the window answers about as it
+    // does for a short page (read and put in at once, such pages held it for
+    // seconds); the note holds the tables up to the cells a note's table
+    // holds, counted over all of them, the other rows as text, every cell's
+    // text in order, and the first places up to the bound; the paste is one
+    // undo step.
     void aLargeWebPageIsPastedWhileTheWindowAnswers()
     {
-        constexpr int rows = 20'000;
-        QString html = QStringLiteral("<p>");
-        for (int i = 0; i < 3000; ++i)
-            html += QStringLiteral("<a name=\"p%1\"></a>place %1 ").arg(i);
-        html += QStringLiteral("</p><table>");
-        for (int r = 0; r < rows; ++r)
-            html += QStringLiteral("<tr><td>r%1a</td><td>r%1b</td></tr>").arg(r);
-        html += QStringLiteral("</table><p>end</p>");
+        QFETCH(QString, html);
+        QFETCH(int, tableCells);
+        static qint64 shortPageTurn = 0;
+        html += QStringLiteral("<p>end</p>");
         m_view->setEditorMode(QStringLiteral("Rich Text"));
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
@@ -627,9 +657,15 @@ private slots:
         const TurnGaps gaps(0);
         m_view->paste();
         const QTextDocument *document = m_view->document();
-        QTRY_VERIFY(document->lastBlock().layout()->lineCount() > 0 && gaps.turns() > 2);
+        QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().text() == QStringLiteral("end")
+                                     && document->lastBlock().layout()->lineCount() > 0 && gaps.turns() > 2,
+                                 120000);
         qInfo("longest turn of the event loop %lld ms", gaps.longest());
-        QVERIFY2(gaps.longest() < 1500, qPrintable(QString::number(gaps.longest())));
+        if (tableCells == 6)
+            shortPageTurn = gaps.longest();
+        else
+            QVERIFY2(gaps.longest() <= 1000 + 3 * shortPageTurn,
+                     qPrintable(QStringLiteral("%1 ms, a short page's %2 ms").arg(gaps.longest()).arg(shortPageTurn)));
 
         QList<QTextTable *> tables;
         QStringList names;
@@ -639,16 +675,25 @@ private slots:
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 names += it.fragment().charFormat().anchorNames();
         }
-        QCOMPARE(tables.size(), 1);
-        QCOMPARE(tables.first()->rows() * tables.first()->columns(), TableEngine::maximumNewTableCells);
-        QCOMPARE(names.size(), HtmlStructureGuard::maximumAnchors);
+        int cells = 0;
+        for (const QTextTable *table : std::as_const(tables))
+            cells += table->rows() * table->columns();
+        QCOMPARE(cells, tableCells);
         const QString text = document->toPlainText();
-        qsizetype at = text.indexOf(QStringLiteral("place 2999"));
-        for (int r = 0; r < rows && at >= 0; r += 97)
-            at = text.indexOf(QStringLiteral("r%1b").arg(r), at);
+        qsizetype at = 0;
+        if (html.contains(QStringLiteral("place 2999"))) {
+            QCOMPARE(names.size(), HtmlStructureGuard::maximumAnchors);
+            at = text.indexOf(QStringLiteral("place 2999"));
+        }
+        for (int r = 0; r < 20'000 && at >= 0 && html.contains(QStringLiteral("r%1c0").arg(r)); r += 97)
+            at = text.indexOf(QStringLiteral("r%1c0").arg(r), at);
         QVERIFY(at >= 0);
-        QVERIFY(text.endsWith(QStringLiteral("end")));
         QCOMPARE(stack()->count(), 1);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
+        m_view->undo();
+        QCOMPARE(document->toPlainText(), QString());
+        m_view->redo();
+        QVERIFY(document->toPlainText() == text);
     }
 
     void aLargePasteIsLaidOutWhileTheEventLoopTurns_data()

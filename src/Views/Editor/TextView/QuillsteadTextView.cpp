@@ -65,6 +65,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -1865,6 +1866,7 @@ void QuillsteadTextView::readyPastedDocument(QTextDocument &pasted, const std::o
     if (look)
         RichPasteCleaner::clean(&pasted, look->font, look->textColor);
     TableGridForm::showDrawnGrids(&pasted);
+    ParagraphLength::breakLongParagraphs(pasted);
 }
 
 void QuillsteadTextView::pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival)
@@ -1927,7 +1929,7 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
         else
             performDirectDocumentEdit(this, edit);
     };
-    const qsizetype length = read.document ? read.document->characterCount() : plainText.size();
+    const qsizetype length = read.document ? DocumentSlices::partLength(*read.document, pastePartCharacters) : plainText.size();
     auto parts = std::make_shared<PasteParts>(
         PasteParts{read.document ? std::make_optional<DocumentSlices>(std::move(read.document)) : std::nullopt,
                    QTextCursor(document()), 0, tell});
@@ -1959,17 +1961,31 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
         });
     });
     const int end = parts->end.position();
-    if (parts->slices && !parts->slices->atEnd())
+    if (parts->slices && !parts->slices->atEnd()) {
         insertRestOfPaste(parts);
-    else
-        tell();
+        return end;
+    }
+    freeBeside(parts->slices);
+    tell();
     return end;
+}
+
+void QuillsteadTextView::freeBeside(std::optional<DocumentSlices> &slices)
+{
+    if (!slices)
+        return;
+    std::unique_ptr<QTextDocument> source = slices->takeSource();
+    slices.reset();
+    // No thread's events reach it any more, so any thread may free it.
+    source->moveToThread(nullptr);
+    DetachedWork::dispose(std::move(source));
 }
 
 void QuillsteadTextView::insertRestOfPaste(const std::shared_ptr<PasteParts> &parts)
 {
-    // Laid out once all is in; the caret, at the paste's end, goes along with it.
-    holdLayout();
+    // Each part is laid out as it goes in: held back till the end, the rest
+    // would be laid out by Qt's lazy layout, whose steps grow to some 200,000
+    // characters a turn. The caret, at the paste's end, goes along with it.
     m_pasteArrival = DocumentArrival::start(document(), [this, parts] {
         const int start = parts->end.position();
         const auto insertPart = [&] { parts->slices->insertNext(parts->end, pastePartCharacters); };
@@ -1981,10 +1997,15 @@ void QuillsteadTextView::insertRestOfPaste(const std::shared_ptr<PasteParts> &pa
         m_pending->followPart(start, parts->end.position());
         return !parts->slices->atEnd();
     });
-    connect(m_pasteArrival, &QObject::destroyed, this, &QuillsteadTextView::releaseLayout);
+    connect(m_pasteArrival, &QObject::destroyed, this, [this, parts] {
+        freeBeside(parts->slices);
+    });
     connect(m_pasteArrival, &DocumentArrival::arrived, this, [this, parts] {
         runCommand([&] {
-            ParagraphLength::breakLongParagraphs(*document(), parts->from, parts->end.position());
+            // Where it joins the text before and after it, in the same step.
+            const auto breakLong = [&] { ParagraphLength::breakLongParagraphs(*document(), parts->from, parts->end.position()); };
+            if (!m_recorder->extendLastStep(breakLong))
+                performDirectDocumentEdit(this, breakLong);
             didChangeText();
         });
         parts->tell();

@@ -292,8 +292,10 @@ private:
         // Tells what the paste left out, once all is in.
         std::function<void()> tell;
     };
-    static constexpr int pastePartCharacters = 4096;
+    static constexpr int pastePartCharacters = 2048;
     void insertRestOfPaste(const std::shared_ptr<PasteParts> &parts);
+    // Frees what was pasted beside the main thread.
+    static void freeBeside(std::optional<DocumentSlices> &slices);
     // Another note was shown before a paste was read.
     void tellPasteNotAdded();
     void pastePlainText(const QMimeData *source);

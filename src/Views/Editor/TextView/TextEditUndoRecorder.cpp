@@ -57,7 +57,12 @@ public:
     {
         return m_hasDocumentStep && document->availableUndoSteps() == m_indexAfter && !document->isRedoAvailable();
     }
-    void setAfter(const TextEditUndoRecorder::EditState &after) { m_after = after; }
+    // The step goes on to where `document` now is, `after` its selection.
+    void extendTo(const QTextDocument *document, const TextEditUndoRecorder::EditState &after)
+    {
+        m_indexAfter = document->availableUndoSteps();
+        m_after = after;
+    }
 
     void redo() override
     {
@@ -218,7 +223,7 @@ bool TextEditUndoRecorder::extendLastStep(const std::function<void()> &edit)
     block.endEditBlock();
     --m_recordingDepth;
     // Redone, the step leaves the selection as it is now.
-    last->setAfter(captureState(m_edit));
+    last->extendTo(document, captureState(m_edit));
     return true;
 }
 
