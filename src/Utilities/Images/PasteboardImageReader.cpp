@@ -112,7 +112,10 @@ Result<QByteArray, PictureIntake::Refusal> imageData(const Offer &offer)
             firstRefusal = kept.error();
     }
     if (offer.data) {
-        Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(*offer.data);
+        // As large as a file no picture is read from.
+        Result<QByteArray, PictureIntake::Refusal> kept = offer.data->size() > maxFileBytes
+            ? Result<QByteArray, PictureIntake::Refusal>(PictureIntake::Refusal::TooLarge)
+            : PictureIntake::keptBytes(*offer.data);
         return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
     }
     return firstRefusal.value_or(PictureIntake::Refusal::NotAPicture);

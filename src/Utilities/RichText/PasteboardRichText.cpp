@@ -139,7 +139,7 @@ QString cutMessage(const Read &read, bool plainTextTaken)
         return {};
     QString reason;
     if (read.rtfRefusal == RtfRefusal::TooLarge || read.htmlTooLarge) {
-        reason = tr("The clipboard holds formatted text of more than %1 MB, more than a note takes at once.")
+        reason = tr("The clipboard holds rich text of more than %1 MB, more than a note takes at once.")
                      .arg(read.htmlTooLarge ? HtmlStructureGuard::maximumLength / (1024 * 1024)
                                             : maxRtfBytes / (1024 * 1024));
     } else if (read.rtfRefusal == RtfRefusal::Unreadable) {

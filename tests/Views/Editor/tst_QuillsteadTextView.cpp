@@ -841,7 +841,7 @@ private slots:
         // RTF that gives no document is told, with what was pasted instead.
         const QString plainPasted = QStringLiteral(" Its plain text was pasted, without formatting or pictures.");
         const QString tooLarge =
-            QStringLiteral("The clipboard holds formatted text of more than 4 MB, more than a note takes at once.");
+            QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once.");
         QTest::newRow("RTF over its cap: its plain text")
             << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << tooLarge + plainPasted;
         const QByteArray deepRtf = "{\\rtf1 " + QByteArray(600, '{') + 'x' + QByteArray(600, '}') + '}';
@@ -1163,6 +1163,27 @@ private slots:
         QCOMPARE(image->originalSize(), QSizeF(800, 500));
         QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
         QVERIFY(m_interaction->alerts.isEmpty());
+    }
+
+    // While a picture is read, the note marks where it will land with a bar
+    // in the selection colour; the mark goes once the picture is in.
+    void aPictureBeingReadIsMarkedWhereItWillLand()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("one |two"));
+        // Beside the caret's own line, which is drawn over the mark.
+        const QPoint at(m_view->cursorRect().left() + 1, m_view->cursorRect().center().y());
+        const QColor mark = m_view->palette().color(QPalette::Highlight);
+        const auto marked = [&] { return m_view->viewport()->grab().toImage().pixelColor(at) == mark; };
+        QVERIFY(!marked());
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), pngBytes(50, 40));
+        putOnClipboard(mime);
+        m_view->paste();
+        if (!qEnvironmentVariableIsEmpty("QUILLSTEAD_TEST_SHOTS"))
+            m_view->viewport()->grab().save(qEnvironmentVariable("QUILLSTEAD_TEST_SHOTS") + u"/pending-mark.png"_qs);
+        QVERIFY(marked());
+        QTRY_VERIFY(imageAt(m_view.get(), 4));
+        QVERIFY(!marked());
     }
 
     void copiedSelectionCarriesRtf()

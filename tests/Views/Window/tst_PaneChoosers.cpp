@@ -26,6 +26,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
@@ -799,6 +802,39 @@ private slots:
         QCOMPARE(opened.entries.size(), 2);
         QCOMPARE(opened.entries.at(1).note().id, opened.entries.at(0).note().id);
         QCOMPARE(opened.entries.at(1).sourceLabel(), QStringLiteral("Current Project"));
+        QApplication::clipboard()->clear();
+    }
+
+    // A picture on the clipboard is read and checked beside the main thread,
+    // the button waiting meanwhile, then imported; one a note does not take
+    // says why.
+    void clipboardChooserReadsAPictureBesideTheWindow()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneClipboardChooserView chooser(&state(), PaneHostKind::editor, opened.action());
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(mime);
+        chooser.importButton()->click();
+        QVERIFY(!chooser.importButton()->isEnabled());
+        QTRY_COMPARE(opened.entries.size(), 1);
+        QVERIFY(chooser.importButton()->isEnabled());
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Clipboard Image"));
+
+        auto *notAPicture = new QMimeData;
+        notAPicture->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\nnot a picture"));
+        QApplication::clipboard()->setMimeData(notAPicture);
+        chooser.importButton()->click();
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Import from Clipboard"));
+        QCOMPARE(opened.entries.size(), 1);
         QApplication::clipboard()->clear();
     }
 };

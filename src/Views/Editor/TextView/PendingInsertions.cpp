@@ -31,7 +31,13 @@ quint64 PendingInsertions::hold(int from, int to)
     const int last = document->characterCount() - 1;
     // Both ends stay put as text goes in at them: what is typed at the place
     // goes after what arrives there, and never into the selection it replaces.
-    Held held{QTextCursor(document), QTextCursor(document), document, m_shownContent()};
+    Held held{QTextCursor(document), QTextCursor(document), QTextCursor(document), document, m_shownContent()};
+    // A cursor of its own, which text typed at it does not move, as it moves
+    // the view's own.
+    const QTextCursor selection = m_view->textCursor();
+    held.selection.setPosition(selection.anchor());
+    held.selection.setPosition(selection.position(), QTextCursor::KeepAnchor);
+    held.selection.setKeepPositionOnInsert(true);
     held.start.setPosition(std::clamp(from, 0, last));
     held.end.setPosition(std::clamp(to, from, last));
     held.start.setKeepPositionOnInsert(true);
@@ -50,8 +56,8 @@ std::optional<PendingInsertions::Place> PendingInsertions::release(quint64 id)
         return std::nullopt;
     const QTextCursor selection = m_view->textCursor();
     const int start = held.start.position();
-    const int end = std::max(start, held.end.position());
-    return Place{start, end, selection.selectionStart() == start && selection.selectionEnd() == end};
+    return Place{start, std::max(start, held.end.position()),
+                 selection.anchor() == held.selection.anchor() && selection.position() == held.selection.position()};
 }
 
 void PendingInsertions::follow(quint64 id, int start, int end)

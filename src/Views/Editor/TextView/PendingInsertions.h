@@ -26,8 +26,8 @@ public:
     struct Place {
         int start = 0;
         int end = 0;
-        // The selection is still the one it was asked over (a caret at the
-        // place when there was none): nothing was typed or chosen since.
+        // The view's selection is still the one it had when this was asked
+        // for: nothing was typed or chosen since.
         bool untouched = false;
     };
 
@@ -71,6 +71,8 @@ private:
     struct Held {
         QTextCursor start;
         QTextCursor end;
+        // The view's selection when it was asked for, as edits move it.
+        QTextCursor selection;
         QPointer<QTextDocument> document;
         quint64 shownContent = 0;
     };

@@ -1947,7 +1947,7 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
                     cursor.removeSelectedText();
                     parts->slices->insertNext(cursor, pastePartCharacters);
                 } else {
-                    cursor.insertText(plainText);
+                    cursor.insertFragment(QTextDocumentFragment::fromPlainText(plainText));
                 }
                 parts->end.setPosition(cursor.position());
                 if (place.untouched) {
