@@ -68,14 +68,6 @@ bool containsImageData(const QMimeData *mime, Files files)
     return false;
 }
 
-qint64 Offer::size() const
-{
-    qint64 total = data ? data->size() : 0;
-    for (const QString &path : files)
-        total += QFileInfo(path).size();
-    return total;
-}
-
 Offer offer(const QMimeData *mime, Files files)
 {
     Offer offered;

@@ -3,6 +3,7 @@
 #include "support/MarkedText.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TurnGaps.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -15,13 +16,9 @@
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
-#include <QImageWriter>
-#include <QLinearGradient>
 #include <QMimeData>
-#include <QPainter>
 #include <QTextBlock>
 
 namespace {
@@ -54,33 +51,12 @@ const char *pictureName(Picture picture)
     return "";
 }
 
-// A 48-megapixel photo as a phone takes it: a JPEG of some 1.5 MB, so that
-// it fits a page or RTF a note takes.
-QByteArray largePhoto()
-{
-    QImage image(8000, 6000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sweep(0, 0, 8000, 6000);
-    sweep.setColorAt(0, QColor(30, 90, 160));
-    sweep.setColorAt(1, QColor(230, 180, 90));
-    painter.fillRect(image.rect(), sweep);
-    painter.setPen(QPen(QColor(250, 250, 250, 90), 9));
-    for (int x = 0; x < 8000; x += 97)
-        painter.drawLine(x, 0, 8000 - x, 6000);
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(80);
-    writer.write(image);
-    return jpeg;
-}
-
 const QByteArray &bytesOf(Picture picture)
 {
     static const QByteArray control = HostilePictures::make(HostilePictures::Kind::ControlPhoto, 7);
-    static const QByteArray large = largePhoto();
+    // A 48-megapixel photo as a phone takes it, a JPEG of some 3 MB, which
+    // fits a page or RTF a note takes.
+    static const QByteArray large = TestImages::sweptPhotoJPEG(QSize(8000, 6000));
     // Two hundred scans of 7,000 x 7,000 with a stray byte that hides them
     // from a scan count of our own: seconds to decode, or refused as too costly
     // by a decoder that counts its own work.

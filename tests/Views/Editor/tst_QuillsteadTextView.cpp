@@ -815,7 +815,8 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("rtf");
+        // RTF, else HTML.
+        QTest::addColumn<QByteArray>("rich");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("refusal");
         // Short lines, so no paragraph is broken up on the way in.
@@ -853,18 +854,23 @@ private slots:
         QTest::newRow("RTF alone nested too deeply: refused")
             << rich << QString() << deepRtf << QString()
             << QStringLiteral("The clipboard holds RTF that Quillstead can't read. Nothing was pasted.");
+        const QByteArray longHtml = "<p>" + QByteArray(HtmlStructureGuard::maximumLength, 'h') + "</p>";
+        QTest::newRow("HTML over its cap: its plain text")
+            << rich << QStringLiteral("plain words") << longHtml << QStringLiteral("plain words") << tooLarge + plainPasted;
+        QTest::newRow("HTML alone over its cap: refused")
+            << rich << QString() << longHtml << QString() << tooLarge + QStringLiteral(" Nothing was pasted.");
     }
 
     // Pasted with the key into the focused view of the active window: more
     // text than the note takes at once (less for a rich note, whose first save
     // encodes it all) is refused with the beep and a message, the note as it
-    // was; RTF too long or too deep to read comes in as its plain text, said
-    // so once, and without any is refused likewise.
+    // was; RTF too long or too deep to read, or HTML too long, comes in as
+    // its plain text, said so once, and without any is refused likewise.
     void tooMuchOnTheClipboard()
     {
         QFETCH(QString, mode);
         QFETCH(QString, text);
-        QFETCH(QByteArray, rtf);
+        QFETCH(QByteArray, rich);
         QFETCH(QString, pasted);
         QFETCH(QString, refusal);
         m_view->setEditorMode(mode);
@@ -877,8 +883,10 @@ private slots:
         auto *mime = new QMimeData;
         if (!text.isEmpty())
             mime->setText(text);
-        if (!rtf.isEmpty())
-            mime->setData(QStringLiteral("text/rtf"), rtf);
+        if (rich.startsWith("{\\rtf"))
+            mime->setData(QStringLiteral("text/rtf"), rich);
+        else if (!rich.isEmpty())
+            mime->setHtml(QString::fromLatin1(rich));
         putOnClipboard(mime);
         QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
         // Long RTF is read beside the main thread; what it gives is told once read.

@@ -14,6 +14,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 #include "support/TurnGaps.h"
 
@@ -26,8 +27,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
@@ -813,14 +812,8 @@ private slots:
         RecordingUserInteraction interaction;
         Opened opened;
         PaneClipboardChooserView chooser(&state(), PaneHostKind::editor, opened.action());
-        QImage picture(30, 20, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
         auto *mime = new QMimeData;
-        mime->setData(QStringLiteral("image/png"), png);
+        mime->setData(QStringLiteral("image/png"), TestImages::encoded(QSize(30, 20), Qt::darkCyan));
         QApplication::clipboard()->setMimeData(mime);
         chooser.importButton()->click();
         QVERIFY(!chooser.importButton()->isEnabled());

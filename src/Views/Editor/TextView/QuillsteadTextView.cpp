@@ -84,6 +84,7 @@
 #include <QTextDocumentFragment>
 #include <QUndoStack>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -1704,14 +1705,9 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
             return insertImageAt(*picture, place.start, place.untouched);
         },
         [this] {
-            // The picture belongs to the note it was meant for; the user is
-            // told it did not land rather than left to wonder.
-            beep();
-            UserInteraction::current().showAlert(
-                {QStringLiteral("Picture Not Added"),
-                 QStringLiteral("Another note was shown before the picture was read, so it was not added. Paste, "
-                                "drop or insert it again in the note it is for."),
-                 UserInteraction::AlertStyle::Informational});
+            tellNotAdded(QStringLiteral("Picture Not Added"),
+                         QStringLiteral("Another note was shown before the picture was read, so it was not added. "
+                                        "Paste, drop or insert it again in the note it is for."));
         });
 }
 
@@ -1929,7 +1925,11 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
         else
             performDirectDocumentEdit(this, edit);
     };
-    const qsizetype length = read.document ? DocumentSlices::partLength(*read.document, pastePartCharacters) : plainText.size();
+    // Text that goes in within a frame or two goes in whole.
+    const int firstPart = read.document && read.document->characterCount() > 8 * pastePartCharacters
+        ? pastePartCharacters
+        : std::numeric_limits<int>::max();
+    const qsizetype length = read.document ? DocumentSlices::partLength(*read.document, firstPart) : plainText.size();
     auto parts = std::make_shared<PasteParts>(
         PasteParts{read.document ? std::make_optional<DocumentSlices>(std::move(read.document)) : std::nullopt,
                    QTextCursor(document()), 0, tell});
@@ -1945,7 +1945,7 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
                 parts->from = cursor.selectionStart();
                 if (parts->slices) {
                     cursor.removeSelectedText();
-                    parts->slices->insertNext(cursor, pastePartCharacters);
+                    parts->slices->insertNext(cursor, firstPart);
                 } else {
                     cursor.insertFragment(QTextDocumentFragment::fromPlainText(plainText));
                 }
@@ -2014,12 +2014,17 @@ void QuillsteadTextView::insertRestOfPaste(const std::shared_ptr<PasteParts> &pa
 
 void QuillsteadTextView::tellPasteNotAdded()
 {
+    tellNotAdded(QStringLiteral("Paste Not Added"),
+                 QStringLiteral("Another note was shown before what was pasted was read, so it was not added. Paste "
+                                "it again in the note it is for."));
+}
+
+void QuillsteadTextView::tellNotAdded(const QString &title, const QString &message)
+{
+    // What was read belongs to the note it was meant for; the user is told it
+    // did not land rather than left to wonder.
     beep();
-    UserInteraction::current().showAlert(
-        {QStringLiteral("Paste Not Added"),
-         QStringLiteral("Another note was shown before what was pasted was read, so it was not added. Paste it again "
-                        "in the note it is for."),
-         UserInteraction::AlertStyle::Informational});
+    UserInteraction::current().showAlert({title, message, UserInteraction::AlertStyle::Informational});
 }
 
 void QuillsteadTextView::pastePlainText(const QMimeData *source)

@@ -296,7 +296,8 @@ private:
     void insertRestOfPaste(const std::shared_ptr<PasteParts> &parts);
     // Frees what was pasted beside the main thread.
     static void freeBeside(std::optional<DocumentSlices> &slices);
-    // Another note was shown before a paste was read.
+    // Another note was shown before what a paste, drop or chosen file gave was read.
+    void tellNotAdded(const QString &title, const QString &message);
     void tellPasteNotAdded();
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
