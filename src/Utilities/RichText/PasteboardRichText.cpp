@@ -6,7 +6,6 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/RichText/HtmlStructureGuard.h"
-#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -72,16 +71,16 @@ PictureIntake::LeftOut Read::picturesLeftOut() const
     return document ? PictureIntake::leftOut(*document) : PictureIntake::LeftOut{};
 }
 
-Read read(const Offer &offer)
+Read read(const Offer &offer, Pictures pictures)
 {
     Read outcome;
     if (offer.rtf) {
-        outcome.document = readRtf(*offer.rtf, &outcome.rtfRefusal);
+        outcome.document = readRtf(*offer.rtf, &outcome.rtfRefusal, pictures);
         if (outcome.document)
             return outcome;
     }
     if (offer.html) {
-        outcome.document = readHtml(*offer.html);
+        outcome.document = readHtml(*offer.html, pictures);
         outcome.htmlTooLarge = !outcome.document && offer.html->size() > HtmlStructureGuard::maximumLength;
     }
     return outcome;
@@ -97,7 +96,7 @@ std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
     return document;
 }
 
-std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusal)
+std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusal, Pictures pictures)
 {
     const auto refused = [refusal](RtfRefusal why) {
         if (refusal)
@@ -107,7 +106,7 @@ std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusa
     if (rtf.size() > maxRtfEncodedBytes)
         return refused(RtfRefusal::TooLarge);
     RtfReadSize size;
-    std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, &size);
+    std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, &size, nullptr, pictures);
     if (!document)
         return refused(size.overLimit ? RtfRefusal::TooLarge : RtfRefusal::Unreadable);
     ListMarkerRecognizer::convertNativeLists(document.get());
@@ -116,12 +115,14 @@ std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusa
     return document;
 }
 
-std::unique_ptr<QTextDocument> readHtml(const QString &html)
+std::unique_ptr<QTextDocument> readHtml(const QString &html, Pictures pictures)
 {
     auto document = std::make_unique<SafeHtmlDocument>();
     if (!document->setBoundedHtml(html))
         return nullptr;
-    document->adoptInlineImages();
+    // Left as they are, pictures are never read: nothing but the text is wanted.
+    if (pictures == Pictures::Kept)
+        document->adoptInlineImages();
     ListMarkerRecognizer::convertNativeLists(document.get());
     return document;
 }

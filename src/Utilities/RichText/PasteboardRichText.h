@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,8 +49,12 @@ struct Read {
     // The pictures the document's readers left out.
     PictureIntake::LeftOut picturesLeftOut() const;
 };
+// Whether pictures are read (each checked by decoding it), or left out
+// unread, for a reader that wants the text alone.
+using Pictures = RtfDocumentReader::Pictures;
+
 // Any thread; the document belongs to the calling thread.
-Read read(const Offer &offer);
+Read read(const Offer &offer, Pictures pictures = Pictures::Kept);
 
 // Text copied from a note of this process, with its pictures and charts.
 // Main thread: the pictures are the note's own, read already.
@@ -59,12 +64,13 @@ std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime);
 // document holds, pictures by their own bytes and without the fallback
 // copies beside them; and for RTF that does not read. `refusal`, when
 // given, says which. The caller takes the HTML or plain text instead.
-std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusal = nullptr);
+std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusal = nullptr,
+                                       Pictures pictures = Pictures::Kept);
 inline constexpr qsizetype maxRtfBytes = 4 * 1024 * 1024;
 // The RTF itself, pictures in hex and fallbacks included, is read whole up to this.
 inline constexpr qsizetype maxRtfEncodedBytes = 16 * maxRtfBytes;
 // None for HTML too long to import; the caller takes the plain text instead.
-std::unique_ptr<QTextDocument> readHtml(const QString &html);
+std::unique_ptr<QTextDocument> readHtml(const QString &html, Pictures pictures = Pictures::Kept);
 // The first of the three that reads: note fragment, RTF, HTML. Main thread.
 std::unique_ptr<QTextDocument> read(const QMimeData *mime);
 

@@ -44,15 +44,18 @@ public:
                         std::function<std::optional<int>(Outcome &&, Place)> land, std::function<void()> lost)
     {
         const quint64 id = hold(from, to);
-        DetachedWork::run(this, std::move(read), [this, id, land = std::move(land), lost = std::move(lost)](Outcome &&outcome) {
-            const std::optional<Place> place = release(id);
-            if (!place) {
-                lost();
-                return;
-            }
-            if (const std::optional<int> end = land(std::move(outcome), *place))
-                follow(id, place->start, *end);
-        });
+        DetachedWork::run(
+            this, std::move(read),
+            [this, id, land = std::move(land), lost = std::move(lost)](Outcome &&outcome) {
+                const std::optional<Place> place = release(id);
+                if (!place) {
+                    lost();
+                    return;
+                }
+                if (const std::optional<int> end = land(std::move(outcome), *place))
+                    follow(id, place->start, *end);
+            },
+            BackgroundPriority::Wait::user);
     }
 
     // A paste going in a part at a time put a part in at `start`, up to

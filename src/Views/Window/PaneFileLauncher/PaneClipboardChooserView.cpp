@@ -53,7 +53,8 @@ void PaneClipboardChooserView::importClipboard()
         [this](AppState::ClipboardImportRead &&read) {
             m_importButton->setEnabled(true);
             importRead(read);
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 void PaneClipboardChooserView::importRead(const AppState::ClipboardImportRead &read)

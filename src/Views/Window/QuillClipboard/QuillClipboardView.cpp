@@ -365,7 +365,9 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime, Pasteboard
     if (mime->hasText())
         return mime->text();
     // Read through a document that loads no file or network resource.
-    PasteboardRichText::Read rich = PasteboardRichText::read(PasteboardRichText::offer(mime));
+    // Its pictures are never read: the pad keeps the text alone.
+    PasteboardRichText::Read rich =
+        PasteboardRichText::read(PasteboardRichText::offer(mime), PasteboardRichText::Pictures::LeftOut);
     const QString plain = rich.document ? DeferredRichContent::plainText(*rich.document) : QString();
     if (read)
         *read = std::move(rich);

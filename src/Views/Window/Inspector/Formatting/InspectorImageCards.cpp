@@ -182,5 +182,6 @@ void InspectorImageCards::replaceSelectedImage()
             InspectorCommandPosts::postFormat(m_appState, EditorFormatNotifications::replaceSelectedImage,
                                               {{Key::imageAttachmentID, QVariant::fromValue(attachmentID)},
                                                {Key::replacementImageData, *png}});
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
