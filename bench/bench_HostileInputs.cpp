@@ -4,6 +4,7 @@
 // same size laid out the same way in the same run: Ordinary/<bytes>.
 #include "BenchFixtures.h"
 #include "support/HostilePictures.h"
+#include "support/TestImages.h"
 
 #include "App/QuillsteadDefaultsMigration.h"
 #include "Models/Store/PersistenceController.h"
@@ -16,6 +17,7 @@
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/DecodedImageCache.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Charts/QXChartRenderer.h"
 #include "Utilities/RichText/ExportManager.h"
@@ -51,6 +53,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <sys/stat.h>
 
@@ -862,6 +865,71 @@ void Paste_RichNoteHtml(benchmark::State &state)
     Paste(state, text.trimmed(), EditorPaneSettings::richTextMode, AfterPaste::Nothing, {}, html);
 }
 
+// A picture pasted into the short note shown in a rich editor pane, with
+// Ctrl+V's action, in three ways: inside a page's HTML (0), as a browser's
+// Copy Image puts it, the picture with the page's markup naming it (1), and
+// alone (2); and three pictures: a 1-megapixel photo, the control (0), a
+// 48-megapixel one (1), and a JPEG of 1,000 scans with a stray byte before a
+// marker, which hides them from a count of the markers (2). Until the picture
+// is in (or told as left out) and nothing is read beside the window any more,
+// its display too. Goal: the longest block of the window at most 1.5 times
+// the 1-megapixel photo's, pasted the same way.
+void Paste_Picture(benchmark::State &state)
+{
+    const int way = int(state.range(0));
+    const int kind = int(state.range(1));
+    static const QByteArray small = TestImages::sweptPhotoJPEG(QSize(1200, 900));
+    static const QByteArray large = TestImages::sweptPhotoJPEG(QSize(8000, 6000));
+    static const QByteArray scans = HostilePictures::make(HostilePictures::Kind::StrayByteScansJpeg);
+    const QByteArray &picture = kind == 0 ? small : kind == 1 ? large : scans;
+    state.counters["picture_bytes"] = double(picture.size());
+    const EditorMode editorMode(EditorPaneSettings::richTextMode);
+    PaneFixture fixture;
+    QuillsteadTextView *view = fixture.pane->editor()->textView();
+    view->window()->activateWindow();
+    while (QApplication::activeWindow() != view->window())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    view->setFocus();
+    const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
+    LoopWatch watch;
+    for (auto _ : state) {
+        auto *mime = new QMimeData;
+        if (way == 0) {
+            mime->setHtml(QStringLiteral("<p>A photo:</p><img src=\"data:image/jpeg;base64,%1\">")
+                              .arg(QString::fromLatin1(picture.toBase64())));
+        } else {
+            mime->setData(QStringLiteral("image/jpeg"), picture);
+            if (way == 1)
+                mime->setHtml(QStringLiteral("<meta charset=\"utf-8\"><img src=\"https://example.com/photo.jpg\">"));
+        }
+        QGuiApplication::clipboard()->setMimeData(mime);
+        view->moveCursor(QTextCursor::End);
+        const qsizetype before = pictures();
+        const int steps = view->undoStack()->index();
+        watch.start();
+        view->paste();
+        // Read, put in and shown (a large picture is decoded for the screen
+        // beside the window too), or left out with its notice: once nothing
+        // has been read beside the window for a while.
+        QElapsedTimer quiet;
+        watch.runUntil(state, [&] {
+            if (DetachedWork::running() > 0) {
+                quiet.invalidate();
+                return false;
+            }
+            if (!quiet.isValid())
+                quiet.start();
+            return quiet.elapsed() > 300;
+        });
+        state.counters["kept"] = pictures() > before ? 1 : 0;
+        while (view->undoStack()->index() > steps)
+            view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
+        QCoreApplication::processEvents();
+    }
+    watch.report(state);
+}
+
 // A file imported and shown: read, filed as a new note and selected, so the
 // pane shows it; until the window answers and the note's end is laid out.
 // At once, as a Drive import does, or as the pane's file chooser does, read
@@ -1132,6 +1200,12 @@ BENCHMARK(LongNote_EditorPaneOneLine)->Unit(benchmark::kMillisecond)->UseManualT
 BENCHMARK(Export_OneLine)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
 BENCHMARK(ImportChosen_MarkdownLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Iterations(2);
 BENCHMARK(Paste_RichNoteHtml)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2);
+BENCHMARK(Paste_Picture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ArgNames({"way", "picture"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Iterations(3);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -694,7 +694,8 @@ private slots:
         mime->setText(QStringLiteral("to the last and the twins"));
         QGuiApplication::clipboard()->setMimeData(mime);
         w.item({QStringLiteral("Edit"), QStringLiteral("Paste")})->trigger();
-        QVERIFY(text->toPlainText().contains(QStringLiteral("Twins")));
+        // Long RTF is read beside the main thread.
+        QTRY_VERIFY(text->toPlainText().contains(QStringLiteral("Twins")));
         w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
 
         const QByteArray stored = w.appState->findNote(id)->bodyRTF.value_or(QByteArray());

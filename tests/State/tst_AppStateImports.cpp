@@ -698,6 +698,61 @@ private slots:
         QVERIFY(record.outcome->lastImported->bodyRTF->contains("\\bkmkstart _Ref19999}"));
     }
 
+    void aPhotoInAFileIsReadBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("large");
+        for (const QString &kind : {u"html"_qs, u"rtf"_qs, u"md"_qs}) {
+            // The small photo first: the large one is measured against it.
+            QTest::addRow("%s, 1 MP photo", qPrintable(kind)) << kind << false;
+            QTest::addRow("%s, 48 MP photo", qPrintable(kind)) << kind << true;
+        }
+    }
+
+    // A 48-megapixel photo inside an HTML or RTF file imported is read and
+    // checked (decoded) beside the window, which answers about as it does for
+    // a small photo; the note keeps the photo's own bytes. In Markdown it
+    // stays text, never decoded.
+    void aPhotoInAFileIsReadBesideTheWindow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, large);
+        static QHash<QString, qint64> smallTurns;
+        const QByteArray photo = TestImages::sweptPhotoJPEG(large ? QSize(8000, 6000) : QSize(1200, 900));
+        const QByteArray base64 = photo.toBase64();
+        const QByteArray file = kind == u"html"_qs ? "<p>A photo:</p><img src=\"data:image/jpeg;base64," + base64 + "\">"
+            : kind == u"rtf"_qs                     ? "{\\rtf1\\ansi A photo:{\\pict\\jpegblip " + photo.toHex() + "}\\par}"
+                                                    : "A photo: ![photo](data:image/jpeg;base64," + base64 + ")";
+        auto opened = openProjectWith({}, {});
+        AppState &state = *opened->state;
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"Photo."_qs + kind, file);
+        ImportRecord record(state);
+        const TurnGaps turns(5);
+        QVERIFY(state.importFilesIntoCurrentProject({path}));
+        QTRY_VERIFY_WITH_TIMEOUT(record.outcome, 120000);
+        const qint64 longest = turns.longest();
+        qInfo("longest turn of the event loop %lld ms", longest);
+        QCOMPARE(record.outcome->importedCount, 1);
+        const NoteRecord &note = *record.outcome->lastImported;
+        if (kind == u"md"_qs) {
+            // Text, broken into paragraphs short enough to lay out at once.
+            QVERIFY(QString(note.body).remove(QLatin1Char('\n')) == QString::fromLatin1(file));
+            QVERIFY(!note.richContentPayload);
+        } else {
+            const QList<std::shared_ptr<QuillNoteImageAttachment>> images = payloadImages(note.richContentPayload);
+            QCOMPARE(images.size(), 1);
+            QVERIFY(images.first()->imageData() == photo);
+        }
+        if (!large) {
+            smallTurns.insert(kind, longest);
+            return;
+        }
+        // Room for a loaded machine: decoded here, the photo held the window for seconds.
+        QVERIFY2(longest <= 1000 + 3 * smallTurns.value(kind),
+                 qPrintable(u"%1 ms, the small photo's %2 ms"_qs.arg(longest).arg(smallTurns.value(kind))));
+    }
+
     void fileImportStops_data()
     {
         QTest::addColumn<QString>("how");

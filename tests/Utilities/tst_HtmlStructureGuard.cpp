@@ -77,12 +77,17 @@ private slots:
         QTest::newRow("at the limit") << table(half, 2) << half << 2 << QList<int>{half};
         QTest::newRow("rows past it") << table(half + 40, 2) << half + 40 << 2 << QList<int>{half};
         QTest::newRow("a row that never ends") << table(1, 2 * cellLimit + 7) << 1 << 2 * cellLimit + 7 << QList<int>{1};
+        // The outer table's first cell, then the inner table's rows.
         QTest::newRow("past it inside a kept table")
-            << table(2, 2, table(cellLimit + 3, 1)) << 2 << 2 << QList<int>{2, cellLimit};
+            << table(2, 2, table(cellLimit + 3, 1)) << 2 << 2 << QList<int>{1, cellLimit - 1};
+        QTest::newRow("two tables, counted together") << table(half, 2) + table(half, 2) << half << 2 << QList<int>{half};
+        QTest::newRow("many tables under it together")
+            << table(10, 2).repeated(cellLimit / 20 + 3) << 10 << 2 << QList<int>(cellLimit / 20, 10);
     }
 
-    // A table keeps its rows up to the cells a note's table holds; the rest
-    // of it follows as text, each cell's text kept and in order.
+    // Tables keep their rows up to the cells a note's table holds, counted
+    // over all of them; the rest follows as text, each cell's text kept and
+    // in order.
     void aTableKeepsTheCellsANoteTableHolds()
     {
         QFETCH(QString, html);

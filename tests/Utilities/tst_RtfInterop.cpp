@@ -6,6 +6,8 @@
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -164,6 +166,10 @@ std::unique_ptr<QTextDocument> throughApp(const QByteArray &rtf, Path path)
         if (!QTest::qWaitForWindowExposed(&view))
             return nullptr;
         view.paste();
+        // Read beside the main thread when it may take long, and put in a part per turn.
+        QTest::qWaitFor([] { return DetachedWork::running() == 0; });
+        QCoreApplication::processEvents();
+        DocumentArrival::complete(view.document());
         return std::unique_ptr<QTextDocument>(view.document()->clone());
     }
     const Result<AppState::ImportedNotePayload> payload =

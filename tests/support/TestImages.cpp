@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -37,6 +39,25 @@ QByteArray photoJPEG(QSize size, bool progressive, QImage::Format pixels)
     writer.setQuality(85);
     writer.setProgressiveScanWrite(progressive);
     writer.write(image.convertToFormat(pixels));
+    return jpeg;
+}
+
+QByteArray sweptPhotoJPEG(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sweep(0, 0, size.width(), size.height());
+    sweep.setColorAt(0, QColor(30, 90, 160));
+    sweep.setColorAt(1, QColor(230, 180, 90));
+    painter.fillRect(image.rect(), sweep);
+    painter.setPen(QPen(QColor(250, 250, 250, 90), 9));
+    for (int x = 0; x < size.width(); x += 97)
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
     return jpeg;
 }
 

@@ -14,6 +14,10 @@ QByteArray encoded(QSize size, const QColor &color, const char *format = "PNG",
 // A photo-like JPEG (JFIF, quality 85): smooth shading with fine grain,
 // which JPEG keeps small; grey for Format_Grayscale8.
 QByteArray photoJPEG(QSize size, bool progressive = false, QImage::Format pixels = QImage::Format_RGB32);
+// A photo as a phone takes it, as JPEG (quality 80): light sweeping across
+// with fine lines, drawn fast enough for a 48-megapixel one (about 3 MB) to
+// be made at test time.
+QByteArray sweptPhotoJPEG(QSize size);
 // The JPEG with an EXIF block after its JFIF marker giving `orientation`.
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
 // An 8 x 8 CMYK JPEG stored as Adobe applications store it, every sample

@@ -25,7 +25,9 @@
 #include "Models/Records/TagRecord.h"
 
 #include "Platform/Result.h"
+#include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Platform/UuidKey.h"
 
 #include <QDateTime>
@@ -48,6 +50,7 @@ class PersistenceController;
 class StoreReadCancellation;
 class RogueEditorSessionStore;
 class QMimeData;
+class QThread;
 class QTextDocument;
 class QTextFormat;
 class QTimer;
@@ -356,6 +359,12 @@ public:
     // A text, Markdown, RTF or HTML file, titled with its name without the
     // extension. The file is read before the open project is looked for.
     Result<NoteRecord> importFinderFileIntoCurrentProject(const QString &filePath);
+    // The same with the file read and converted beside the main thread (a
+    // picture it holds is checked by decoding it); the note is filed once it
+    // is read, into the project open when it was asked for, unless another
+    // is open by then. Then `done` runs with the outcome, while `context` is there.
+    void startFinderFileImport(const QString &filePath, QObject *context,
+                               std::function<void(const Result<NoteRecord> &)> done);
     // A PDF note, its file checked to open and then copied into the project's
     // PDF assets. Titled with the override unless that is blank, else with
     // the file's name without its extension.
@@ -371,6 +380,9 @@ public:
     Result<NoteRecord> importClipboardIntoCurrentProject(const std::optional<QString> &titleOverride);
     Result<NoteRecord> importClipboardIntoCurrentProject(const QMimeData *mime,
                                                          const std::optional<QString> &titleOverride);
+    // The same of contents read already (clipboardImportPayload()).
+    Result<NoteRecord> importClipboardPayloadIntoCurrentProject(const Result<ImportedNotePayload> &payload,
+                                                                const std::optional<QString> &titleOverride);
     // The trimmed text; titled with the trimmed override, else its first line.
     Result<NoteRecord> importPlainTextIntoCurrentProject(const QString &text,
                                                          const std::optional<QString> &titleOverride);
@@ -437,6 +449,23 @@ public:
     // the search. Reading has no side effect.
     static Result<ImportedNotePayload> clipboardImportPayload();
     static Result<ImportedNotePayload> clipboardImportPayload(const QMimeData *mime);
+    // The same in steps, so that the clipboard's rich text and picture are
+    // read and checked (decoded) beside the main thread: what it offers,
+    // copied off it on the main thread; that read on any thread, the document
+    // belonging to `into`; and the payload made of it on the main thread.
+    struct ClipboardImportOffer {
+        PasteboardRichText::Offer rich;
+        std::optional<QString> text;
+        std::optional<PasteboardImageReader::Offer> picture;
+    };
+    struct ClipboardImportRead {
+        std::shared_ptr<QTextDocument> rich;
+        std::optional<QString> text;
+        std::optional<Result<QByteArray, PictureIntake::Refusal>> picture;
+    };
+    static ClipboardImportOffer clipboardImportOffer(const QMimeData *mime);
+    static ClipboardImportRead readClipboardImport(const ClipboardImportOffer &offer, QThread *into);
+    static Result<ImportedNotePayload> clipboardImportPayload(const ClipboardImportRead &read);
     // Rich text from the clipboard: pictures kept, other attachments replaced
     // by a placeholder; only the plain body has its checklists and tabs rewritten.
     static ImportedNotePayload importedPayload(const QTextDocument &attributedClipboard);
@@ -858,6 +887,8 @@ private:
     NoteRecord fileImportedPDF(const QString &assetID, const QString &filePath,
                                const std::optional<QString> &titleOverride, const QUuid &folderID);
     void fileNewNote(const NoteRecord &note);
+    // A note of a file's payload at the project root, the pictures it left out told.
+    Result<NoteRecord> fileImportedPayload(const ImportedNotePayload &payload);
     void captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current);
     // After the selected note left the binder's context: its first note, or none.
     void selectFirstFilteredNote();

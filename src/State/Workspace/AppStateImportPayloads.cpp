@@ -26,6 +26,7 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 
 namespace {
 
@@ -350,25 +351,52 @@ Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload()
 
 Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMimeData *mime)
 {
-    const Error nothing{QStringLiteral("The clipboard holds nothing that Quillstead can import.")};
+    return clipboardImportPayload(readClipboardImport(clipboardImportOffer(mime), QThread::currentThread()));
+}
+
+AppState::ClipboardImportOffer AppState::clipboardImportOffer(const QMimeData *mime)
+{
+    ClipboardImportOffer offer;
     if (!mime)
-        return nothing;
-    if (const std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime))
-        return importedPayload(*rtf);
-    if (const std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
-        return importedPayload(*html);
-    if (mime->hasText()) {
-        const QString body = ParagraphLength::bounded(normalizeChecklistAndTableText(mime->text()));
+        return offer;
+    offer.rich = PasteboardRichText::offer(mime);
+    if (mime->hasText())
+        offer.text = mime->text();
+    // PNG as found, else TIFF or another picture; JPEG stays JPEG.
+    using PasteboardImageReader::Files;
+    if (PasteboardImageReader::containsImageData(mime, Files::LeftAside))
+        offer.picture = PasteboardImageReader::offer(mime, Files::LeftAside);
+    return offer;
+}
+
+AppState::ClipboardImportRead AppState::readClipboardImport(const ClipboardImportOffer &offer, QThread *into)
+{
+    ClipboardImportRead read;
+    if (std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(offer.rich).document) {
+        rich->moveToThread(into);
+        read.rich = std::move(rich);
+        return read;
+    }
+    read.text = offer.text;
+    if (!read.text && offer.picture)
+        read.picture = PasteboardImageReader::imageData(*offer.picture);
+    return read;
+}
+
+Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const ClipboardImportRead &read)
+{
+    if (read.rich)
+        return importedPayload(*read.rich);
+    if (read.text) {
+        const QString body = ParagraphLength::bounded(normalizeChecklistAndTableText(*read.text));
         QString title = firstLine(body).trimmed();
         if (title.isEmpty())
             title = clipboardImportTitle;
         return ImportedNotePayload{title, body, std::nullopt, std::nullopt};
     }
-    // PNG as found, else TIFF or another picture; JPEG stays JPEG.
-    using PasteboardImageReader::Files;
-    if (!PasteboardImageReader::containsImageData(mime, Files::LeftAside))
-        return nothing;
-    const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime, Files::LeftAside);
+    if (!read.picture)
+        return Error{QStringLiteral("The clipboard holds nothing that Quillstead can import.")};
+    const Result<QByteArray, PictureIntake::Refusal> &picture = *read.picture;
     if (!picture)
         return Error{PictureIntake::LeftOut::of(picture.error()).message()};
     QTextDocument text;

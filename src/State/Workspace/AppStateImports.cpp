@@ -84,17 +84,51 @@ Result<NoteRecord> AppState::importFinderFileIntoCurrentProject(const QString &f
     const Result<ImportedNotePayload> payload = importPayload(filePath);
     if (!payload)
         return payload.error();
+    return fileImportedPayload(payload.value());
+}
+
+Result<NoteRecord> AppState::fileImportedPayload(const ImportedNotePayload &payload)
+{
     const std::optional<QUuid> root = projectRootContainerID();
     if (!root)
         return noOpenProjectError();
     NoteRecord note = makeNewNote(*root);
-    note.title = importedTitle(payload->title);
-    note.body = payload->body;
-    note.bodyRTF = payload->bodyRTF;
-    note.richContentPayload = payload->richContentPayload;
+    note.title = importedTitle(payload.title);
+    note.body = payload.body;
+    note.bodyRTF = payload.bodyRTF;
+    note.richContentPayload = payload.richContentPayload;
     fileNewNote(note);
-    PictureIntake::tell(payload->picturesLeftOut);
+    PictureIntake::tell(payload.picturesLeftOut);
     return note;
+}
+
+void AppState::startFinderFileImport(const QString &filePath, QObject *context,
+                                     std::function<void(const Result<NoteRecord> &)> done)
+{
+    assertMainThread();
+    const std::optional<QUuid> project = m_currentProject ? std::optional(m_currentProject->id) : std::nullopt;
+    const QPointer<QObject> asker(context);
+    DetachedWork::run(
+        this,
+        [filePath] {
+            Result<ImportFileRead> read = readImportFile(filePath);
+            convertImportFile(read);
+            return read;
+        },
+        [this, project, asker, done](const Result<ImportFileRead> &read) {
+            const auto outcome = [&]() -> Result<NoteRecord> {
+                if (!read)
+                    return read.error();
+                if (!project || !m_currentProject || m_currentProject->id != *project)
+                    return noOpenProjectError();
+                const Result<ImportedNotePayload> payload = importPayload(read.value());
+                if (!payload)
+                    return payload.error();
+                return fileImportedPayload(payload.value());
+            }();
+            if (asker)
+                done(outcome);
+        });
 }
 
 Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &filePath,
@@ -175,7 +209,16 @@ Result<NoteRecord> AppState::importClipboardIntoCurrentProject(const QMimeData *
     const std::optional<QUuid> root = projectRootContainerID();
     if (!root)
         return noOpenProjectError();
-    const Result<ImportedNotePayload> payload = clipboardImportPayload(mime);
+    return importClipboardPayloadIntoCurrentProject(clipboardImportPayload(mime), titleOverride);
+}
+
+Result<NoteRecord> AppState::importClipboardPayloadIntoCurrentProject(const Result<ImportedNotePayload> &payload,
+                                                                      const std::optional<QString> &titleOverride)
+{
+    assertMainThread();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!root)
+        return noOpenProjectError();
     if (!payload)
         return payload.error();
     NoteRecord note = makeNewNote(*root);

@@ -68,14 +68,6 @@ bool containsImageData(const QMimeData *mime, Files files)
     return false;
 }
 
-qint64 Offer::size() const
-{
-    qint64 total = data ? data->size() : 0;
-    for (const QString &path : files)
-        total += QFileInfo(path).size();
-    return total;
-}
-
 Offer offer(const QMimeData *mime, Files files)
 {
     Offer offered;
@@ -112,7 +104,10 @@ Result<QByteArray, PictureIntake::Refusal> imageData(const Offer &offer)
             firstRefusal = kept.error();
     }
     if (offer.data) {
-        Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(*offer.data);
+        // As large as a file no picture is read from.
+        Result<QByteArray, PictureIntake::Refusal> kept = offer.data->size() > maxFileBytes
+            ? Result<QByteArray, PictureIntake::Refusal>(PictureIntake::Refusal::TooLarge)
+            : PictureIntake::keptBytes(*offer.data);
         return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
     }
     return firstRefusal.value_or(PictureIntake::Refusal::NotAPicture);

@@ -28,8 +28,6 @@ bool containsImageData(const QMimeData *mime, Files files = Files::Read);
 struct Offer {
     QStringList files;
     std::optional<QByteArray> data;
-    // The bytes the files and the data hold together: what reading them costs.
-    qint64 size() const;
 };
 Offer offer(const QMimeData *mime, Files files = Files::Read);
 

@@ -216,18 +216,16 @@ private:
         int tables = 0;         // emitted tables open here and above it
         bool inFlattened = false;
         int table = -1;         // where the innermost emitted table open here is
-        int cells = 0;          // a table's cells emitted so far
     };
 
-    // Whether `name` opens a row past the cells the innermost table keeps, or
-    // a cell past twice as many (of a row that never ends).
+    // Whether `name` opens a row once the tables so far hold the cells a
+    // note's table holds, or a cell past twice as many (of a row that never ends).
     bool startsPastTableCells(const QString &name) const
     {
         if (m_open.empty() || m_open.back().inFlattened || m_open.back().table < 0)
             return false;
-        const int cells = m_open[std::size_t(m_open.back().table)].cells;
-        return (name == u"tr"_qs && cells >= TableEngine::maximumNewTableCells)
-            || (isCell(name) && cells >= 2 * TableEngine::maximumNewTableCells);
+        return (name == u"tr"_qs && m_cells >= TableEngine::maximumNewTableCells)
+            || (isCell(name) && m_cells >= 2 * TableEngine::maximumNewTableCells);
     }
 
     // Ends the innermost table in the output; the rest of it follows as text,
@@ -295,7 +293,8 @@ private:
         // not for the bound to assume.
         const bool isVoidElement = isVoid(name);
         const bool flattensTable = name == u"table"_qs
-            && (element.inFlattened || element.tables >= TextMetricLimits::maximumTableNesting);
+            && (element.inFlattened || element.tables >= TextMetricLimits::maximumTableNesting
+                || m_cells >= TableEngine::maximumNewTableCells);
         if (flattensTable || (element.inFlattened && isTablePart(name))) {
             element.flattened = true;
             element.inFlattened = true;
@@ -307,7 +306,7 @@ private:
                 ++element.tables;
                 element.table = int(m_open.size());
             } else if (isCell(name) && element.table >= 0 && m_open[std::size_t(element.table)].emitted) {
-                ++m_open[std::size_t(element.table)].cells;
+                ++m_cells;
             }
         }
         if (!isVoidElement)
@@ -341,8 +340,10 @@ private:
         } else if (element.flattened) {
             if (isCell(element.name))
                 m_out += u' ';
+            // A paragraph a row: rows joined by line breaks would make
+            // paragraphs of tens of thousands of rows, each laid out at once.
             else if (element.name == u"tr"_qs || element.name == u"table"_qs)
-                m_out += u"<br>"_qs;
+                m_out += u"<p>"_qs;
         }
     }
 
@@ -350,6 +351,9 @@ private:
     QString m_out;
     std::vector<OpenElement> m_open;
     int m_anchors = 0;
+    // The cells of all the tables emitted so far: the layout of each table
+    // costs as its cells do, whichever table they are in.
+    int m_cells = 0;
 };
 
 } // namespace

@@ -22,10 +22,10 @@ inline constexpr int maximumAnchors = 500;
 
 // The HTML with elements past the depth bound left out (their text kept),
 // tables nested past the table bound flattened into text (cells separated by
-// a space, rows by a line break), a table's rows past the cells a note's
-// table holds (TableEngine) flattened the same way after it, and the anchors
-// past the anchor bound left out. One pass, linear in the input. Absent when
-// the HTML is longer than the bound.
+// a space, a paragraph a row), the rows and tables past the cells a note's
+// table holds (TableEngine), counted over all the tables, flattened the same
+// way, and the anchors past the anchor bound left out. One pass, linear in
+// the input. Absent when the HTML is longer than the bound.
 std::optional<QString> bounded(const QString &html);
 
 } // namespace HtmlStructureGuard

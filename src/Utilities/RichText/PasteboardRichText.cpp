@@ -5,7 +5,7 @@
 
 #include "Platform/UserInteraction.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
-#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/HtmlStructureGuard.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -23,6 +23,14 @@ const QStringList &rtfMimeTypes()
     return types;
 }
 
+// Rich text shorter than this, without pictures, reads within a frame or two.
+constexpr qsizetype quickReadCharacters = 64 * 1024;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PasteboardRichText", text);
+}
+
 } // namespace
 
 bool hasRtf(const QMimeData *mime)
@@ -32,6 +40,50 @@ bool hasRtf(const QMimeData *mime)
             return true;
     }
     return false;
+}
+
+bool Offer::readsLong() const
+{
+    if (rtf && (rtf->size() > quickReadCharacters || rtf->contains("\\pict")))
+        return true;
+    // A picture of a page is only ever taken from a "data:" URL.
+    return html && (html->size() > quickReadCharacters || html->contains(u"data:", Qt::CaseInsensitive));
+}
+
+Offer offer(const QMimeData *mime)
+{
+    Offer offered;
+    if (!mime)
+        return offered;
+    for (const QString &type : rtfMimeTypes()) {
+        if (mime->hasFormat(type)) {
+            offered.rtf = mime->data(type);
+            break;
+        }
+    }
+    if (mime->hasHtml())
+        offered.html = mime->html();
+    return offered;
+}
+
+PictureIntake::LeftOut Read::picturesLeftOut() const
+{
+    return document ? PictureIntake::leftOut(*document) : PictureIntake::LeftOut{};
+}
+
+Read read(const Offer &offer, Pictures pictures)
+{
+    Read outcome;
+    if (offer.rtf) {
+        outcome.document = readRtf(*offer.rtf, &outcome.rtfRefusal, pictures);
+        if (outcome.document)
+            return outcome;
+    }
+    if (offer.html) {
+        outcome.document = readHtml(*offer.html, pictures);
+        outcome.htmlTooLarge = !outcome.document && offer.html->size() > HtmlStructureGuard::maximumLength;
+    }
+    return outcome;
 }
 
 std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
@@ -44,70 +96,71 @@ std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
     return document;
 }
 
-std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime, RtfRefusal *refusal)
+std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf, RtfRefusal *refusal, Pictures pictures)
 {
-    RtfRefusal found = RtfRefusal::None;
-    for (const QString &type : rtfMimeTypes()) {
-        if (!mime->hasFormat(type))
-            continue;
-        const QByteArray rtf = mime->data(type);
-        if (rtf.size() > maxRtfEncodedBytes) {
-            found = RtfRefusal::TooLarge;
-            break;
-        }
-        RtfReadSize size;
-        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, &size)) {
-            ListMarkerRecognizer::convertNativeLists(document.get());
-            found = RtfRefusal::None;
-            if (refusal)
-                *refusal = found;
-            return document;
-        }
-        found = size.overLimit ? RtfRefusal::TooLarge : RtfRefusal::Unreadable;
-        if (size.overLimit)
-            break;
-    }
+    const auto refused = [refusal](RtfRefusal why) {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    };
+    if (rtf.size() > maxRtfEncodedBytes)
+        return refused(RtfRefusal::TooLarge);
+    RtfReadSize size;
+    std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, &size, nullptr, pictures);
+    if (!document)
+        return refused(size.overLimit ? RtfRefusal::TooLarge : RtfRefusal::Unreadable);
+    ListMarkerRecognizer::convertNativeLists(document.get());
     if (refusal)
-        *refusal = found;
-    return nullptr;
+        *refusal = RtfRefusal::None;
+    return document;
 }
 
-std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
+std::unique_ptr<QTextDocument> readHtml(const QString &html, Pictures pictures)
 {
-    if (!mime->hasHtml())
-        return nullptr;
     auto document = std::make_unique<SafeHtmlDocument>();
-    if (!document->setBoundedHtml(mime->html()))
+    if (!document->setBoundedHtml(html))
         return nullptr;
-    document->adoptInlineImages();
+    // Left as they are, pictures are never read: nothing but the text is wanted.
+    if (pictures == Pictures::Kept)
+        document->adoptInlineImages();
     ListMarkerRecognizer::convertNativeLists(document.get());
     return document;
 }
 
-std::unique_ptr<QTextDocument> read(const QMimeData *mime, RtfRefusal *refusal)
+std::unique_ptr<QTextDocument> read(const QMimeData *mime)
 {
-    if (refusal)
-        *refusal = RtfRefusal::None;
     if (std::unique_ptr<QTextDocument> document = readNoteFragment(mime))
         return document;
-    if (std::unique_ptr<QTextDocument> document = readRtf(mime, refusal))
-        return document;
-    return readHtml(mime);
+    return read(offer(mime)).document;
 }
 
-void tellRefusal(RtfRefusal refusal)
+QString cutMessage(const Read &read, bool plainTextTaken)
 {
-    if (refusal == RtfRefusal::None)
+    if (read.document)
+        return {};
+    QString reason;
+    if (read.rtfRefusal == RtfRefusal::TooLarge || read.htmlTooLarge) {
+        reason = tr("The clipboard holds rich text of more than %1 MB, more than a note takes at once.")
+                     .arg(read.htmlTooLarge ? HtmlStructureGuard::maximumLength / (1024 * 1024)
+                                            : maxRtfBytes / (1024 * 1024));
+    } else if (read.rtfRefusal == RtfRefusal::Unreadable) {
+        reason = tr("The clipboard holds RTF that Quillstead can't read.");
+    } else {
+        return {};
+    }
+    return reason + u' '
+        + (plainTextTaken ? tr("Its plain text was pasted, without formatting or pictures.") : tr("Nothing was pasted."));
+}
+
+void tellCut(const Read &read, bool plainTextTaken)
+{
+    const QString message = cutMessage(read, plainTextTaken);
+    if (message.isEmpty())
         return;
-    const QString reason = refusal == RtfRefusal::TooLarge
-        ? QCoreApplication::translate("PasteboardRichText",
-                                      "The clipboard holds rich text of more than %1 MB, more than a note takes at once.")
-              .arg(maxRtfBytes / (1024 * 1024))
-        : QCoreApplication::translate("PasteboardRichText", "The clipboard holds RTF that Quillstead can't read.");
     UserInteraction::current().beep();
     UserInteraction::current().showAlert(
-        {QCoreApplication::translate("PasteboardRichText", "Unable to Paste"),
-         reason + u' ' + QCoreApplication::translate("PasteboardRichText", "Nothing was pasted.")});
+        {plainTextTaken ? tr("Pasted as Plain Text") : tr("Unable to Paste"), message,
+         plainTextTaken ? UserInteraction::AlertStyle::Informational : UserInteraction::AlertStyle::Warning});
 }
 
 } // namespace PasteboardRichText

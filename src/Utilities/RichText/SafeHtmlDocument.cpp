@@ -94,6 +94,18 @@ bool SafeHtmlDocument::isDataUrl(const QUrl &url)
     return url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
 }
 
+bool SafeHtmlDocument::isDataUrlTooLarge(const QUrl &url)
+{
+    if (!isDataUrl(url))
+        return false;
+    const QString body = url.path(QUrl::FullyEncoded);
+    const qsizetype comma = body.indexOf(QLatin1Char(','));
+    const qsizetype payload = comma < 0 ? 0 : body.size() - comma - 1;
+    // Base64 gives three bytes for four characters.
+    const bool base64 = comma >= 0 && QStringView(body).left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive);
+    return (base64 ? payload / 4 * 3 : payload) > maxDataUrlBytes;
+}
+
 std::optional<QByteArray> SafeHtmlDocument::dataUrlBytes(const QUrl &url)
 {
     if (!isDataUrl(url))
@@ -148,9 +160,8 @@ void SafeHtmlDocument::adoptInlineImages()
         const std::optional<QByteArray> bytes = dataUrlBytes(source);
         const Result<QByteArray, PictureIntake::Refusal> kept = bytes
             ? PictureIntake::keptBytes(*bytes)
-            : Result<QByteArray, PictureIntake::Refusal>(source.path(QUrl::FullyEncoded).size() > maxDataUrlBytes * 2
-                                                             ? PictureIntake::Refusal::TooLarge
-                                                             : PictureIntake::Refusal::NotAPicture);
+            : Result<QByteArray, PictureIntake::Refusal>(isDataUrlTooLarge(source) ? PictureIntake::Refusal::TooLarge
+                                                                                   : PictureIntake::Refusal::NotAPicture);
         if (!kept) {
             PictureIntake::noteLeftOut(*this, kept.error());
             cursor.removeSelectedText();

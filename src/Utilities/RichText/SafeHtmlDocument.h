@@ -26,8 +26,11 @@ public:
     // Inline pictures a note does not take are noted as left out.
     void adoptInlineImages();
     static bool isDataUrl(const QUrl &url);
-    // The bytes of a "data:" URL; absent for any other URL or a malformed one.
+    // The bytes of a "data:" URL; absent for any other URL, a malformed one
+    // or one holding more than maxDataUrlBytes.
     static std::optional<QByteArray> dataUrlBytes(const QUrl &url);
+    // Whether a "data:" URL holds more than maxDataUrlBytes, told from its length.
+    static bool isDataUrlTooLarge(const QUrl &url);
 
     static constexpr qsizetype maxDataUrlBytes = 64 * 1024 * 1024;
 

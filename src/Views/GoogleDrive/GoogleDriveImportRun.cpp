@@ -159,7 +159,9 @@ void GoogleDriveImportRun::importDownloaded(const GoogleDriveFileMetadata &metad
                                  [this, name = metadata.name](const Result<NoteRecord> &note) { imported(note, name); });
         return;
     }
-    imported(appState->importFinderFileIntoCurrentProject(path), metadata.name);
+    // Read beside the main thread too: a picture it holds is checked by decoding it.
+    appState->startFinderFileImport(path, this,
+                                    [this, name = metadata.name](const Result<NoteRecord> &note) { imported(note, name); });
 }
 
 void GoogleDriveImportRun::imported(const Result<NoteRecord> &note, const QString &name)

@@ -493,16 +493,16 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
     QCOMPARE(m_interaction->openPanels.size(), 1);
     QCOMPARE(m_interaction->openPanels.first().title, QStringLiteral("Insert Image"));
-    QVERIFY(view->document()->toRawText().contains(QChar(0xFFFC)));
+    // Every picture is read beside the main thread.
+    QTRY_VERIFY(view->document()->toRawText().contains(QChar(0xFFFC)));
     QCOMPARE(view->undoStack()->undoText(), QStringLiteral("Insert Image"));
     QVERIFY(!m_other->textView()->document()->toRawText().contains(QChar(0xFFFC)));
 
-    // A large picture is read beside the main thread and lands where the caret was.
+    // A large picture lands where the caret was.
     const QString large = folder.filePath(QStringLiteral("large.tif"));
     QImage photo(800, 500, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
     QVERIFY(photo.save(large, "TIFF"));
-    QVERIFY(QFileInfo(large).size() > QuillsteadTextView::pictureBytesReadBeside);
     m_interaction->openAnswer = {large};
     NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
     QCOMPARE(view->document()->toRawText().count(QChar(0xFFFC)), 1);
@@ -537,7 +537,7 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
         m_interaction->openAnswer = {refused};
         m_interaction->alerts.clear();
         NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
-        // A large file is read beside the main thread: its refusal comes once it is read.
+        // The refusal comes once the file is read.
         QTRY_COMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Insert Image"));
         QVERIFY2(m_interaction->alerts.first().message.contains(says), qPrintable(m_interaction->alerts.first().message));

@@ -557,10 +557,11 @@ private slots:
         putOnClipboard(mime);
         m_view->paste();
         const QTextDocument *document = m_view->document();
+        // Long RTF is read beside the main thread, and goes in a part per turn.
+        QTRY_VERIFY(document->toPlainText().remove(QLatin1Char('\n')) == QStringLiteral("ab") + words + QStringLiteral("cd"));
         QVERIFY(document->blockCount() >= 3);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
-        QCOMPARE(document->toPlainText().remove(QLatin1Char('\n')), QStringLiteral("ab") + words + QStringLiteral("cd"));
         QCOMPARE(m_view->textCursor().position(), document->characterCount() - 3);
         if (!rtf.isEmpty())
             QCOMPARE(formatAt(m_view.get(), 10).fontWeight(), int(QFont::Bold));
@@ -603,20 +604,57 @@ private slots:
         QCOMPARE(m_view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
-    // A web page of 20,000 table rows and 3,000 named places, pasted into a
-    // rich note: the window keeps answering; the note holds a table of as
-    // many cells as a note's table holds, the other rows as text after it,
-    // every cell's text in order, and the first places up to the bound.
+    void aLargeWebPageIsPastedWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tableCells");
+        // The row measured against, run before; none for a control.
+        QTest::addColumn<QString>("control");
+        QString places = QStringLiteral("<p>");
+        for (int i = 0; i < 3000; ++i)
+            places += QStringLiteral("<a name=\"p%1\"></a>place %1 ").arg(i);
+        places += QStringLiteral("</p>");
+        const auto table = [](int rows, int columns) {
+            QString html = QStringLiteral("<table>");
+            for (int r = 0; r < rows; ++r) {
+                html += QStringLiteral("<tr>");
+                for (int c = 0; c < columns; ++c)
+                    html += QStringLiteral("<td>r%1c%2</td>").arg(r).arg(c);
+                html += QStringLiteral("</tr>");
+            }
+            return html + QStringLiteral("</table>");
+        };
+        QString paragraphs;
+        for (int i = 0; i < 100'000; ++i)
+            paragraphs += QStringLiteral("<p>Line %1</p>").arg(i);
+        const int all = TableEngine::maximumNewTableCells;
+        // A note's largest table, which Qt lays out at once, whatever comes with it.
+        const QString shortPage = QStringLiteral("a short page");
+        const QString largestTable = QStringLiteral("a table of 2,500 cells");
+        QTest::newRow("a short page") << QStringLiteral("<p>Some <b>words</b></p>") + table(3, 2) << 6 << QString();
+        QTest::newRow("a table of 2,500 cells") << table(1250, 2) << all << QString();
+        QTest::newRow("100,000 paragraphs") << paragraphs << 0 << shortPage;
+        QTest::newRow("20,000 table rows and 3,000 places") << places + table(20'000, 2) << all << largestTable;
+        // The rows of the second table up to the bound, counted with the first's.
+        QTest::newRow("20 tables of 2,400 cells") << table(100, 24).repeated(20) << 2400 + 5 * 24 << largestTable;
+        QTest::newRow("a table of 50,000 rows") << table(50'000, 1) << all << largestTable;
+    }
+
+    // A web page of megabytes pasted into a rich note is read beside the
+    // window and goes in a part per turn: the window answers about as it
+    // does for a short page, or, with tables, for the largest table a note
+    // takes, which Qt lays out at once (read and put in at once, such pages
+    // held it for seconds); the note holds the tables up to the cells a
+    // note's table holds, counted over all of them, the other rows as text,
+    // every cell's text in order, and the first places up to the bound; the
+    // paste is one undo step.
     void aLargeWebPageIsPastedWhileTheWindowAnswers()
     {
-        constexpr int rows = 20'000;
-        QString html = QStringLiteral("<p>");
-        for (int i = 0; i < 3000; ++i)
-            html += QStringLiteral("<a name=\"p%1\"></a>place %1 ").arg(i);
-        html += QStringLiteral("</p><table>");
-        for (int r = 0; r < rows; ++r)
-            html += QStringLiteral("<tr><td>r%1a</td><td>r%1b</td></tr>").arg(r);
-        html += QStringLiteral("</table><p>end</p>");
+        QFETCH(QString, html);
+        QFETCH(int, tableCells);
+        QFETCH(QString, control);
+        static QHash<QString, qint64> controlTurns;
+        html += QStringLiteral("<p>end</p>");
         m_view->setEditorMode(QStringLiteral("Rich Text"));
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
@@ -626,9 +664,21 @@ private slots:
         const TurnGaps gaps(0);
         m_view->paste();
         const QTextDocument *document = m_view->document();
-        QTRY_VERIFY(document->lastBlock().layout()->lineCount() > 0 && gaps.turns() > 2);
+        QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().text() == QStringLiteral("end")
+                                     && document->lastBlock().layout()->lineCount() > 0 && gaps.turns() > 2,
+                                 120000);
         qInfo("longest turn of the event loop %lld ms", gaps.longest());
-        QVERIFY2(gaps.longest() < 1500, qPrintable(QString::number(gaps.longest())));
+        if (control.isEmpty()) {
+            controlTurns.insert(QString::fromLatin1(QTest::currentDataTag()), gaps.longest());
+        } else {
+            QVERIFY(controlTurns.contains(control));
+            // Room for a loaded machine: the fault was seconds.
+            const qint64 bound = 1000 + 3 * controlTurns.value(control);
+            QVERIFY2(gaps.longest() <= bound, qPrintable(QStringLiteral("%1 ms, %2's %3 ms")
+                                                             .arg(gaps.longest())
+                                                             .arg(control)
+                                                             .arg(controlTurns.value(control))));
+        }
 
         QList<QTextTable *> tables;
         QStringList names;
@@ -638,16 +688,25 @@ private slots:
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 names += it.fragment().charFormat().anchorNames();
         }
-        QCOMPARE(tables.size(), 1);
-        QCOMPARE(tables.first()->rows() * tables.first()->columns(), TableEngine::maximumNewTableCells);
-        QCOMPARE(names.size(), HtmlStructureGuard::maximumAnchors);
+        int cells = 0;
+        for (const QTextTable *table : std::as_const(tables))
+            cells += table->rows() * table->columns();
+        QCOMPARE(cells, tableCells);
         const QString text = document->toPlainText();
-        qsizetype at = text.indexOf(QStringLiteral("place 2999"));
-        for (int r = 0; r < rows && at >= 0; r += 97)
-            at = text.indexOf(QStringLiteral("r%1b").arg(r), at);
+        qsizetype at = 0;
+        if (html.contains(QStringLiteral("place 2999"))) {
+            QCOMPARE(names.size(), HtmlStructureGuard::maximumAnchors);
+            at = text.indexOf(QStringLiteral("place 2999"));
+        }
+        for (int r = 0; r < 20'000 && at >= 0 && html.contains(QStringLiteral("r%1c0").arg(r)); r += 97)
+            at = text.indexOf(QStringLiteral("r%1c0").arg(r), at);
         QVERIFY(at >= 0);
-        QVERIFY(text.endsWith(QStringLiteral("end")));
         QCOMPARE(stack()->count(), 1);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
+        m_view->undo();
+        QCOMPARE(document->toPlainText(), QString());
+        m_view->redo();
+        QVERIFY(document->toPlainText() == text);
     }
 
     void aLargePasteIsLaidOutWhileTheEventLoopTurns_data()
@@ -769,7 +828,8 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("rtf");
+        // RTF, else HTML.
+        QTest::addColumn<QByteArray>("rich");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("refusal");
         // Short lines, so no paragraph is broken up on the way in.
@@ -792,31 +852,38 @@ private slots:
         QTest::newRow("plain note, over 8 MB: refused")
             << plain << lines(PastedTextCap::plainNoteCharacters + 1) << QByteArray() << QString() << refusal(8);
         const QByteArray longRtf = "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}";
+        // RTF that gives no document is told, with what was pasted instead.
+        const QString plainPasted = QStringLiteral(" Its plain text was pasted, without formatting or pictures.");
+        const QString tooLarge =
+            QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once.");
         QTest::newRow("RTF over its cap: its plain text")
-            << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << QString();
+            << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << tooLarge + plainPasted;
         const QByteArray deepRtf = "{\\rtf1 " + QByteArray(600, '{') + 'x' + QByteArray(600, '}') + '}';
         QTest::newRow("RTF nested too deeply: its plain text")
-            << rich << QStringLiteral("plain words") << deepRtf << QStringLiteral("plain words") << QString();
-        // With nothing else on the clipboard, the paste says why it is refused.
+            << rich << QStringLiteral("plain words") << deepRtf << QStringLiteral("plain words")
+            << QStringLiteral("The clipboard holds RTF that Quillstead can't read.") + plainPasted;
         QTest::newRow("RTF alone over its cap: refused")
-            << rich << QString() << longRtf << QString()
-            << QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once. "
-                              "Nothing was pasted.");
+            << rich << QString() << longRtf << QString() << tooLarge + QStringLiteral(" Nothing was pasted.");
         QTest::newRow("RTF alone nested too deeply: refused")
             << rich << QString() << deepRtf << QString()
             << QStringLiteral("The clipboard holds RTF that Quillstead can't read. Nothing was pasted.");
+        const QByteArray longHtml = "<p>" + QByteArray(HtmlStructureGuard::maximumLength, 'h') + "</p>";
+        QTest::newRow("HTML over its cap: its plain text")
+            << rich << QStringLiteral("plain words") << longHtml << QStringLiteral("plain words") << tooLarge + plainPasted;
+        QTest::newRow("HTML alone over its cap: refused")
+            << rich << QString() << longHtml << QString() << tooLarge + QStringLiteral(" Nothing was pasted.");
     }
 
     // Pasted with the key into the focused view of the active window: more
     // text than the note takes at once (less for a rich note, whose first save
     // encodes it all) is refused with the beep and a message, the note as it
-    // was; RTF too long or too deep to read comes in as its plain text, and
-    // without any is refused likewise.
+    // was; RTF too long or too deep to read, or HTML too long, comes in as
+    // its plain text, said so once, and without any is refused likewise.
     void tooMuchOnTheClipboard()
     {
         QFETCH(QString, mode);
         QFETCH(QString, text);
-        QFETCH(QByteArray, rtf);
+        QFETCH(QByteArray, rich);
         QFETCH(QString, pasted);
         QFETCH(QString, refusal);
         m_view->setEditorMode(mode);
@@ -829,20 +896,24 @@ private slots:
         auto *mime = new QMimeData;
         if (!text.isEmpty())
             mime->setText(text);
-        if (!rtf.isEmpty())
-            mime->setData(QStringLiteral("text/rtf"), rtf);
+        if (rich.startsWith("{\\rtf"))
+            mime->setData(QStringLiteral("text/rtf"), rich);
+        else if (!rich.isEmpty())
+            mime->setHtml(QString::fromLatin1(rich));
         putOnClipboard(mime);
         QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
+        // Long RTF is read beside the main thread; what it gives is told once read.
+        const bool told = !refusal.isEmpty();
+        QTRY_COMPARE(m_interaction->alerts.size(), told ? 1 : 0);
         // Compared as a whole, so a failure does not print megabytes.
         QVERIFY(MarkedText::get(m_view.get()) == QStringLiteral("ab") + pasted + QStringLiteral("|cd"));
-        const bool refused = !refusal.isEmpty();
-        QCOMPARE(m_interaction->beeps, refused ? 1 : 0);
-        QCOMPARE(m_interaction->alerts.size(), refused ? 1 : 0);
-        if (refused) {
-            QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Paste"));
+        QCOMPARE(m_interaction->beeps, told ? 1 : 0);
+        if (told) {
+            QCOMPARE(m_interaction->alerts.first().title,
+                     pasted.isEmpty() ? QStringLiteral("Unable to Paste") : QStringLiteral("Pasted as Plain Text"));
             QCOMPARE(m_interaction->alerts.first().message, refusal);
         }
-        QCOMPARE(stack()->count(), refused ? 0 : 1);
+        QCOMPARE(stack()->count(), pasted.isEmpty() ? 0 : 1);
     }
 
     void pastedImageBecomesAnAttachment()
@@ -853,8 +924,8 @@ private slots:
         MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
         stack()->clear();
         m_view->paste();
+        QTRY_VERIFY(imageAt(m_view.get(), 2));
         const auto image = imageAt(m_view.get(), 2);
-        QVERIFY(image);
         QCOMPARE(image->renderedSize(), QSizeF(440, 220));
         QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFC\ncd"));
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab«\uFFFC»\ncd"));
@@ -921,7 +992,7 @@ private slots:
         putOnClipboard(mime);
         m_view->paste();
         // The file picture is dropped unread; the inline one becomes an attachment.
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFCc"));
+        QTRY_COMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFCc"));
         const auto image = imageAt(m_view.get(), 2);
         QVERIFY(image);
         QCOMPARE(image->originalSize(), QSizeF(5, 4));
@@ -957,8 +1028,8 @@ private slots:
         m_view->setSmartPasteEnabled(smartPaste);
         const int decodes = ImageDecoding::decodeCount();
         m_view->paste();
+        QTRY_COMPARE(m_view->toPlainText().trimmed(), text.trimmed());
         QCOMPARE(ImageDecoding::decodeCount(), decodes);
-        QCOMPARE(m_view->toPlainText().trimmed(), text.trimmed());
         QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
         QCOMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
@@ -1048,22 +1119,23 @@ private slots:
         const int decodes = ImageDecoding::decodeCount();
         m_view->paste();
         if (refusal.isEmpty()) {
+            QTRY_VERIFY(imageAt(m_view.get(), 0));
             const auto image = imageAt(m_view.get(), 0);
-            QVERIFY(image);
             QCOMPARE(image->imageData(), bytes);
             QVERIFY(m_interaction->alerts.isEmpty());
             return;
         }
+        QTRY_COMPARE(m_interaction->alerts.size(), 1);
         QCOMPARE(ImageDecoding::decodeCount(), decodes);
         QCOMPARE(m_view->toPlainText(), QString());
         QCOMPARE(m_interaction->beeps, 1);
-        QCOMPARE(m_interaction->alerts.size(), 1);
         QVERIFY(m_interaction->alerts.first().message.startsWith(refusal));
     }
 
     // A large picture alone on the clipboard is read and made PNG beside the
     // main thread: the paste returns at once, and the picture lands where the
-    // caret was, after what was typed before it meanwhile; a note shown
+    // caret was, after what was typed before that place meanwhile and before
+    // what was typed at it, the caret staying in the typing; a note shown
     // meanwhile takes nothing and the user is told so, and large bytes that
     // are no picture are told once they are read.
     void largePastedPictureIsReadBesideTheMainThread_data()
@@ -1082,7 +1154,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, otherNoteShown);
         QFETCH(bool, inserted);
-        QVERIFY(bytes.size() > QuillsteadTextView::pictureBytesReadBeside);
         m_view->setEditorNoteID(QUuid::createUuid());
         MarkedText::set(m_view.get(), QStringLiteral("one «»two"));
         auto *mime = new QMimeData;
@@ -1106,13 +1177,34 @@ private slots:
                      otherNoteShown ? QStringLiteral("Picture Not Added") : PictureIntake::alertTitle);
             return;
         }
-        QTRY_VERIFY(imageAt(m_view.get(), 13));
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("Zero one and \uFFFC\ntwo"));
-        const auto image = imageAt(m_view.get(), 13);
+        QTRY_VERIFY(imageAt(m_view.get(), 9));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("Zero one \uFFFC\nand |two"));
+        const auto image = imageAt(m_view.get(), 9);
         QCOMPARE(ImageDecoding::format(image->imageData()), ImageDecoding::Format::Png);
         QCOMPARE(image->originalSize(), QSizeF(800, 500));
         QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
         QVERIFY(m_interaction->alerts.isEmpty());
+    }
+
+    // While a picture is read, the note marks where it will land with a bar
+    // in the selection colour; the mark goes once the picture is in.
+    void aPictureBeingReadIsMarkedWhereItWillLand()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("one |two"));
+        // Beside the caret's own line, which is drawn over the mark.
+        const QPoint at(m_view->cursorRect().left() + 1, m_view->cursorRect().center().y());
+        const QColor mark = m_view->palette().color(QPalette::Highlight);
+        const auto marked = [&] { return m_view->viewport()->grab().toImage().pixelColor(at) == mark; };
+        QVERIFY(!marked());
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), pngBytes(50, 40));
+        putOnClipboard(mime);
+        m_view->paste();
+        if (!qEnvironmentVariableIsEmpty("QUILLSTEAD_TEST_SHOTS"))
+            m_view->viewport()->grab().save(qEnvironmentVariable("QUILLSTEAD_TEST_SHOTS") + u"/pending-mark.png"_qs);
+        QVERIFY(marked());
+        QTRY_VERIFY(imageAt(m_view.get(), 4));
+        QVERIFY(!marked());
     }
 
     void copiedSelectionCarriesRtf()
@@ -1175,7 +1267,7 @@ private slots:
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
         QDropEvent drop(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_view->viewport(), &drop);
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("\uFFFC\none two"));
+        QTRY_COMPARE(m_view->toPlainText(), QStringLiteral("\uFFFC\none two"));
         QCOMPARE(imageAt(m_view.get(), 0)->renderedSize(), QSizeF(300, 100));
     }
 

@@ -780,6 +780,8 @@ void InspectorFormattingTest_::replaceImageOnlyWithAReadableImage()
         interaction.openAnswer = {path};
         replace->click();
     }
+    // Each read beside the main thread, and refused saying why.
+    QTRY_COMPARE(interaction.alerts.size(), refused.size());
     QVERIFY(recorder.posts.isEmpty());
     QVERIFY(interaction.openPanels.first().nameFilters.first().contains(u"*.png"_qs));
 
@@ -789,7 +791,7 @@ void InspectorFormattingTest_::replaceImageOnlyWithAReadableImage()
     QVERIFY(image.save(png, "JPG"));
     interaction.openAnswer = {png};
     replace->click();
-    QCOMPARE(recorder.posts.size(), 1);
+    QTRY_COMPARE(recorder.posts.size(), 1);
     const QVariantMap &posted = recorder.posts.first().userInfo;
     QCOMPARE(posted.value(Key::imageAttachmentID).toUuid(), snapshot.selectedImage->attachmentID);
     QFile photo(png);

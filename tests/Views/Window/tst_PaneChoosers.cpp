@@ -14,6 +14,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 #include "support/TurnGaps.h"
 
@@ -26,6 +27,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
@@ -826,6 +828,33 @@ private slots:
         QCOMPARE(opened.entries.size(), 2);
         QCOMPARE(opened.entries.at(1).note().id, opened.entries.at(0).note().id);
         QCOMPARE(opened.entries.at(1).sourceLabel(), QStringLiteral("Current Project"));
+        QApplication::clipboard()->clear();
+    }
+
+    // A picture on the clipboard is read and checked beside the main thread,
+    // the button waiting meanwhile, then imported; one a note does not take
+    // says why.
+    void clipboardChooserReadsAPictureBesideTheWindow()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneClipboardChooserView chooser(&state(), PaneHostKind::editor, opened.action());
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), TestImages::encoded(QSize(30, 20), Qt::darkCyan));
+        QApplication::clipboard()->setMimeData(mime);
+        chooser.importButton()->click();
+        QVERIFY(!chooser.importButton()->isEnabled());
+        QTRY_COMPARE(opened.entries.size(), 1);
+        QVERIFY(chooser.importButton()->isEnabled());
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Clipboard Image"));
+
+        auto *notAPicture = new QMimeData;
+        notAPicture->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\nnot a picture"));
+        QApplication::clipboard()->setMimeData(notAPicture);
+        chooser.importButton()->click();
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Import from Clipboard"));
+        QCOMPARE(opened.entries.size(), 1);
         QApplication::clipboard()->clear();
     }
 };

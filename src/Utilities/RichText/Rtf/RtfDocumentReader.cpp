@@ -53,9 +53,10 @@ constexpr qsizetype maxDocumentCells = 20'000;
 
 class DocumentBuilder final : public RtfContentSink {
 public:
-    DocumentBuilder(QTextDocument &document, const RtfTables &tables)
+    DocumentBuilder(QTextDocument &document, const RtfTables &tables, RtfDocumentReader::Pictures pictures)
         : m_tables(tables)
         , m_cursor(&document)
+        , m_pictures(pictures)
     {
     }
 
@@ -68,6 +69,8 @@ public:
 
     void picture(const RtfPicture &picture, const RtfCharState &state) override
     {
+        if (m_pictures == RtfDocumentReader::Pictures::LeftOut)
+            return;
         // Kept in their own bytes; whatever their blip word says, the bytes tell the format.
         const Result<QByteArray, PictureIntake::Refusal> kept = picture.tooLarge
             ? Result<QByteArray, PictureIntake::Refusal>(PictureIntake::Refusal::TooLarge)
@@ -550,6 +553,7 @@ private:
 
     const RtfTables &m_tables;
     QTextCursor m_cursor;
+    const RtfDocumentReader::Pictures m_pictures;
     Last m_last = Last::Nothing;
     bool m_pageBreakLast = false;
     QStringList m_pendingBookmarks;
@@ -589,7 +593,7 @@ std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackg
 }
 
 std::unique_ptr<QTextDocument> read(const QByteArray &rtf, qsizetype maxContentBytes, RtfReadSize *size,
-                                    QColor *documentBackground)
+                                    QColor *documentBackground, Pictures pictures)
 {
     if (documentBackground)
         *documentBackground = QColor();
@@ -600,7 +604,7 @@ std::unique_ptr<QTextDocument> read(const QByteArray &rtf, qsizetype maxContentB
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     RtfTables tables;
-    DocumentBuilder builder(*document, tables);
+    DocumentBuilder builder(*document, tables, pictures);
     // Built as one edit: outside one, every run put into a paragraph has Qt
     // itemize the whole paragraph again, quadratic in a long paragraph.
     QTextCursor batch(document.get());

@@ -18,9 +18,13 @@ namespace RtfDocumentReader {
 // given, receives the document's background colour (invalid when none).
 std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackground = nullptr);
 
+// Whether pictures are read (each checked by decoding it), or left out
+// unread, for a reader that wants the text alone.
+enum class Pictures { Kept, LeftOut };
+
 // As above, and null too once what the document holds passes
 // `maxContentBytes` (`size->overLimit` then says so): reading stops there.
 std::unique_ptr<QTextDocument> read(const QByteArray &rtf, qsizetype maxContentBytes, RtfReadSize *size,
-                                    QColor *documentBackground = nullptr);
+                                    QColor *documentBackground = nullptr, Pictures pictures = Pictures::Kept);
 
 } // namespace RtfDocumentReader

@@ -2,6 +2,7 @@
 
 #include "Platform/UuidKey.h"
 #include "Utilities/RichText/DocumentArrival.h"
+#include "Utilities/RichText/DocumentSlices.h"
 
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
@@ -64,6 +65,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -82,6 +84,7 @@
 #include <QTextDocumentFragment>
 #include <QUndoStack>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -157,6 +160,13 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(m_recorder, &TextEditUndoRecorder::batchStarted, this, &QuillsteadTextView::batchStarted);
     connect(m_recorder, &TextEditUndoRecorder::batchFinished, this, &QuillsteadTextView::batchFinished);
     connect(m_recorder, &TextEditUndoRecorder::stepRestored, this, &QuillsteadTextView::didChangeText);
+    connect(m_recorder, &TextEditUndoRecorder::historyReset, this, [this] {
+        ++m_shownContent;
+        // What was still to come of a paste belongs to the text shown before.
+        delete m_pasteArrival;
+    });
+    m_pending = new PendingInsertions(this, [this] { return m_shownContent; });
+    connect(m_pending, &PendingInsertions::placesChanged, this, &QuillsteadTextView::repaintPendingMarks);
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     // Text typed into an empty table cell takes the cell's font, not its fill.
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -281,6 +291,8 @@ bool QuillsteadTextView::isRichMode() const
 
 void QuillsteadTextView::setEditorNoteID(const std::optional<QUuid> &noteID)
 {
+    if (noteID != m_editorNoteID)
+        ++m_shownContent;
     m_editorNoteID = noteID;
     if (noteID)
         EditorTextBridge::registerTextView(this, *noteID);
@@ -738,6 +750,53 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
     painter.restore();
 }
 
+QList<QRect> QuillsteadTextView::pendingMarks() const
+{
+    QList<QRect> marks;
+    for (const QTextCursor &place : m_pending->places()) {
+        // A place in text not laid out yet is marked once it is.
+        const QTextLayout *layout = place.block().layout();
+        if (layout && layout->lineCount() == 0)
+            continue;
+        const QRect line = cursorRect(place);
+        const QRect mark(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
+        if (!marks.contains(mark))
+            marks.append(mark);
+    }
+    return marks;
+}
+
+void QuillsteadTextView::repaintPendingMarks()
+{
+    const QList<QRect> marks = pendingMarks();
+    if (marks == m_pendingMarks)
+        return;
+    for (const QRect &mark : std::as_const(m_pendingMarks))
+        viewport()->update(magnifiedRect(mark));
+    m_pendingMarks = marks;
+    for (const QRect &mark : std::as_const(m_pendingMarks))
+        viewport()->update(magnifiedRect(mark));
+}
+
+void QuillsteadTextView::drawPendingMarks(QPainter &painter)
+{
+    // Where something being read will go: a bar in the selection colour, so
+    // it is not taken for the caret.
+    // Found again at each paint: the text may have scrolled since.
+    m_pendingMarks = pendingMarks();
+    const QColor color = palette().color(QPalette::Highlight);
+    for (const QRect &mark : std::as_const(m_pendingMarks)) {
+        if (!m_magnification->isMagnified()) {
+            painter.fillRect(mark, color);
+            continue;
+        }
+        painter.save();
+        painter.resetTransform();
+        painter.fillRect(m_magnification->magnified(QRectF(mark)).toAlignedRect(), color);
+        painter.restore();
+    }
+}
+
 // --- Selection colours and focus mode ---
 
 void QuillsteadTextView::preserveForegroundColorsDuringSelection()
@@ -1169,6 +1228,7 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
         m_shapesLayer->drawShapes(&painter, exposed);
         painter.restore();
     }
+    drawPendingMarks(painter);
     // The caret stays visible over pictures in front of the text.
     drawCaret(painter);
 }
@@ -1626,54 +1686,78 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
 // --- Pictures from outside ---
 
 template <typename Refusal>
-bool QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, bool beside,
-                                               int position, std::function<void(const Refusal &)> refused)
+void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, int position,
+                                               std::function<void(const Refusal &)> refused)
 {
-    if (!beside) {
-        const Result<QByteArray, Refusal> picture = read();
-        if (!picture) {
-            refused(picture.error());
-            return false;
-        }
-        insertImageAt(*picture, position);
-        return true;
-    }
-    // The cursor follows the text: edits made while the picture is read move
-    // it. It stays on the main thread, as its document's cursors must; the
-    // work carries its number.
-    QTextCursor at(document());
-    at.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
-    const quint64 place = ++m_lastPicturePlace;
-    m_picturePlaces.insert(place, at);
-    DetachedWork::run(this, std::move(read),
-                      [this, place, refused = std::move(refused), note = m_editorNoteID,
-                       text = QPointer<QTextDocument>(document())](const Result<QByteArray, Refusal> &picture) {
-                          const QTextCursor at = m_picturePlaces.take(place);
-                          // The picture belongs to the note it was meant for; the
-                          // user is told it did not land rather than left to wonder.
-                          if (text != document() || note != m_editorNoteID) {
-                              beep();
-                              UserInteraction::current().showAlert(
-                                  {QStringLiteral("Picture Not Added"),
-                                   QStringLiteral("Another note was shown before the picture was read, so it was "
-                                                  "not added. Paste, drop or insert it again in the note it is for."),
-                                   UserInteraction::AlertStyle::Informational});
-                              return;
-                          }
-                          if (!picture) {
-                              refused(picture.error());
-                              return;
-                          }
-                          insertImageAt(*picture, at.position());
-                      });
-    return true;
+    using Picture = Result<QByteArray, Refusal>;
+    m_pending->insertWhenRead<Picture>(
+        position, position, std::move(read),
+        [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place place) -> std::optional<int> {
+            if (!picture) {
+                refused(picture.error());
+                return std::nullopt;
+            }
+            // Plain and Markdown notes save plain text only; a picture would be lost.
+            if (!isRichMode() || !shouldChangeText(this)) {
+                beep();
+                return std::nullopt;
+            }
+            return insertImageAt(*picture, place.start, place.untouched);
+        },
+        [this] {
+            tellNotAdded(QStringLiteral("Picture Not Added"),
+                         QStringLiteral("Another note was shown before the picture was read, so it was not added. "
+                                        "Paste, drop or insert it again in the note it is for."));
+        });
 }
 
 void QuillsteadTextView::insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused)
 {
-    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); },
-                                 QFileInfo(path).size() > pictureBytesReadBeside, textCursor().selectionStart(),
+    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); }, textCursor().selectionStart(),
                                  refused);
+}
+
+void QuillsteadTextView::pastePicture(const QMimeData *source)
+{
+    const PasteboardImageReader::Offer picture = PasteboardImageReader::offer(source);
+    const PasteboardRichText::Offer page = PasteboardRichText::offer(source);
+    const QTextCursor selection = textCursor();
+    if (page.isEmpty()) {
+        insertPictureWhenRead<PictureIntake::Refusal>(
+            [picture] { return PasteboardImageReader::imageData(picture); }, selection.selectionStart(),
+            [this](const PictureIntake::Refusal &why) {
+                beep();
+                PictureIntake::tell(why);
+            });
+        return;
+    }
+    // A picture copied from a page comes with the page: should the picture
+    // not be taken, the page stands in for it, both read beside the main thread.
+    struct PictureOrPage {
+        Result<QByteArray, PictureIntake::Refusal> picture;
+        PasteboardRichText::Read page;
+    };
+    QThread *main = thread();
+    m_pending->insertWhenRead<PictureOrPage>(
+        selection.selectionStart(), selection.selectionEnd(),
+        [picture, page, look = pasteLook(), main] {
+            PictureOrPage read{PasteboardImageReader::imageData(picture), {}};
+            if (!read.picture)
+                read.page = readPastedRichText(page, look, main);
+            return read;
+        },
+        [this](PictureOrPage &&read, PendingInsertions::Place place) -> std::optional<int> {
+            if (read.picture) {
+                if (!isRichMode() || !shouldChangeText(this)) {
+                    beep();
+                    return std::nullopt;
+                }
+                return insertImageAt(*read.picture, place.start, place.untouched);
+            }
+            return insertPastedRichText(std::move(read.page), QString(), place, Arrival::pasted,
+                                        PictureIntake::LeftOut::of(read.picture.error()));
+        },
+        [this] { tellPasteNotAdded(); });
 }
 
 // --- Paste ---
@@ -1704,12 +1788,12 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             QTextCursor cursor = textCursor();
             cursor.insertFragment(note->fragment());
             setTextCursor(cursor);
+            breakPastedParagraphs(this, from);
         } else if (isRichMode()) {
-            PictureIntake::tell(insertRichOrPlain(source, PasteboardRichText::read(source)));
+            pasteRichText(source, std::nullopt, Arrival::dropped);
         } else {
             pastePlainText(source);
         }
-        breakPastedParagraphs(this, from);
         return;
     }
     pasteRouted(source);
@@ -1740,50 +1824,207 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         return;
     const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
-    PictureIntake::LeftOut leftOut;
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
         // Plain and Markdown notes save plain text only; a picture would be lost.
-        if (!isRichMode()) {
+        if (!isRichMode())
             beep();
-            return;
-        }
-        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(source);
-        if (!source->hasHtml()) {
-            insertPictureWhenRead<PictureIntake::Refusal>(
-                [offered] { return PasteboardImageReader::imageData(offered); },
-                offered.size() > pictureBytesReadBeside, textCursor().selectionStart(),
-                [this](const PictureIntake::Refusal &why) {
-                    beep();
-                    PictureIntake::tell(why);
-                });
-            return;
-        }
-        // The page a picture was copied from may still give something: the
-        // picture is read here, so the page can stand in for it.
-        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(offered);
-        if (picture) {
-            insertImageAttachment(*picture);
-            return;
-        }
-        leftOut = PictureIntake::LeftOut::of(picture.error());
+        else
+            pastePicture(source);
+        return;
     }
     if (!isRichMode()) {
         pastePlainText(source);
         return;
     }
-    PasteboardRichText::RtfRefusal refusal = PasteboardRichText::RtfRefusal::None;
-    std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source, &refusal);
-    // RTF refused gives way to the clipboard's HTML or text; with neither,
-    // nothing is pasted, and the paste says why.
-    if (!rich && refusal != PasteboardRichText::RtfRefusal::None && !source->hasText()) {
-        PasteboardRichText::tellRefusal(refusal);
+    pasteRichText(source, m_smartPasteEnabled ? std::optional(pasteLook()) : std::nullopt, Arrival::pasted);
+}
+
+QuillsteadTextView::PasteLook QuillsteadTextView::pasteLook() const
+{
+    // Typing without a colour of its own pastes without one too.
+    const QBrush typingForeground = typingAttributes().foreground();
+    return {currentFont(this), typingForeground.style() != Qt::NoBrush ? typingForeground.color() : QColor()};
+}
+
+PasteboardRichText::Read QuillsteadTextView::readPastedRichText(const PasteboardRichText::Offer &offer,
+                                                               const std::optional<PasteLook> &look, QThread *into)
+{
+    PasteboardRichText::Read read = PasteboardRichText::read(offer);
+    if (read.document)
+        readyPastedDocument(*read.document, look);
+    if (read.document && read.document->thread() != into)
+        read.document->moveToThread(into);
+    return read;
+}
+
+void QuillsteadTextView::readyPastedDocument(QTextDocument &pasted, const std::optional<PasteLook> &look)
+{
+    if (look)
+        RichPasteCleaner::clean(&pasted, look->font, look->textColor);
+    TableGridForm::showDrawnGrids(&pasted);
+    ParagraphLength::breakLongParagraphs(pasted);
+}
+
+void QuillsteadTextView::pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival)
+{
+    const QTextCursor selection = textCursor();
+    const PendingInsertions::Place place{selection.selectionStart(), selection.selectionEnd(), true};
+    const QString plainText = source->hasText() ? source->text() : QString();
+    if (std::unique_ptr<QTextDocument> note = PasteboardRichText::readNoteFragment(source)) {
+        readyPastedDocument(*note, look);
+        insertPastedRichText({std::move(note)}, plainText, place, arrival);
         return;
     }
-    if (!m_smartPasteEnabled) {
-        platformPaste(source, std::move(rich), leftOut);
+    const PasteboardRichText::Offer offer = PasteboardRichText::offer(source);
+    if (offer.isEmpty()) {
+        insertPastedRichText({}, plainText, place, arrival);
         return;
     }
-    smartPasteRichText(source, std::move(rich), leftOut);
+    if (!offer.readsLong()) {
+        insertPastedRichText(readPastedRichText(offer, look, thread()), plainText, place, arrival);
+        return;
+    }
+    m_pending->insertWhenRead<PasteboardRichText::Read>(
+        place.start, place.end, [offer, look, main = thread()] { return readPastedRichText(offer, look, main); },
+        [this, plainText, arrival](PasteboardRichText::Read &&read, PendingInsertions::Place at) {
+            return insertPastedRichText(std::move(read), plainText, at, arrival);
+        },
+        [this] { tellPasteNotAdded(); });
+}
+
+std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
+                                                            PendingInsertions::Place place, Arrival arrival,
+                                                            PictureIntake::LeftOut leftOut)
+{
+    leftOut.add(read.picturesLeftOut());
+    const QString cut = PasteboardRichText::cutMessage(read, !plainText.isEmpty());
+    const auto tell = [this, cut, leftOut, plainTaken = !plainText.isEmpty()] {
+        // One notice for all the paste left out.
+        if (cut.isEmpty()) {
+            PictureIntake::tell(leftOut);
+            return;
+        }
+        beep();
+        UserInteraction::current().showAlert(
+            {plainTaken ? QStringLiteral("Pasted as Plain Text") : QStringLiteral("Unable to Paste"),
+             leftOut.any() ? cut + u' ' + leftOut.message() : cut,
+             plainTaken ? UserInteraction::AlertStyle::Informational : UserInteraction::AlertStyle::Warning});
+    };
+    if (!read.document && plainText.isEmpty()) {
+        tell();
+        return std::nullopt;
+    }
+    if (!shouldChangeText(this))
+        return std::nullopt;
+    // A drop is part of the view's own drop step; one read beside it is a step of its own.
+    const auto asPasteStep = [this, arrival](const std::function<void()> &edit) {
+        if (arrival == Arrival::pasted)
+            performUndoableDocumentEdit(QStringLiteral("Paste"), this, edit);
+        else if (m_inDrop)
+            edit();
+        else
+            performDirectDocumentEdit(this, edit);
+    };
+    // Text that goes in within a frame or two goes in whole.
+    const int firstPart = read.document && read.document->characterCount() > 8 * pastePartCharacters
+        ? pastePartCharacters
+        : std::numeric_limits<int>::max();
+    const qsizetype length = read.document ? DocumentSlices::partLength(*read.document, firstPart) : plainText.size();
+    auto parts = std::make_shared<PasteParts>(
+        PasteParts{read.document ? std::make_optional<DocumentSlices>(std::move(read.document)) : std::nullopt,
+                   QTextCursor(document()), 0, tell});
+    insertWithLazyLayout(length, [&] {
+        runCommand([&] {
+            asPasteStep([&] {
+                QTextCursor cursor(document());
+                const int last = document()->characterCount() - 1;
+                cursor.setPosition(std::clamp(place.start, 0, last));
+                // A selection the user left since the paste is not replaced.
+                if (place.untouched)
+                    cursor.setPosition(std::clamp(place.end, 0, last), QTextCursor::KeepAnchor);
+                parts->from = cursor.selectionStart();
+                if (parts->slices) {
+                    cursor.removeSelectedText();
+                    parts->slices->insertNext(cursor, firstPart);
+                } else {
+                    cursor.insertFragment(QTextDocumentFragment::fromPlainText(plainText));
+                }
+                parts->end.setPosition(cursor.position());
+                if (place.untouched) {
+                    cursor.clearSelection();
+                    setTextCursor(cursor);
+                }
+                if (!parts->slices || parts->slices->atEnd())
+                    ParagraphLength::breakLongParagraphs(*document(), parts->from, parts->end.position());
+                didChangeText();
+            });
+        });
+    });
+    const int end = parts->end.position();
+    if (parts->slices && !parts->slices->atEnd()) {
+        insertRestOfPaste(parts);
+        return end;
+    }
+    freeBeside(parts->slices);
+    tell();
+    return end;
+}
+
+void QuillsteadTextView::freeBeside(std::optional<DocumentSlices> &slices)
+{
+    if (!slices)
+        return;
+    std::unique_ptr<QTextDocument> source = slices->takeSource();
+    slices.reset();
+    // No thread's events reach it any more, so any thread may free it.
+    source->moveToThread(nullptr);
+    DetachedWork::dispose(std::move(source));
+}
+
+void QuillsteadTextView::insertRestOfPaste(const std::shared_ptr<PasteParts> &parts)
+{
+    // Each part is laid out as it goes in: held back till the end, the rest
+    // would be laid out by Qt's lazy layout, whose steps grow to some 200,000
+    // characters a turn. The caret, at the paste's end, goes along with it.
+    m_pasteArrival = DocumentArrival::start(document(), [this, parts] {
+        const int start = parts->end.position();
+        const auto insertPart = [&] { parts->slices->insertNext(parts->end, pastePartCharacters); };
+        // Whatever else is done to the note waits for the rest of the paste,
+        // which stays one step; should a step come between all the same, the
+        // rest is one more.
+        if (!m_recorder->extendLastStep(insertPart))
+            performDirectDocumentEdit(this, insertPart);
+        m_pending->followPart(start, parts->end.position());
+        return !parts->slices->atEnd();
+    });
+    connect(m_pasteArrival, &QObject::destroyed, this, [this, parts] {
+        freeBeside(parts->slices);
+    });
+    connect(m_pasteArrival, &DocumentArrival::arrived, this, [this, parts] {
+        runCommand([&] {
+            // Where it joins the text before and after it, in the same step.
+            const auto breakLong = [&] { ParagraphLength::breakLongParagraphs(*document(), parts->from, parts->end.position()); };
+            if (!m_recorder->extendLastStep(breakLong))
+                performDirectDocumentEdit(this, breakLong);
+            didChangeText();
+        });
+        parts->tell();
+    });
+}
+
+void QuillsteadTextView::tellPasteNotAdded()
+{
+    tellNotAdded(QStringLiteral("Paste Not Added"),
+                 QStringLiteral("Another note was shown before what was pasted was read, so it was not added. Paste "
+                                "it again in the note it is for."));
+}
+
+void QuillsteadTextView::tellNotAdded(const QString &title, const QString &message)
+{
+    // What was read belongs to the note it was meant for; the user is told it
+    // did not land rather than left to wonder.
+    beep();
+    UserInteraction::current().showAlert({title, message, UserInteraction::AlertStyle::Informational});
 }
 
 void QuillsteadTextView::pastePlainText(const QMimeData *source)
@@ -1882,74 +2123,6 @@ void QuillsteadTextView::tellTextControlOfFocus(QFocusEvent *event)
         QTextEdit::focusInEvent(event);
     else
         QTextEdit::focusOutEvent(event);
-}
-
-void QuillsteadTextView::platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
-                                       PictureIntake::LeftOut leftOut)
-{
-    if (!shouldChangeText(this))
-        return;
-    insertWithLazyLayout(source->text().size(), [&] {
-        performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-            const int from = textCursor().selectionStart();
-            leftOut.add(insertRichOrPlain(source, std::move(rich)));
-            breakPastedParagraphs(this, from);
-            didChangeText();
-        });
-    });
-    PictureIntake::tell(leftOut);
-}
-
-PictureIntake::LeftOut QuillsteadTextView::insertRichOrPlain(const QMimeData *source,
-                                                             std::unique_ptr<QTextDocument> rich)
-{
-    // HTML too long to import comes in as its plain text; Qt's own import
-    // would take it whole.
-    if (!rich && !source->hasHtml()) {
-        QTextEdit::insertFromMimeData(source);
-        return {};
-    }
-    QTextCursor cursor = textCursor();
-    if (rich) {
-        TableGridForm::showDrawnGrids(rich.get());
-        cursor.insertFragment(QTextDocumentFragment(rich.get()));
-    }
-    else
-        cursor.insertText(source->text());
-    setTextCursor(cursor);
-    return rich ? PictureIntake::leftOut(*rich) : PictureIntake::LeftOut{};
-}
-
-void QuillsteadTextView::smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> pasted,
-                                            PictureIntake::LeftOut leftOut)
-{
-    if (!pasted) {
-        platformPaste(source, nullptr, leftOut);
-        return;
-    }
-    leftOut.add(PictureIntake::leftOut(*pasted));
-    // Typing without a colour of its own pastes without one too.
-    const QBrush typingForeground = typingAttributes().foreground();
-    const QColor textColor = typingForeground.style() != Qt::NoBrush ? typingForeground.color() : QColor();
-    RichPasteCleaner::clean(pasted.get(), currentFont(this), textColor);
-    TableGridForm::showDrawnGrids(pasted.get());
-    if (!shouldChangeText(this))
-        return;
-    const QTextDocumentFragment fragment(pasted.get());
-    insertWithLazyLayout(pasted->characterCount(), [&] {
-        runCommand([&] {
-            performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-                QTextCursor cursor = textCursor();
-                const int from = cursor.selectionStart();
-                cursor.insertFragment(fragment);
-                cursor.clearSelection();
-                setTextCursor(cursor);
-                breakPastedParagraphs(this, from);
-                didChangeText();
-            });
-        });
-    });
-    PictureIntake::tell(leftOut);
 }
 
 // --- Drops ---
@@ -2065,13 +2238,9 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
         const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
         const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
         const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(mime);
-        if (!insertPictureWhenRead<PictureIntake::Refusal>(
-                [offered] { return PasteboardImageReader::imageData(offered); },
-                offered.size() > pictureBytesReadBeside, position,
-                [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); })) {
-            event->ignore();
-            return;
-        }
+        insertPictureWhenRead<PictureIntake::Refusal>([offered] { return PasteboardImageReader::imageData(offered); },
+                                                      position,
+                                                      [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); });
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
@@ -2086,13 +2255,13 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 
 void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 {
-    insertImageAt(imageData, textCursor().selectionStart());
+    insertImageAt(imageData, textCursor().selectionStart(), true);
 }
 
-void QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position)
+int QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position, bool select)
 {
     const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
-    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position);
+    return insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position, select);
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
@@ -2102,24 +2271,30 @@ void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
     QXChartBlock stamp = attachment->chartBlock();
     stamp.normalizeForPersistence();
     format.setProperty(TextFormatProperties::ChartBlockData, stamp.toJsonData());
-    insertAttachmentRun(QStringLiteral("Insert Chart"), format, textCursor().selectionStart());
+    insertAttachmentRun(QStringLiteral("Insert Chart"), format, textCursor().selectionStart(), true);
 }
 
 // The object character and a plain line break; a selection is not replaced,
-// the run goes before it and the new object becomes the selection.
-void QuillsteadTextView::insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position)
+// the run goes before it and, when `select`, the new object becomes the selection.
+int QuillsteadTextView::insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position,
+                                            bool select)
 {
+    int end = 0;
     runCommand([&] { performUndoableDocumentEdit(actionName, this, [&] {
         QTextCursor cursor(document());
         cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
         const int index = cursor.position();
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), objectFormat);
         cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
-        cursor.setPosition(index);
-        cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
+        end = cursor.position();
+        if (select) {
+            cursor.setPosition(index);
+            cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
         didChangeText();
     }); });
+    return end;
 }
 
 // --- Reports ---
@@ -2162,6 +2337,8 @@ void QuillsteadTextView::batchFinished()
 
 void QuillsteadTextView::documentContentsChanged()
 {
+    if (!m_pendingMarks.isEmpty())
+        repaintPendingMarks();
     if (!m_objectIndex->entries().empty() || !m_overlayFrames.isEmpty())
         queueOverlayCheck();
     didChangeText();

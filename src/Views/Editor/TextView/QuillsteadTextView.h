@@ -1,7 +1,11 @@
 #pragma once
 
+#include "PendingInsertions.h"
+
 #include "Utilities/Formatting/FontConversion.h"
+#include "Utilities/RichText/DocumentSlices.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +21,7 @@
 #include <optional>
 
 class ChartMouseTracker;
+class DocumentArrival;
 class ContinuousSpellChecking;
 class WordCompletion;
 class ImageMouseTracker;
@@ -155,14 +160,12 @@ public:
     // A new picture at the selection start, as the undo step "Insert Image";
     // the picture becomes the selection.
     void insertImageAttachment(const QByteArray &imageData);
-    // A picture file chosen by the user, inserted at the selection start as
-    // insertImageAttachment() does; `refused` tells why a file is not taken.
+    // A picture file chosen by the user, read and checked beside the main
+    // thread as every pasted or dropped picture is (a large one takes seconds
+    // to decode), then inserted where the selection started, before what was
+    // typed there meanwhile, unless another note is shown by then (see
+    // PendingInsertions). `refused` tells why a file is not taken.
     void insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused);
-    // A pasted, dropped or chosen picture of more bytes than this is read and
-    // checked beside the main thread (a large one takes seconds to decode
-    // and, when it is not PNG or JPEG, to make PNG), then inserted where its
-    // place has moved to meanwhile, unless another note is shown by then.
-    static constexpr qint64 pictureBytesReadBeside = 1024 * 1024;
     void insertChartAttachment(const QXChartBlock &block);
 
     // The pictures, charts and page breaks of the text, kept current.
@@ -254,17 +257,48 @@ private:
     // Presses the shapes took; their moves and releases are theirs too.
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
     void pasteRouted(const QMimeData *source);
-    // `rich`: the clipboard's note fragment, RTF or HTML as the bounded
-    // readers read it; none when none did. Each tells the pictures the paste
-    // left out once, `leftOut` (those the routing refused already) with those
-    // of the text it reads.
-    void smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
-                            PictureIntake::LeftOut leftOut = {});
-    void platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
-                       PictureIntake::LeftOut leftOut = {});
-    // `rich` when there is one, else Qt's own insertion; the pictures the
-    // readers left out.
-    PictureIntake::LeftOut insertRichOrPlain(const QMimeData *source, std::unique_ptr<QTextDocument> rich);
+    // A picture alone on the clipboard, or with the page it was copied from,
+    // which stands in for it should the picture not be taken.
+    void pastePicture(const QMimeData *source);
+    // The font and colour smart paste gives pasted rich text.
+    struct PasteLook {
+        QFont font;
+        QColor textColor;
+    };
+    PasteLook pasteLook() const;
+    enum class Arrival { pasted, dropped };
+    // The clipboard's note fragment, RTF or HTML as the bounded readers read
+    // it, made the note's by `look` when given; the plain text where none
+    // reads. Rich text that may take long to read (long, or holding pictures)
+    // is read beside the main thread.
+    void pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival);
+    // Any thread: the document belongs to `into`.
+    static PasteboardRichText::Read readPastedRichText(const PasteboardRichText::Offer &offer,
+                                                       const std::optional<PasteLook> &look, QThread *into);
+    static void readyPastedDocument(QTextDocument &pasted, const std::optional<PasteLook> &look);
+    // What was read, else `plainText`, in place of the place's selection
+    // while it is untouched and else at its start, as the undo step "Paste";
+    // then one notice of what the paste left out or cut, `leftOut` (those
+    // the routing refused already) among it. Where what went in ends.
+    std::optional<int> insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
+                                            PendingInsertions::Place place, Arrival arrival,
+                                            PictureIntake::LeftOut leftOut = {});
+    // A long paste goes in a part per turn of the event loop, as one undo step.
+    struct PasteParts {
+        std::optional<DocumentSlices> slices;
+        // After what went in so far.
+        QTextCursor end;
+        int from = 0;
+        // Tells what the paste left out, once all is in.
+        std::function<void()> tell;
+    };
+    static constexpr int pastePartCharacters = 2048;
+    void insertRestOfPaste(const std::shared_ptr<PasteParts> &parts);
+    // Frees what was pasted beside the main thread.
+    static void freeBeside(std::optional<DocumentSlices> &slices);
+    // Another note was shown before what a paste, drop or chosen file gave was read.
+    void tellNotAdded(const QString &title, const QString &message);
+    void tellPasteNotAdded();
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long
@@ -289,13 +323,13 @@ private:
     // The text control asks for the caret and the selection as it gains or
     // loses the focus; it hears of a focus change once the caret is laid out.
     void tellTextControlOfFocus(QFocusEvent *event);
-    void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
-    void insertImageAt(const QByteArray &imageData, int position);
-    // The picture `read` gives, inserted at `position`; read beside the main
-    // thread when `beside`. False when it was refused at once; `refused`
-    // tells why, then or later.
+    // Where the run ends.
+    int insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position, bool select);
+    int insertImageAt(const QByteArray &imageData, int position, bool select);
+    // The picture `read` gives beside the main thread, inserted at
+    // `position`'s place; `refused` tells why it was not taken.
     template <typename Refusal>
-    bool insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, bool beside, int position,
+    void insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, int position,
                                std::function<void(const Refusal &)> refused);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
@@ -355,6 +389,11 @@ private:
     // A caret's line at `cursor`, in the text's units.
     QRect caretRectAt(const QTextCursor &cursor) const;
     void drawCaret(QPainter &painter) const;
+    // The marks of the places m_pending holds, in the text's units, as a caret is.
+    QList<QRect> pendingMarks() const;
+    void repaintPendingMarks();
+    void drawPendingMarks(QPainter &painter);
+    static constexpr int pendingMarkWidth = 3;
 
     QString m_editorMode;
     std::optional<QUuid> m_editorNoteID;
@@ -414,10 +453,14 @@ private:
         Qt::KeyboardModifiers modifiers;
     };
     std::optional<DropDrag> m_dropDrag;
-    // Where each picture read beside the main thread goes, by the number its
-    // work carries (see insertPictureWhenRead).
-    QHash<quint64, QTextCursor> m_picturePlaces;
-    quint64 m_lastPicturePlace = 0;
+    // What is being read beside the main thread to go into the note.
+    PendingInsertions *m_pending = nullptr;
+    // The rest of a long paste going in.
+    QPointer<DocumentArrival> m_pasteArrival;
+    // Counts the notes shown and their loadings.
+    quint64 m_shownContent = 0;
+    // Where the marks of m_pending's places were last drawn.
+    QList<QRect> m_pendingMarks;
     // Where the drag would drop, drawn as the caret while it is over the view
     // (QTextEdit's own drop caret has the caret's width, 0); null without one.
     QTextCursor m_dropCaret;

@@ -52,6 +52,18 @@ public:
         });
     }
 
+    // Whether `document`'s last step is this command's own.
+    bool endsAt(const QTextDocument *document) const
+    {
+        return m_hasDocumentStep && document->availableUndoSteps() == m_indexAfter && !document->isRedoAvailable();
+    }
+    // The step goes on to where `document` now is, `after` its selection.
+    void extendTo(const QTextDocument *document, const TextEditUndoRecorder::EditState &after)
+    {
+        m_indexAfter = document->availableUndoSteps();
+        m_after = after;
+    }
+
     void redo() override
     {
         if (m_firstRedo) {
@@ -195,6 +207,26 @@ void TextEditUndoRecorder::performNamedEdit(const QString &actionName, const std
         m_stack->push(new DocumentStepCommand(this, actionName, documentChanged, indexAfter, before, after));
 }
 
+bool TextEditUndoRecorder::extendLastStep(const std::function<void()> &edit)
+{
+    assertMainThread();
+    if (!m_edit || !m_stack || m_stack->index() == 0 || m_stack->index() != m_stack->count())
+        return false;
+    auto *last = dynamic_cast<DocumentStepCommand *>(const_cast<QUndoCommand *>(m_stack->command(m_stack->index() - 1)));
+    QTextDocument *document = m_edit->document();
+    if (!last || !last->endsAt(document))
+        return false;
+    ++m_recordingDepth;
+    QTextCursor block(document);
+    block.joinPreviousEditBlock();
+    edit();
+    block.endEditBlock();
+    --m_recordingDepth;
+    // Redone, the step leaves the selection as it is now.
+    last->extendTo(document, captureState(m_edit));
+    return true;
+}
+
 void TextEditUndoRecorder::performDirectEdit(const std::function<void()> &edit)
 {
     assertMainThread();
@@ -225,6 +257,7 @@ void TextEditUndoRecorder::resetHistory()
     m_edit->document()->clearUndoRedoStacks();
     if (m_stack)
         m_stack->clear();
+    emit historyReset();
 }
 
 void TextEditUndoRecorder::documentStepAdded()

@@ -43,6 +43,11 @@ public:
     void performNamedEdit(const QString &actionName, const std::function<void()> &edit);
     // Runs `edit` as one unnamed step (shown as plain "Undo").
     void performDirectEdit(const std::function<void()> &edit);
+    // Runs `edit` as more of the last step (a paste that goes in a part per
+    // turn), when nothing was done or undone since that step; false, running
+    // nothing, otherwise. No step is added; the step's redo ends with the
+    // selection as `edit` leaves it.
+    bool extendLastStep(const std::function<void()> &edit);
 
     // The next change starts a new step instead of joining the typing before it.
     void breakCoalescing();
@@ -65,6 +70,8 @@ signals:
     void batchFinished();
     // A step was undone or redone; the text counts as changed.
     void stepRestored();
+    // The steps were dropped: the text is another note's, or loaded anew.
+    void historyReset();
 
 private:
     friend class DocumentStepCommand;

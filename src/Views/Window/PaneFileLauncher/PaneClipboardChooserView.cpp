@@ -3,10 +3,13 @@
 #include "PaneDuplicateTitleResolution.h"
 
 #include "Platform/UserInteraction.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,7 +40,26 @@ PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostK
 
 void PaneClipboardChooserView::importClipboard()
 {
-    const auto payload = AppState::clipboardImportPayload();
+    const AppState::ClipboardImportOffer offer = AppState::clipboardImportOffer(QGuiApplication::clipboard()->mimeData());
+    // A picture is checked by decoding it, and long rich text takes seconds
+    // to read: both are read beside the main thread, the button waiting.
+    if (!offer.picture && !offer.rich.readsLong()) {
+        importRead(AppState::readClipboardImport(offer, thread()));
+        return;
+    }
+    m_importButton->setEnabled(false);
+    DetachedWork::run(
+        this, [offer, main = thread()] { return AppState::readClipboardImport(offer, main); },
+        [this](AppState::ClipboardImportRead &&read) {
+            m_importButton->setEnabled(true);
+            importRead(read);
+        },
+        BackgroundPriority::Wait::user);
+}
+
+void PaneClipboardChooserView::importRead(const AppState::ClipboardImportRead &read)
+{
+    const Result<AppState::ImportedNotePayload> payload = AppState::clipboardImportPayload(read);
     // A rich note is encoded as it is made; a plain one is when notes open as rich text.
     const bool rich = payload && (payload->bodyRTF || EditorPaneSettings::editsRichText());
     if (payload && PastedTextCap::refuse(payload->body.size(), rich))
@@ -50,7 +72,7 @@ void PaneClipboardChooserView::importClipboard()
     const std::optional<QString> title = resolution.resolveDuplicateTitle(proposed);
     if (!title)
         return;
-    const Result<NoteRecord> note = m_appState->importClipboardIntoCurrentProject(*title);
+    const Result<NoteRecord> note = m_appState->importClipboardPayloadIntoCurrentProject(payload, *title);
     if (!note) {
         presentClipboardFailureAlert();
         return;

@@ -358,27 +358,29 @@ void QuillClipboardView::storedTextChanged()
     m_textEditor->setPlainText(stored);
 }
 
-QString QuillClipboardView::clipboardPlainText(const QMimeData *mime, PasteboardRichText::RtfRefusal *refusal)
+QString QuillClipboardView::clipboardPlainText(const QMimeData *mime, PasteboardRichText::Read *read)
 {
     if (!mime)
         return {};
     if (mime->hasText())
         return mime->text();
-    if (std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime, refusal))
-        return DeferredRichContent::plainText(*rtf);
     // Read through a document that loads no file or network resource.
-    if (std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
-        return DeferredRichContent::plainText(*html);
-    return {};
+    // Its pictures are never read: the pad keeps the text alone.
+    PasteboardRichText::Read rich =
+        PasteboardRichText::read(PasteboardRichText::offer(mime), PasteboardRichText::Pictures::LeftOut);
+    const QString plain = rich.document ? DeferredRichContent::plainText(*rich.document) : QString();
+    if (read)
+        *read = std::move(rich);
+    return plain;
 }
 
 void QuillClipboardView::pasteFromSystemClipboard()
 {
-    PasteboardRichText::RtfRefusal refusal = PasteboardRichText::RtfRefusal::None;
-    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData(), &refusal);
+    PasteboardRichText::Read read;
+    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData(), &read);
     if (plain.trimmed().isEmpty()) {
-        if (refusal != PasteboardRichText::RtfRefusal::None)
-            PasteboardRichText::tellRefusal(refusal);
+        if (!PasteboardRichText::cutMessage(read, false).isEmpty())
+            PasteboardRichText::tellCut(read, false);
         else
             UserInteraction::current().beep();
         return;

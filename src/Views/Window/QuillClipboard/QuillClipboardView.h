@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace PasteboardRichText {
-enum class RtfRefusal;
+struct Read;
 }
 
 class AppState;
@@ -49,8 +49,8 @@ public:
 
     // Plain text, else RTF, else HTML as plain text (an attachment as a space,
     // a line separator as a line feed); empty when none of them reads.
-    // `refusal`, when given, says why the clipboard's RTF gave no text.
-    static QString clipboardPlainText(const QMimeData *mime, PasteboardRichText::RtfRefusal *refusal = nullptr);
+    // `read`, when given, says what was read of the rich text, and why it gave none.
+    static QString clipboardPlainText(const QMimeData *mime, PasteboardRichText::Read *read = nullptr);
 
     void pasteFromSystemClipboard();
     void copyAllToSystemClipboard();

@@ -6,7 +6,9 @@
 #include "Utilities/Text/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
@@ -150,22 +152,36 @@ void InspectorImageCards::postImageWrapMode(QuillNoteImageWrapMode mode)
 
 void InspectorImageCards::replaceSelectedImage()
 {
-    // The id of the picture the button was pressed for, whatever the panel's
-    // modal loop delivers meanwhile.
+    // The picture the button was pressed for, in the note it was pressed
+    // for, whatever the panel's modal loop and the reading deliver meanwhile.
     const QUuid attachmentID = m_info.attachmentID;
+    const std::optional<QUuid> noteID = m_appState ? m_appState->selectedNoteID() : std::nullopt;
     UserInteraction::FilePanel panel;
     panel.nameFilters = {imageNameFilter()};
     const QStringList chosen = UserInteraction::current().chooseOpenFiles(panel, false);
     if (chosen.isEmpty())
         return;
-    // Refused as Insert Image refuses, saying why.
-    const Result<QByteArray> png = AttachmentManager::imageData(chosen.constFirst());
-    if (!png) {
-        UserInteraction::current().showAlert(
-            {QStringLiteral("Unable to Replace Image"), png.errorMessage(), UserInteraction::AlertStyle::Warning});
-        return;
-    }
-    InspectorCommandPosts::postFormat(m_appState, EditorFormatNotifications::replaceSelectedImage,
-                                      {{Key::imageAttachmentID, QVariant::fromValue(attachmentID)},
-                                       {Key::replacementImageData, *png}});
+    // Read and checked beside the main thread, as a picture inserted is;
+    // refused as Insert Image refuses, saying why.
+    DetachedWork::run(
+        this, [path = chosen.constFirst()] { return AttachmentManager::imageData(path); },
+        [this, attachmentID, noteID](const Result<QByteArray> &png) {
+            if (!png) {
+                UserInteraction::current().showAlert(
+                    {QStringLiteral("Unable to Replace Image"), png.errorMessage(), UserInteraction::AlertStyle::Warning});
+                return;
+            }
+            if (noteID != (m_appState ? m_appState->selectedNoteID() : std::nullopt)) {
+                UserInteraction::current().showAlert(
+                    {QStringLiteral("Image Not Replaced"),
+                     QStringLiteral("Another note was shown before the new picture was read, so the picture was not "
+                                    "replaced. Replace it again in the note it is in."),
+                     UserInteraction::AlertStyle::Informational});
+                return;
+            }
+            InspectorCommandPosts::postFormat(m_appState, EditorFormatNotifications::replaceSelectedImage,
+                                              {{Key::imageAttachmentID, QVariant::fromValue(attachmentID)},
+                                               {Key::replacementImageData, *png}});
+        },
+        BackgroundPriority::Wait::user);
 }

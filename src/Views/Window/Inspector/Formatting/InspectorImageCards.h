@@ -37,8 +37,9 @@ public:
     void postImageSize(std::optional<double> width, std::optional<double> height, std::optional<bool> locked);
     void postSimpleNotification(const QString &name);
     void postImageWrapMode(QuillNoteImageWrapMode mode);
-    // Asks for an image file, turns it into PNG and posts it; nothing is
-    // posted when the user cancels or the file is no readable image.
+    // Asks for an image file, reads it beside the main thread as the bytes a
+    // note keeps and posts them; nothing is posted when the user cancels,
+    // the file is no readable image (said so) or another note is shown by then.
     void replaceSelectedImage();
 
 private:

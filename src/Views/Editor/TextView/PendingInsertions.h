@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Utilities/Process/DetachedWork.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTextCursor>
+
+#include <functional>
+#include <optional>
+
+class QTextDocument;
+class QTextEdit;
+
+// What a paste, drop or chosen file puts into a note once it is read beside
+// the main thread (a picture is checked by decoding it, long rich text takes
+// seconds to read). Its place is held meanwhile, and the view marks it: what
+// is typed there goes after it, and what arrives goes in there, places at one
+// spot in the order they were asked for. Should the view show another note,
+// or load its note again, by then, nothing goes in. Main thread only.
+class PendingInsertions final : public QObject {
+    Q_OBJECT
+public:
+    // Where an arrival goes: `start` to `end`, the selection it was asked over.
+    struct Place {
+        int start = 0;
+        int end = 0;
+        // The view's selection is still the one it had when this was asked
+        // for: nothing was typed or chosen since.
+        bool untouched = false;
+    };
+
+    // `shownContent` tells what the view shows: it changes with each note or
+    // loading of a note.
+    PendingInsertions(QTextEdit *view, std::function<quint64()> shownContent);
+
+    // Runs `read` beside the main thread, holding the place of `from`…`to`
+    // meanwhile; then `land` with what it gave and where it goes, which
+    // answers where what it put in ends (none when it put in nothing), or
+    // `lost` when the view shows another note by then.
+    template <typename Outcome>
+    void insertWhenRead(int from, int to, std::function<Outcome()> read,
+                        std::function<std::optional<int>(Outcome &&, Place)> land, std::function<void()> lost)
+    {
+        const quint64 id = hold(from, to);
+        DetachedWork::run(
+            this, std::move(read),
+            [this, id, land = std::move(land), lost = std::move(lost)](Outcome &&outcome) {
+                const std::optional<Place> place = release(id);
+                if (!place) {
+                    lost();
+                    return;
+                }
+                if (const std::optional<int> end = land(std::move(outcome), *place))
+                    follow(id, place->start, *end);
+            },
+            BackgroundPriority::Wait::user);
+    }
+
+    // A paste going in a part at a time put a part in at `start`, up to
+    // `end`: the places held there go after it, as they would had it gone in whole.
+    void followPart(int start, int end);
+
+    bool isEmpty() const { return m_places.isEmpty(); }
+    // Where each held place starts, for its mark.
+    QList<QTextCursor> places() const;
+
+signals:
+    // A place was held or let go.
+    void placesChanged();
+
+private:
+    struct Held {
+        QTextCursor start;
+        QTextCursor end;
+        // The view's selection when it was asked for, as edits move it.
+        QTextCursor selection;
+        QPointer<QTextDocument> document;
+        quint64 shownContent = 0;
+    };
+
+    quint64 hold(int from, int to);
+    // Where the arrival goes, or nothing when the view shows another note now.
+    std::optional<Place> release(quint64 id);
+    // The places asked for after `id` at `start` go to `end`, after what went in there.
+    void follow(quint64 id, int start, int end);
+
+    QTextEdit *m_view;
+    std::function<quint64()> m_shownContent;
+    QMap<quint64, Held> m_places;
+    quint64 m_lastID = 0;
+};

@@ -1,0 +1,279 @@
+#include "support/EditorWindowFixture.h"
+#include "support/HostilePictures.h"
+#include "support/MarkedText.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
+#include "support/TurnGaps.h"
+
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Platform/NotificationCenter.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "Utilities/Images/PictureIntake.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Window/Inspector/Formatting/InspectorImageCards.h"
+#include "Views/Window/Inspector/InspectorCards.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QTextBlock>
+
+namespace {
+
+enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, drop, insertImage, replaceImage };
+enum class Picture { control, largePhoto, hiddenCost, overBudget };
+
+const char *wayName(Way way)
+{
+    switch (way) {
+    case Way::htmlPaste: return "HTML paste";
+    case Way::rtfPaste: return "RTF paste";
+    case Way::pageWithPicture: return "picture copied from a page";
+    case Way::pictureAlone: return "picture alone pasted";
+    case Way::drop: return "file dropped";
+    case Way::insertImage: return "Insert Image";
+    case Way::replaceImage: return "Replace Image";
+    }
+    return "";
+}
+
+const char *pictureName(Picture picture)
+{
+    switch (picture) {
+    case Picture::control: return "small photo";
+    case Picture::largePhoto: return "48 MP photo";
+    case Picture::hiddenCost: return "JPEG of many scans behind a stray byte";
+    case Picture::overBudget: return "PNG past the pixel budget";
+    }
+    return "";
+}
+
+const QByteArray &bytesOf(Picture picture)
+{
+    static const QByteArray control = HostilePictures::make(HostilePictures::Kind::ControlPhoto, 7);
+    // A 48-megapixel photo as a phone takes it, a JPEG of some 3 MB, which
+    // fits a page or RTF a note takes.
+    static const QByteArray large = TestImages::sweptPhotoJPEG(QSize(8000, 6000));
+    // Two hundred scans of 7,000 x 7,000 with a stray byte that hides them
+    // from a scan count of our own: seconds to decode, or refused as too costly
+    // by a decoder that counts its own work.
+    static const QByteArray hidden = HostilePictures::manyScanJpeg(QSize(7000, 7000), 200, 1, 7);
+    static const QByteArray over = HostilePictures::inflatingPng(QSize(8000, 7000), 8, 7);
+    switch (picture) {
+    case Picture::control: return control;
+    case Picture::largePhoto: return large;
+    case Picture::hiddenCost: return hidden;
+    case Picture::overBudget: return over;
+    }
+    return control;
+}
+
+void putOnClipboard(QMimeData *mime)
+{
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+std::shared_ptr<QuillNoteImageAttachment> imageAt(const QTextEdit *view, int index)
+{
+    QTextCursor cursor(view->document());
+    cursor.setPosition(index);
+    cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
+    return std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(cursor.charFormat()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Picture)
+
+class PicturesComingInTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<RecordingUserInteraction> m_interaction;
+    RichTextViewRepresentable *m_editor = nullptr;
+    std::unique_ptr<InspectorImageCards> m_cards;
+    QTemporaryDir m_files;
+    // Whether a decoder takes the picture that hides its cost, found once.
+    bool m_hiddenCostKept = false;
+    // The longest turn of the event loop with the small photo, by way in.
+    QHash<int, qint64> m_controlTurns;
+
+    QuillsteadTextView *view() const { return m_editor->textView(); }
+
+    QString fileOf(Picture picture, const char *suffix)
+    {
+        const QString path = m_files.filePath(QString::fromLatin1(pictureName(picture)) + QLatin1String(suffix));
+        if (!QFileInfo::exists(path)) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytesOf(picture));
+        }
+        return path;
+    }
+
+    // Brings the picture in the way given, from the caret of "one |two".
+    void bringIn(Way way, Picture picture)
+    {
+        const QByteArray &bytes = bytesOf(picture);
+        const QString base64 = QString::fromLatin1(bytes.toBase64());
+        auto *mime = new QMimeData;
+        switch (way) {
+        case Way::htmlPaste:
+            mime->setHtml(QStringLiteral("<img src=\"data:image/jpeg;base64,%1\">").arg(base64));
+            break;
+        case Way::rtfPaste:
+            mime->setData(QStringLiteral("text/rtf"),
+                          "{\\rtf1\\ansi {\\pict\\jpegblip\\picw100\\pich100 " + bytes.toHex() + "}}");
+            break;
+        case Way::pageWithPicture:
+            // As a browser's Copy Image puts it: the picture, and the page's
+            // markup naming it where it was fetched from.
+            mime->setData(QStringLiteral("image/png"), bytes);
+            mime->setHtml(QStringLiteral("<meta charset=\"utf-8\"><img src=\"https://example.com/photo\">"));
+            break;
+        case Way::pictureAlone:
+            mime->setData(QStringLiteral("image/png"), bytes);
+            break;
+        case Way::drop: {
+            mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+            const QPoint at = view()->cursorRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &drop);
+            delete mime;
+            return;
+        }
+        case Way::insertImage:
+            m_interaction->openAnswer = {fileOf(picture, ".jpg")};
+            NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
+            delete mime;
+            return;
+        case Way::replaceImage:
+            // The inspector's card of the picture selected.
+            m_cards = std::make_unique<InspectorImageCards>(nullptr);
+            m_cards->styleCard()->setParent(m_window.get());
+            m_cards->layoutCard()->setParent(m_window.get());
+            m_cards->update(SelectedImageInfo::of(*imageAt(view(), 4)));
+            m_interaction->openAnswer = {fileOf(picture, ".jpg")};
+            m_cards->replaceSelectedImage();
+            delete mime;
+            return;
+        }
+        putOnClipboard(mime);
+        QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnvironment::instance().resetDefaults();
+        const Result<QByteArray, PictureIntake::Refusal> hidden = PictureIntake::keptBytes(bytesOf(Picture::hiddenCost));
+        m_hiddenCostKept = bool(hidden);
+        QVERIFY(hidden || hidden.error() == PictureIntake::Refusal::TooCostly);
+        // Made before any is measured.
+        for (Picture picture : {Picture::control, Picture::largePhoto, Picture::overBudget})
+            QVERIFY(!bytesOf(picture).isEmpty());
+    }
+
+    void init()
+    {
+        TestEnvironment::instance().resetDefaults();
+        m_interaction = std::make_unique<RecordingUserInteraction>();
+        m_window = EditorWindowFixture::window(Qt::Horizontal);
+        RichTextViewRepresentable::Inputs inputs;
+        inputs.noteID = QUuid::createUuid();
+        m_editor = EditorWindowFixture::addEditor(*m_window, inputs);
+        EditorWindowFixture::showFocused(*m_window, {700, 500}, view());
+        MarkedText::set(view(), QStringLiteral("one |two"));
+    }
+
+    void cleanup()
+    {
+        // What is still being read is let go with the window.
+        m_cards.reset();
+        m_window.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(DetachedWork::running(), 0, 120000);
+        QCoreApplication::processEvents();
+        m_interaction.reset();
+    }
+
+    void aPictureComesInWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<Picture>("picture");
+        for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::drop,
+                        Way::insertImage, Way::replaceImage}) {
+            // The small photo first: the others are measured against it.
+            for (Picture picture : {Picture::control, Picture::largePhoto, Picture::hiddenCost, Picture::overBudget})
+                QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
+        }
+    }
+
+    // Every way a picture comes into a note reads and checks it beside the
+    // main thread: the window's longest turn stays near the small photo's
+    // (decoding a large or costly picture here held it for seconds); the
+    // picture lands where the caret was, what was typed meanwhile after it;
+    // a picture refused is told once, and what was typed stays.
+    void aPictureComesInWhileTheWindowAnswers()
+    {
+        QFETCH(Way, way);
+        QFETCH(Picture, picture);
+        const bool replacing = way == Way::replaceImage;
+        if (replacing) {
+            view()->insertImageAttachment(HostilePictures::make(HostilePictures::Kind::ControlPhoto, 8));
+            QVERIFY(imageAt(view(), 4));
+        }
+        const TurnGaps gaps(0);
+        bringIn(way, picture);
+        // Typing goes on; a selected picture would be typed over.
+        if (!replacing)
+            QTest::keyClicks(view(), QStringLiteral("and "));
+        const bool kept = picture != Picture::overBudget && (picture != Picture::hiddenCost || m_hiddenCostKept);
+        const auto landed = [&] {
+            const std::shared_ptr<QuillNoteImageAttachment> image = imageAt(view(), 4);
+            return image && image->imageData() == bytesOf(picture);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(kept ? landed() : !m_interaction->alerts.isEmpty(), 120000);
+        const qint64 longest = gaps.longest();
+        qInfo("longest turn of the event loop: %lld ms", longest);
+
+        // Pasted rich text holds the picture alone; a picture inserted is followed by a line break.
+        const bool inText = way == Way::htmlPaste || way == Way::rtfPaste;
+        const QString expected = replacing ? QStringLiteral("one \uFFFC\ntwo")
+            : !kept                        ? QStringLiteral("one and |two")
+            : inText                       ? QStringLiteral("one \uFFFCand |two")
+                                           : QStringLiteral("one \uFFFC\nand |two");
+        if (!replacing)
+            QCOMPARE(MarkedText::get(view()), expected);
+        else
+            QCOMPARE(view()->toPlainText(), expected);
+        // Nothing more is told once what was read is in.
+        QCoreApplication::processEvents();
+        QCOMPARE(m_interaction->alerts.size(), kept ? 0 : 1);
+        if (!kept) {
+            const QString title = way == Way::insertImage ? QStringLiteral("Unable to Insert Image")
+                : replacing                                ? QStringLiteral("Unable to Replace Image")
+                                                           : PictureIntake::alertTitle;
+            QCOMPARE(m_interaction->alerts.first().title, title);
+        }
+
+        if (picture == Picture::control) {
+            m_controlTurns.insert(int(way), longest);
+            return;
+        }
+        QVERIFY(m_controlTurns.contains(int(way)));
+        // Room for a loaded machine: held on the main thread, a decode took seconds.
+        const qint64 bound = 1000 + 3 * m_controlTurns.value(int(way));
+        QVERIFY2(longest <= bound, qPrintable(QStringLiteral("%1 ms, the small photo's %2 ms")
+                                                  .arg(longest)
+                                                  .arg(m_controlTurns.value(int(way)))));
+    }
+};
+
+QTEST_MAIN(PicturesComingInTest)
+#include "tst_PicturesComingIn.moc"
