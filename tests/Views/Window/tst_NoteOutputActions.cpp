@@ -315,9 +315,8 @@ struct ManyScriptsNote {
                 // reading left to right.
                 const QStringList pasted = {u"Pasted from a page:"_qs, u"(مرحبا) بالعالم:"_qs, u"«عمق» (رنگ)."_qs,
                                             u"(שלום) עולם:"_qs, u"English / العربية / עברית"_qs};
-                QMimeData html;
-                html.setHtml(u"<p>"_qs + pasted.join(u"</p><p>"_qs) + u"</p>"_qs);
-                const std::unique_ptr<QTextDocument> page = PasteboardRichText::readHtml(&html);
+                const std::unique_ptr<QTextDocument> page =
+                    PasteboardRichText::readHtml(u"<p>"_qs + pasted.join(u"</p><p>"_qs) + u"</p>"_qs);
                 for (QTextBlock paragraph = page->begin(); paragraph.isValid(); paragraph = paragraph.next()) {
                     QTextBlockFormat leftToRight = paragraph.blockFormat();
                     leftToRight.setLayoutDirection(Qt::LeftToRight);

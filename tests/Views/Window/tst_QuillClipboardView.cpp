@@ -123,7 +123,7 @@ private slots:
             << Formats{{"text/html", "<p>x<img src=\"data:image/png;base64," + pngBytes().toBase64() + "\">y</p>"}}
             << "x y";
         QTest::newRow("html file picture never read")
-            << Formats{{"text/html", "<p>x<img src=\"file:///etc/passwd\">y</p>"}} << "xy";
+            << Formats{{"text/html", "<p>x<img src=\"file:///etc/passwd\">y</p>"}} << "x y";
         QTest::newRow("malformed rtf alone") << Formats{{"text/rtf", "{\\rtf1 {{{"}} << "";
         QTest::newRow("image only") << Formats{{"image/png", "\x89PNG"}} << "";
     }

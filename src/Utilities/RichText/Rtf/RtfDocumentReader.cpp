@@ -69,8 +69,11 @@ public:
 
     void picture(const RtfPicture &picture, const RtfCharState &state) override
     {
-        if (m_pictures == RtfDocumentReader::Pictures::LeftOut)
+        // Unread, a picture still parts the words either side of it.
+        if (m_pictures == RtfDocumentReader::Pictures::LeftOut) {
+            appendRun(QStringLiteral(" "), charFormat(state));
             return;
+        }
         // Kept in their own bytes; whatever their blip word says, the bytes tell the format.
         const Result<QByteArray, PictureIntake::Refusal> kept = picture.tooLarge
             ? Result<QByteArray, PictureIntake::Refusal>(PictureIntake::Refusal::TooLarge)
