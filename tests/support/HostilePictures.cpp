@@ -1,8 +1,8 @@
 #include "HostilePictures.h"
 
-#include <QBuffer>
+#include "TestImages.h"
+
 #include <QImage>
-#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -156,13 +156,7 @@ QByteArray photoJpeg(QSize size, quint32 seed)
                            std::clamp(qBlue(column) + offset, 0, 255));
         }
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.write(image);
-    return jpeg;
+    return TestImages::jpeg(image, 85);
 }
 
 QByteArray make(Kind kind, quint32 seed)

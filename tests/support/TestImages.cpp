@@ -20,6 +20,18 @@ QByteArray encoded(QSize size, const QColor &color, const char *format, QImage::
     return bytes;
 }
 
+QByteArray jpeg(const QImage &image, int quality, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
 QByteArray photoJPEG(QSize size, bool progressive, QImage::Format pixels)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -32,14 +44,7 @@ QByteArray photoJPEG(QSize size, bool progressive, QImage::Format pixels)
                                       std::clamp(y * 255 / size.height() + noise, 0, 255), std::clamp(160 + noise, 0, 255)));
         }
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image.convertToFormat(pixels));
-    return jpeg;
+    return jpeg(image.convertToFormat(pixels), 85, progressive);
 }
 
 QByteArray sweptPhotoJPEG(QSize size)
@@ -54,11 +59,7 @@ QByteArray sweptPhotoJPEG(QSize size)
     for (int x = 0; x < size.width(); x += 97)
         painter.drawLine(x, 0, size.width() - x, size.height());
     painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return jpeg;
+    return jpeg(image, 80);
 }
 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)

@@ -11,6 +11,8 @@ namespace TestImages {
 QByteArray encoded(QSize size, const QColor &color, const char *format = "PNG",
                    QImage::Format pixels = QImage::Format_RGB32);
 
+// `image` as a baseline or progressive JPEG of `quality`.
+QByteArray jpeg(const QImage &image, int quality, bool progressive = false);
 // A photo-like JPEG (JFIF, quality 85): smooth shading with fine grain,
 // which JPEG keeps small; grey for Format_Grayscale8.
 QByteArray photoJPEG(QSize size, bool progressive = false, QImage::Format pixels = QImage::Format_RGB32);

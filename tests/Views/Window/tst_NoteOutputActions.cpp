@@ -411,6 +411,10 @@ public:
         m_deadline.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this, path, &ui] {
             QWidget *modal = QApplication::activeModalWidget();
+            // The output's own progress is no question: on a busy machine it
+            // may stay up past the panels' deadline.
+            if (qobject_cast<NoteOutputProgressSheet *>(modal))
+                return;
             if (m_deadline.hasExpired(30000) && modal) {
                 ui.alerts.append({u"Not answered"_qs, QString::fromLatin1(modal->metaObject()->className())});
                 modal->close();
