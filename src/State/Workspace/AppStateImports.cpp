@@ -128,7 +128,8 @@ void AppState::startFinderFileImport(const QString &filePath, QObject *context,
             }();
             if (asker)
                 done(outcome);
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &filePath,

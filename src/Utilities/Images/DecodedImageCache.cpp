@@ -151,7 +151,8 @@ void startNext()
                     storeWhole(key, bytes, decoded);
                 emit arrivals().pictureReady();
                 startNext();
-            });
+            },
+            BackgroundPriority::Wait::user);
     }
 }
 

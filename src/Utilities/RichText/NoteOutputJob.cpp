@@ -70,7 +70,7 @@ NoteOutputJob::NoteOutputJob(Request request, QObject *owner)
             --worksRunning;
             return outcome;
         },
-        [this](const Outcome &outcome) { end(outcome.end, outcome.failure); });
+        [this](const Outcome &outcome) { end(outcome.end, outcome.failure); }, BackgroundPriority::Wait::user);
 }
 
 NoteOutputJob::~NoteOutputJob()

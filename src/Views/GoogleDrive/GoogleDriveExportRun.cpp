@@ -164,7 +164,8 @@ void GoogleDriveExportRun::buildPayload()
                 m_accessToken = *token;
                 chooseDestination();
             }));
-        });
+        },
+        BackgroundPriority::Wait::user);
 }
 
 void GoogleDriveExportRun::chooseDestination()

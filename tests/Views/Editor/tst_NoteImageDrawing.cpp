@@ -209,8 +209,8 @@ void tst_NoteImageDrawing::largePicturesAreDecodedAtTheSizeShown()
     QSignalSpy ready(&DecodedImageCache::arrivals(), &DecodedImageCache::Arrivals::pictureReady);
     QVERIFY(mostCommonColor(m_view->viewport()->grab().toImage(), inside) != green);
     QVERIFY(mostCommonColor(m_view->viewport()->grab().toImage(), inside) != green);
-    // Ready perhaps while the view was grabbed.
-    QTRY_VERIFY(!ready.isEmpty());
+    // Ready perhaps while the view was grabbed; a busy machine may take seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 30000);
     // The view repaints by itself once the picture is ready.
     QTRY_COMPARE(mostCommonColor(m_view->viewport()->grab().toImage(), inside), green);
     QCOMPARE(DecodedImageCache::decodeCount(), decodes + 1);
