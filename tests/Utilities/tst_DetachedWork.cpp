@@ -93,8 +93,9 @@ private slots:
             int nice = 0;
             int policy = 0;
         };
+        // As many as the fewest threads a pool has (two cores, or one), or they wait for each other.
+        constexpr int tasks = 2;
         const auto priorities = [](BackgroundPriority::Wait wait) {
-            constexpr int tasks = 4;
             QMutex lock;
             QList<Priority> seen;
             QSemaphore started;
@@ -118,13 +119,13 @@ private slots:
         };
         const int interfaceNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         const QList<Priority> unawaited = priorities(BackgroundPriority::Wait::none);
-        QCOMPARE(unawaited.size(), 4);
+        QCOMPARE(unawaited.size(), tasks);
         for (const Priority &priority : unawaited) {
             QVERIFY2(priority.nice >= 10, qPrintable(QString::number(priority.nice)));
             QCOMPARE(priority.policy, SCHED_BATCH);
         }
         const QList<Priority> awaited = priorities(BackgroundPriority::Wait::user);
-        QCOMPARE(awaited.size(), 4);
+        QCOMPARE(awaited.size(), tasks);
         for (const Priority &priority : awaited) {
             QCOMPARE(priority.nice, interfaceNice);
             QCOMPARE(priority.policy, SCHED_BATCH);

@@ -2,7 +2,9 @@
 
 #include "TestImages.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <zlib.h>
