@@ -674,14 +674,21 @@ private slots:
         QVERIFY(PDFAssetStore::saveSidecar(sidecar, root));
         note.embeddedFilePayload.reset();
         note.embeddedFileAssetID = *assetID;
+        QSignalSpy shown(m_view->pageView(), &PdfPageView::currentPageChanged);
         m_view->configure(note, root);
-        waitForLoad();
-        QVERIFY(!m_view->isShowingFailure());
-        // The restore shows the stored page first; the request runs after it.
-        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 3/8"));
-        QVERIFY(m_view->pendingNavigation());
         QTRY_COMPARE(m_view->pageLabelText(), QStringLiteral("Page 6/8"));
+        QVERIFY(!m_view->isShowingFailure());
         QVERIFY(!m_view->pendingNavigation());
+        // The restore showed the stored page first, the request after it; on
+        // a busy machine both may come within one wait of the test's.
+        QList<int> pages;
+        QStringList seen;
+        for (const QList<QVariant> &change : std::as_const(shown)) {
+            pages.append(change.at(0).toInt());
+            seen.append(change.at(0).toString());
+        }
+        QVERIFY2(pages.contains(2) && pages.indexOf(2) < pages.lastIndexOf(5), qPrintable(seen.join(u' ')));
+        QCOMPARE(pages.constLast(), 5);
     }
 
     void unreadablePdfsShowTheFailureView_data()
