@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 namespace {
 
@@ -263,9 +263,13 @@ private slots:
         QList<QByteArray> many;
         for (int i = 0; i < 6; ++i)
             many += pictures;
+        QList<Read> together(many.size());
+        Read *const into = together.data();
         QThreadPool pool;
         pool.setMaxThreadCount(4);
-        const QList<Read> together = QtConcurrent::blockingMapped(&pool, many, readOne);
+        for (qsizetype i = 0; i < many.size(); ++i)
+            pool.start([&, i] { into[i] = readOne(many.at(i)); });
+        pool.waitForDone();
         for (qsizetype i = 0; i < many.size(); ++i) {
             const Read alone = readOne(many[i]);
             QCOMPARE(together[i].image.has_value(), alone.image.has_value());
