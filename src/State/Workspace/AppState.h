@@ -25,9 +25,7 @@
 #include "Models/Records/TagRecord.h"
 
 #include "Platform/Result.h"
-#include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Images/PictureIntake.h"
-#include "Utilities/RichText/PasteboardRichText.h"
 #include "Platform/UuidKey.h"
 
 #include <QDateTime>
@@ -453,16 +451,9 @@ public:
     // read and checked (decoded) beside the main thread: what it offers,
     // copied off it on the main thread; that read on any thread, the document
     // belonging to `into`; and the payload made of it on the main thread.
-    struct ClipboardImportOffer {
-        PasteboardRichText::Offer rich;
-        std::optional<QString> text;
-        std::optional<PasteboardImageReader::Offer> picture;
-    };
-    struct ClipboardImportRead {
-        std::shared_ptr<QTextDocument> rich;
-        std::optional<QString> text;
-        std::optional<Result<QByteArray, PictureIntake::Refusal>> picture;
-    };
+    // Both are in AppStateClipboardImport.h, which few sources need.
+    struct ClipboardImportOffer;
+    struct ClipboardImportRead;
     static ClipboardImportOffer clipboardImportOffer(const QMimeData *mime);
     static ClipboardImportRead readClipboardImport(const ClipboardImportOffer &offer, QThread *into);
     static Result<ImportedNotePayload> clipboardImportPayload(const ClipboardImportRead &read);

@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "State/Workspace/AppStateClipboardImport.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/BoundedFileRead.h"

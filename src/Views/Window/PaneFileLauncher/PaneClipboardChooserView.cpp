@@ -1,4 +1,5 @@
 #include "PaneClipboardChooserView.h"
+#include "State/Workspace/AppStateClipboardImport.h"
 
 #include "PaneDuplicateTitleResolution.h"
 
