@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace RenderChecks {
 
@@ -114,7 +115,7 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &color, in
 FocusChange focusChange(const QImage &unfocused, const QImage &focused, const QRect &control)
 {
     FocusChange change;
-    change.needed = int(2 * 2 * (control.width() + control.height()) * 0.75);
+    change.needed = int(2 * std::numbers::pi / 2 * (control.width() + control.height()) * 0.75);
     const QRect area = clipped(unfocused, control.adjusted(-6, -6, 6, 6)).intersected(focused.rect());
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)

@@ -29,8 +29,9 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &color, in
 
 // A focus indicator read from two renders of the same place, without the
 // focus and with it: the pixels in and around `control` that changed by 3:1
-// or more, against the area of a two-point outline of the control (held
-// lower by a quarter for its rounded corners).
+// or more, against the area of a two-point outline of the control: of the
+// round one a round control's ring draws, its perimeter π/4 of the square's,
+// held lower by a quarter for anti-aliased edges.
 struct FocusChange {
     int changed = 0;
     int needed = 0;
