@@ -50,7 +50,12 @@ using DrawnPicturePages = QList<QList<DrawnPicture>>;
 // recorders share nothing.
 class DrawnTextRecorder final : public QPaintDevice {
 public:
-    explicit DrawnTextRecorder(QPaintDevice *target);
+    // The colours handed on: as painted, or each made its grey, as Qt's
+    // printers print in grey (qGray), its opacity kept. In grey, pictures
+    // are handed on grey and named by no file, whose colours would show.
+    enum class Ink { asPainted, grey };
+
+    explicit DrawnTextRecorder(QPaintDevice *target, Ink ink = Ink::asPainted);
     ~DrawnTextRecorder() override;
 
     // While one lives, the next image `painter` draws on a recorder is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Records/NoteRecord.h"
+#include "Utilities/Pdf/DrawnTextRecorder.h"
 
 #include "Platform/Result.h"
 
@@ -136,13 +137,15 @@ Status printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 // The same, beside the main thread, on a printer the job takes.
 NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner);
 // Printing to a PDF file: the same pages on the layout's paper, written by
-// the PDF export's own writer, so the file reads as the exported PDF does.
+// the PDF export's own writer, so the file reads as the exported PDF does;
+// in grey when the print panel asks for it, as a printer prints in grey.
 // Any thread; `engine` as for pdfData().
 Result<QByteArray> printedPDFData(const NoteRecord &note, const PageStyle &style, const QPageLayout &layout,
-                                  const PdfEngine *engine, ExportProgress *progress = nullptr);
+                                  DrawnTextRecorder::Ink ink, const PdfEngine *engine,
+                                  ExportProgress *progress = nullptr);
 // The same, written atomically to `path` beside the main thread.
 NoteOutputJob *startPrintingToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout,
-                                      QObject *owner);
+                                      DrawnTextRecorder::Ink ink, QObject *owner);
 
 // --- Google Drive uploads --------------------------------------------------
 

@@ -165,8 +165,9 @@ void NoteOutputActions::printCurrentNote()
             if (NoteOutputJob *job = ExportManager::startPrinting(*note, std::move(printer), this))
                 follow(job, {tr("Printing"), tr("Printing “%1”…").arg(name), tr("Sending “%1” to the printer…").arg(name)});
         },
-        [this, &note](const QString &path, const QPageLayout &layout) {
-            if (NoteOutputJob *job = ExportManager::startPrintingToPDFFile(*note, path, layout, this))
+        [this, &note](const QString &path, const QPageLayout &layout, bool grayscale) {
+            const DrawnTextRecorder::Ink ink = grayscale ? DrawnTextRecorder::Ink::grey : DrawnTextRecorder::Ink::asPainted;
+            if (NoteOutputJob *job = ExportManager::startPrintingToPDFFile(*note, path, layout, ink, this))
                 follow(job, fileTexts(tr("Printing"), tr("Printing “%1”…"), *job));
         });
     if (outcome == PrintModule::Outcome::unavailable) {

@@ -25,7 +25,7 @@ quillsteadPrint(const QString &documentName, const QPageSize &paper, const Print
     if (!chosen)
         return false;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        writePDF(printer->outputFileName(), printer->pageLayout());
+        writePDF(printer->outputFileName(), printer->pageLayout(), printer->colorMode() == QPrinter::GrayScale);
     else
         draw(std::move(printer));
     return true;
