@@ -392,7 +392,9 @@ void BM_LongNotePrintToFile(benchmark::State &state)
     const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
     std::vector<JobRun> runs;
     for (auto _ : state) {
-        runs.push_back(runJob([&](QObject *owner) { return ExportManager::startPrintingToPDFFile(note, path, letter, DrawnTextRecorder::Ink::asPainted, owner); }));
+        runs.push_back(runJob([&](QObject *owner) {
+            return ExportManager::startPrintingToPDFFile(note, path, letter, DrawnTextRecorder::Ink::asPainted, owner);
+        }));
         if (!runs.back().finished)
             state.SkipWithError("the print did not finish");
     }

@@ -1,6 +1,7 @@
 """Output: a note exported to plain text, Markdown and PDF and printed to a PDF file
 holds its text; a long note's export and print leave the window answering, and a
-cancelled export leaves no file; a template made from the note gives a new note its text."""
+cancelled export leaves no file; a template made from the note gives a new note its text;
+the window's close button during an export closes it, and the export leaves no file."""
 import os
 import subprocess
 
@@ -42,6 +43,13 @@ def print_to_file(j, path):
 
 def pdf_text(path):
     return subprocess.run(['pdftotext', path, '-'], capture_output=True, text=True).stdout
+
+
+def click_close_button(j, window):
+    """Clicks the close button openbox draws at the right end of a window's title bar,
+    just above the window."""
+    box = window.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+    j.click_at(box.x + box.width - 10, box.y - 10)
 
 
 with Journey('output') as j:
@@ -139,3 +147,30 @@ with Journey('output') as j:
         j.check(not os.path.exists(cancelled), 'the cancelled export left its file')
         left = [name for name in os.listdir(out) if name.endswith('.tmp')]
         j.check(not left, f'an export left {left}')
+
+    with j.step("the window's close button during an export closes it; the export leaves no file"):
+        # Four times the manuscript: its export takes seconds, so its progress sheet
+        # is still up as the close button is clicked.
+        closing = os.path.join(j.home, 'Closing.txt')
+        with open(closing, 'w') as f:
+            f.write('\n'.join(lines * 4))
+        j.open_file_in_binder_pane(closing)
+        wait_until('the long note in the store', lambda: j.query(
+            "SELECT count(*) FROM QuillNote WHERE title = 'Closing'")[0][0] == 1, timeout=60)
+        j.press('push button', 'Back in Binder pane')
+        j.click(j.find('list item', 'Closing', within=j.find('list', 'Binder')))
+        wait_until('the long note shown whole', lambda: any(
+            node.queryText().characterCount >= 4 * size - 1 for node in j.find_all('text', 'Note Text')), timeout=60)
+        closed = os.path.join(out, 'closed.pdf')
+        save_as(j, 'Export as PDF…', closed, written=False)
+        j.find('dialog', 'Exporting PDF', timeout=30)
+        click_close_button(j, j.find('frame', 'Quillstead'))
+        # The last window closing ends the run, as Quit does.
+        try:
+            j.app.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            j.check(False, 'the window did not close while it exported')
+        j.check(j.app.returncode == 0, f'the app ended with status {j.app.returncode}')
+        j.check(not os.path.exists(closed), 'the export went on as the window closed')
+        left = [name for name in os.listdir(out) if name.endswith('.tmp')]
+        j.check(not left, f'the closed export left {left}')
