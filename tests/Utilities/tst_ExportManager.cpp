@@ -124,7 +124,7 @@ QByteArray outputPDF(const NoteRecord &note, const QString &output, DrawnTextRec
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
         printer->setColorMode(ink == DrawnTextRecorder::Ink::grey ? QPrinter::GrayScale : QPrinter::Color);
-        return endOf(ExportManager::startPrinting(note, std::move(printer), &owner)) == NoteOutputJob::End::finished
+        return endOf(ExportManager::startPrinting(note, std::move(printer), ink, &owner)) == NoteOutputJob::End::finished
             ? readFile(path) : QByteArray();
     }
     const auto payload = ExportManager::googleDrivePayload(note, ExportManager::GoogleDriveNoteExportFormat::pdf, std::nullopt);
@@ -853,7 +853,7 @@ private slots:
         };
         QObject owner;
         const QString printed = m_dir.filePath(u"sent.pdf"_qs);
-        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), &owner);
+        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), DrawnTextRecorder::Ink::asPainted, &owner);
         QCOMPARE(endOf(job), NoteOutputJob::End::finished);
         const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(printed));
         QVERIFY(pdf && pdf->numPages() > 1);
@@ -862,7 +862,8 @@ private slots:
 
         // Long enough that its layout is far from done as the cancel comes.
         const QString cancelled = m_dir.filePath(u"not-sent.pdf"_qs);
-        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled), &owner);
+        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled),
+                                         DrawnTextRecorder::Ink::asPainted, &owner);
         QSignalSpy ended(job, &NoteOutputJob::ended);
         job->cancel();
         QCOMPARE(ended.size(), 1);

@@ -65,7 +65,10 @@ QPen grey(QPen pen)
 // draw the run's underline a second time.
 class DrawnTextRecorder::Engine final : public QPaintEngine {
 public:
-    Engine(QPaintDevice *target, Ink ink) : QPaintEngine(AllFeatures), m_device(target), m_grey(ink == Ink::grey) {}
+    Engine(QPaintDevice *target, Ink ink, RunNumbers numbers)
+        : QPaintEngine(AllFeatures), m_device(target), m_grey(ink == Ink::grey), m_numbered(numbers == RunNumbers::inColours)
+    {
+    }
 
     DrawnTextPages pages{{}};
     DrawnPicturePages pictures{{}};
@@ -206,7 +209,7 @@ public:
         pages.last().append(run);
         // A pen of a gradient or pattern keeps its look, and its text no number.
         QPen pen = m_pen;
-        if (pen.brush().style() == Qt::SolidPattern && number < markedRuns)
+        if (m_numbered && pen.brush().style() == Qt::SolidPattern && number < markedRuns)
             pen.setColor(markedColour(pen.color(), number));
         m_target.setPen(pen);
         m_penMarked = true;
@@ -244,6 +247,7 @@ private:
 
     QPaintDevice *m_device;
     bool m_grey;
+    bool m_numbered;
     QPainter m_target;
     QPen m_pen;
     bool m_penMarked = false;
@@ -252,8 +256,8 @@ private:
     bool m_clipEnabled = false;
 };
 
-DrawnTextRecorder::DrawnTextRecorder(QPaintDevice *target, Ink ink)
-    : m_target(target), m_engine(std::make_unique<Engine>(target, ink))
+DrawnTextRecorder::DrawnTextRecorder(QPaintDevice *target, Ink ink, RunNumbers numbers)
+    : m_target(target), m_engine(std::make_unique<Engine>(target, ink, numbers))
 {
 }
 

@@ -1052,7 +1052,8 @@ NoteOutputJob *exportNoteAsMarkdown(const NoteRecord &note, QObject *owner)
                       markdownFailureTitle, owner);
 }
 
-Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress)
+Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress,
+                 DrawnTextRecorder::Ink ink)
 {
     if (!printer)
         return {};
@@ -1068,7 +1069,12 @@ Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevi
     // From the first page on, what the printer is sent stays sent.
     if (progress && !progress->commit())
         return {};
-    QPainter painter(printer);
+    // Qt's printers print grey but for gradients: in grey, the pages go
+    // through a recorder that greys everything.
+    std::optional<DrawnTextRecorder> grey;
+    if (ink == DrawnTextRecorder::Ink::grey)
+        grey.emplace(printer, ink, DrawnTextRecorder::RunNumbers::none);
+    QPainter painter(grey ? static_cast<QPaintDevice *>(&*grey) : printer);
     if (!painter.isActive())
         return Error{QStringLiteral("The printer could not be started.")};
     paintPages(painter, page, starts, [&](qsizetype) { return paper; }, [&](qsizetype) { printer->newPage(); },
@@ -1081,12 +1087,13 @@ Status printNote(const NoteRecord &note, QPagedPaintDevice *printer)
     return printNote(note, pageStyle(note), printer, nullptr);
 }
 
-NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner)
+NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer,
+                             DrawnTextRecorder::Ink ink, QObject *owner)
 {
     // The work holds the printer, and lets it go on its own thread when done.
-    NoteOutputJob::Work work = [note, style = pageStyle(note),
+    NoteOutputJob::Work work = [note, style = pageStyle(note), ink,
                                 printer = std::shared_ptr<QPagedPaintDevice>(std::move(printer))](ExportProgress &progress) -> Result<QByteArray> {
-        if (const Status printed = printNote(note, style, printer.get(), &progress); !printed)
+        if (const Status printed = printNote(note, style, printer.get(), &progress, ink); !printed)
             return printed.error();
         return QByteArray();
     };

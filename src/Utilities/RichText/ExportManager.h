@@ -129,13 +129,16 @@ NoteOutputJob *exportNoteAsPlainText(const NoteRecord &note, QObject *owner);
 NoteOutputJob *exportNoteAsMarkdown(const NoteRecord &note, QObject *owner);
 
 // Prints the note's page on the device as it shows on screen and in the PDF,
-// with the page's margins, on as many of the device's pages as it takes.
-// Any thread. Once the page is laid out, a printer keeps what it is sent:
-// `progress` stops being cancellable as the first page goes to it.
-Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress);
+// with the page's margins, on as many of the device's pages as it takes;
+// in grey when the print panel asks for it. Any thread. Once the page is
+// laid out, a printer keeps what it is sent: `progress` stops being
+// cancellable as the first page goes to it.
+Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress,
+                 DrawnTextRecorder::Ink ink = DrawnTextRecorder::Ink::asPainted);
 Status printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 // The same, beside the main thread, on a printer the job takes.
-NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner);
+NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer,
+                             DrawnTextRecorder::Ink ink, QObject *owner);
 // Printing to a PDF file: the same pages on the layout's paper, written by
 // the PDF export's own writer, so the file reads as the exported PDF does;
 // in grey when the print panel asks for it, as a printer prints in grey.

@@ -931,7 +931,7 @@ private slots:
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
         RecordingUserInteraction ui;
         OutputFixture fixture(rich.toPlainText(), &rich);
-        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"grey"_qs, true);
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"grayscale"_qs, true);
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
         const auto colouredPixels = [](const QString &path) {
             const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
