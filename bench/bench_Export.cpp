@@ -190,7 +190,7 @@ void BM_PrintAgainstExport(benchmark::State &state)
     };
     const auto printNote = [&] {
         const JobRun run = runJob([&](QObject *owner) {
-            return ExportManager::startPrintingToPDFFile(note, printedPath, letter, owner);
+            return ExportManager::startPrintingToPDFFile(note, printedPath, letter, DrawnTextRecorder::Ink::asPainted, owner);
         });
         if (!run.finished)
             state.SkipWithError("the print did not finish");
@@ -392,7 +392,9 @@ void BM_LongNotePrintToFile(benchmark::State &state)
     const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
     std::vector<JobRun> runs;
     for (auto _ : state) {
-        runs.push_back(runJob([&](QObject *owner) { return ExportManager::startPrintingToPDFFile(note, path, letter, owner); }));
+        runs.push_back(runJob([&](QObject *owner) {
+            return ExportManager::startPrintingToPDFFile(note, path, letter, DrawnTextRecorder::Ink::asPainted, owner);
+        }));
         if (!runs.back().finished)
             state.SkipWithError("the print did not finish");
     }

@@ -18,8 +18,12 @@
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QAbstractTextDocumentLayout>
 #include <QPrinter>
+#include <QPageLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -28,6 +32,8 @@
 #include <poppler-qt6.h>
 
 #include <cmath>
+
+Q_DECLARE_METATYPE(DrawnTextRecorder::Ink)
 
 namespace {
 
@@ -74,25 +80,6 @@ QString paragraphs(int count)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The strongest contrast with white among the pixels where `word` is drawn.
-double wordContrastOnWhite(Poppler::Document &document, const QString &word)
-{
-    const std::unique_ptr<Poppler::Page> page = document.page(0);
-    for (const std::unique_ptr<Poppler::TextBox> &box : page->textList()) {
-        if (box->text() != word)
-            continue;
-        const QRect area = box->boundingBox().toAlignedRect();
-        const QImage image = page->renderToImage(144, 144, area.x() * 2, area.y() * 2, area.width() * 2, area.height() * 2);
-        double best = 1;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                best = std::max(best, ColorContrast::ratio(image.pixelColor(x, y), Qt::white));
-        }
-        return best;
-    }
-    return 0;
-}
-
 // Waits for an export or print begun beside the main thread to end: how it
 // ended, or none without a job.
 std::optional<NoteOutputJob::End> endOf(NoteOutputJob *job)
@@ -109,6 +96,82 @@ bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.redF() - b.redF()) < 0.01 && std::abs(a.greenF() - b.greenF()) < 0.01
         && std::abs(a.blueF() - b.blueF()) < 0.01 && a.alphaF() > 0.99;
+}
+
+
+// The PDF of the note as `output` makes it: "exported" through the save
+// panel, "printed to a file" as the print panel's Print to File does,
+// "printed on a printer" (Qt's PDF printer standing in for one) and
+// "uploaded to Google Drive"; in grey on paper where `ink` says so.
+QByteArray outputPDF(const NoteRecord &note, const QString &output, DrawnTextRecorder::Ink ink)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"out.pdf"_qs);
+    QObject owner;
+    if (output == u"exported"_qs) {
+        RecordingUserInteraction ui;
+        ui.saveAnswer = path;
+        return endOf(ExportManager::exportNoteAsPDF(note, std::nullopt, &owner)) == NoteOutputJob::End::finished
+            ? readFile(path) : QByteArray();
+    }
+    if (output == u"printed to a file"_qs) {
+        const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+        return endOf(ExportManager::startPrintingToPDFFile(note, path, letter, ink, &owner)) == NoteOutputJob::End::finished
+            ? readFile(path) : QByteArray();
+    }
+    if (output == u"printed on a printer"_qs) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        printer->setColorMode(ink == DrawnTextRecorder::Ink::grey ? QPrinter::GrayScale : QPrinter::Color);
+        return endOf(ExportManager::startPrinting(note, std::move(printer), ink, &owner)) == NoteOutputJob::End::finished
+            ? readFile(path) : QByteArray();
+    }
+    const auto payload = ExportManager::googleDrivePayload(note, ExportManager::GoogleDriveNoteExportFormat::pdf, std::nullopt);
+    return payload ? payload->data : QByteArray();
+}
+
+// The file as qpdf writes it out for reading: streams uncompressed, every
+// object on its own.
+QString readable(const QByteArray &pdf)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_qs, {u"--qdf"_qs, u"--object-streams=disable"_qs, file.fileName(), u"-"_qs});
+    qpdf.waitForFinished(60000);
+    return QString::fromLatin1(qpdf.readAllStandardOutput());
+}
+
+// The targets of the file's link actions ("/URI (…)"), as its bytes hold them.
+QList<QByteArray> uriActions(const QByteArray &pdf)
+{
+    QList<QByteArray> targets;
+    static const QRegularExpression uri(uR"(/URI\s*\(((?:[^()\\]|\\.)*)\))"_qs);
+    for (auto match = uri.globalMatch(readable(pdf)); match.hasNext();) {
+        QByteArray target = match.next().captured(1).toLatin1();
+        static const QRegularExpression escape(uR"(\\(.))"_qs);
+        targets.append(QString::fromLatin1(target).replace(escape, u"\\1"_qs).toLatin1());
+    }
+    return targets;
+}
+
+// The colours the file's text objects are filled with, to the 8-bit value.
+QSet<QRgb> textFills(const QByteArray &pdf)
+{
+    QSet<QRgb> fills;
+    QStringList fill;
+    for (const QString &line : readable(pdf).split(u'\n')) {
+        if (line.endsWith(u" scn"_qs))
+            fill = line.split(u' ');
+        if (line != u"BT"_qs || fill.size() < 4)
+            continue;
+        const auto component = [&](qsizetype i) { return qRound(fill.at(fill.size() - 4 + i).toDouble() * 255); };
+        fills.insert(qRgb(component(0), component(1), component(2)));
+    }
+    return fills;
 }
 
 } // namespace
@@ -790,7 +853,7 @@ private slots:
         };
         QObject owner;
         const QString printed = m_dir.filePath(u"sent.pdf"_qs);
-        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), &owner);
+        NoteOutputJob *job = ExportManager::startPrinting(note, printerTo(printed), DrawnTextRecorder::Ink::asPainted, &owner);
         QCOMPARE(endOf(job), NoteOutputJob::End::finished);
         const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(printed));
         QVERIFY(pdf && pdf->numPages() > 1);
@@ -799,7 +862,8 @@ private slots:
 
         // Long enough that its layout is far from done as the cancel comes.
         const QString cancelled = m_dir.filePath(u"not-sent.pdf"_qs);
-        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled), &owner);
+        job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled),
+                                         DrawnTextRecorder::Ink::asPainted, &owner);
         QSignalSpy ended(job, &NoteOutputJob::ended);
         job->cancel();
         QCOMPARE(ended.size(), 1);
@@ -813,54 +877,224 @@ private slots:
         QVERIFY(!progress.isCancelled() && !progress.isCancellable());
     }
 
-    // Text typed under the first-launch dark theme was stored in its near-white
-    // colour; on white paper it prints in the page's text colour. A colour the
-    // user chose stays when it reads, and is darkened just enough when not.
-    void paperTextAlwaysReads()
+    // Every link of a note is a link of the PDF, exported, printed to a file,
+    // printed on a printer or uploaded to Google Drive, that leads where the
+    // note's leads: a URI of 7-bit ASCII, which percent-decoded is the link
+    // as the note holds it, whatever its script, its query and its anchor.
+    void linksLeadWhereTheNoteLeads_data()
     {
+        QTest::addColumn<QString>("output");
+        for (const char *output : {"exported", "printed to a file", "printed on a printer", "uploaded to Google Drive"})
+            QTest::newRow(output) << QString::fromLatin1(output);
+    }
+    void linksLeadWhereTheNoteLeads()
+    {
+        QFETCH(QString, output);
+        const QStringList links = {
+            u"https://ja.wikipedia.org/wiki/東京"_qs,
+            u"https://ru.wikipedia.org/wiki/Москва"_qs,
+            u"https://ar.wikipedia.org/wiki/القاهرة"_qs,
+            u"https://de.wikipedia.org/wiki/Müller"_qs,
+            u"https://hi.wikipedia.org/wiki/दिल्ली"_qs,
+            u"https://zh.wikipedia.org/wiki/𠮟"_qs,
+            u"https://example.com/search?q=crème brûlée&lang=fr#Résumé"_qs,
+            u"https://en.wikipedia.org/wiki/Mercury_(planet)#Orbit"_qs,
+            u"https://example.com/smile:)"_qs,
+        };
         QTextDocument rich;
         QTextCursor cursor(&rich);
-        const auto run = [&cursor](const QString &text, const QColor &colour) {
-            QTextCharFormat format;
-            format.setForeground(colour);
-            cursor.insertText(text, format);
-        };
-        run(u"Firstweek "_qs, QColor(230, 237, 243));
-        run(u"Crimson "_qs, QColor(0xC0, 0, 0));
-        run(u"Butter"_qs, QColor(0xFF, 0xF3, 0xA0));
-        NoteRecord note = textNote(u"Journal"_qs, rich.toPlainText());
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(links.at(i));
+            cursor.insertText(u"Link %1"_qs.arg(i), link);
+            cursor.insertBlock();
+        }
+        NoteRecord note = textNote(u"Links"_qs, rich.toPlainText());
         note.richContentPayload = AttachmentManager::archivePayload(rich);
+        const QByteArray pdf = outputPDF(note, output, DrawnTextRecorder::Ink::asPainted);
+        QVERIFY(!pdf.isEmpty());
 
-        const ExportManager::PrintablePage page = ExportManager::printablePage(note);
-        QHash<QString, QColor> colours;
-        for (QTextBlock block = page.document->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                colours.insert(it.fragment().text(), it.fragment().charFormat().foreground().color());
+        // As the file holds them, and as a reader hands them on.
+        const QList<QByteArray> targets = uriActions(pdf);
+        QSet<QString> decoded;
+        for (const QByteArray &target : targets) {
+            QVERIFY2(std::all_of(target.cbegin(), target.cend(), [](char c) { return c > 0x20 && c < 0x7F; }), target.constData());
+            decoded.insert(QUrl::fromPercentEncoding(target));
         }
-        QCOMPARE(colours.value(u"Firstweek "_qs), QColor(Qt::black));
-        QCOMPARE(colours.value(u"Crimson "_qs), QColor(0xC0, 0, 0));
-        const QColor butter = colours.value(u"Butter"_qs);
-        QVERIFY(ColorContrast::ratio(butter, Qt::white) >= 4.5);
-        QVERIFY2(butter.redF() > butter.blueF(), "the chosen hue stays");
+        QCOMPARE(decoded, QSet<QString>(links.cbegin(), links.cend()));
+        const std::unique_ptr<Poppler::Document> document = popplerDocument(pdf);
+        QVERIFY(document);
+        QSet<QString> read;
+        for (const auto &link : document->page(0)->links()) {
+            if (link->linkType() == Poppler::Link::Browse)
+                read.insert(QUrl::fromPercentEncoding(static_cast<const Poppler::LinkBrowse *>(link.get())->url().toLatin1()));
+        }
+        QCOMPARE(read, decoded);
+    }
 
-        // On the page as exported and as printed to a file.
-        const QString printed = m_dir.filePath(u"journal.pdf"_qs);
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(printed);
-            QVERIFY(ExportManager::printNote(note, &printer));
+    // Each run is drawn in the colour the note holds, to the 8-bit value,
+    // light ones and half-transparent ones included, on the page as exported,
+    // printed and uploaded; text the note hides is not drawn, yet copies out
+    // as the note holds it. A run without a colour of its own takes the
+    // page's, and so does one in a built-in theme's text colour, which an
+    // earlier version stored for such runs. In grey, each is its grey.
+    void runsKeepTheirColours_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<DrawnTextRecorder::Ink>("ink");
+        using Ink = DrawnTextRecorder::Ink;
+        for (const char *output : {"exported", "printed to a file", "printed on a printer", "uploaded to Google Drive"})
+            QTest::newRow(output) << QString::fromLatin1(output) << Ink::asPainted;
+        QTest::newRow("printed to a file in grey") << u"printed to a file"_qs << Ink::grey;
+        QTest::newRow("printed in grey on a printer") << u"printed on a printer"_qs << Ink::grey;
+    }
+    void runsKeepTheirColours()
+    {
+        QFETCH(QString, output);
+        QFETCH(DrawnTextRecorder::Ink, ink);
+        const bool grey = ink == DrawnTextRecorder::Ink::grey;
+        const QList<std::pair<QString, QColor>> runs = {
+            {u"Red"_qs, QColor(0xFF, 0, 0)},
+            {u"Green"_qs, QColor(0, 0xFF, 0)},
+            {u"Grey"_qs, QColor(0x80, 0x80, 0x80)},
+            {u"Sky"_qs, QColor(0xAB, 0xCD, 0xEF)},
+            {u"Half"_qs, QColor(0xFF, 0, 0, 0x80)},
+            {u"Hidden"_qs, QColor(0x33, 0x66, 0x99, 0)},
+            {u"Theme"_qs, QColor(0xE6, 0xED, 0xF3)},
+            {u"Plain"_qs, QColor()},
+        };
+        QTextDocument rich;
+        QTextCursor cursor(&rich);
+        QTextCharFormat large;
+        large.setFontPointSize(28);
+        for (const auto &[word, colour] : runs) {
+            QTextCharFormat format = large;
+            if (colour.isValid())
+                format.setForeground(colour);
+            cursor.insertText(word, format);
+            cursor.insertText(u" "_qs, large);
         }
-        for (const QByteArray &bytes : {pdfOf(page), readFile(printed)}) {
-            const std::unique_ptr<Poppler::Document> pdf = popplerDocument(bytes);
-            QVERIFY(pdf);
-            for (const QString &word : {u"Firstweek"_qs, u"Crimson"_qs, u"Butter"_qs}) {
-                const double contrast = wordContrastOnWhite(*pdf, word);
-                QVERIFY2(contrast >= 4.5, qPrintable(word + u" "_qs + QString::number(contrast)));
+        NoteRecord note = textNote(u"Colours"_qs, rich.toPlainText());
+        note.richContentPayload = AttachmentManager::archivePayload(rich);
+        const QByteArray pdf = outputPDF(note, output, ink);
+        QVERIFY(!pdf.isEmpty());
+
+        const auto shown = [grey](const QColor &colour) {
+            if (!grey)
+                return colour;
+            const int level = qGray(colour.rgb());
+            return QColor(level, level, level, colour.alpha());
+        };
+        // What the note's runs are drawn in: the theme's colour and no colour
+        // are the page's black, as the title is.
+        QSet<QRgb> expected{QColor(Qt::black).rgb()};
+        for (const auto &[word, colour] : runs) {
+            if (colour.isValid() && word != u"Theme"_qs)
+                expected.insert(shown(colour).rgb());
+        }
+        QCOMPARE(textFills(pdf), expected);
+
+        const std::unique_ptr<Poppler::Document> document = popplerDocument(pdf);
+        QVERIFY(document);
+        document->setRenderHint(Poppler::Document::TextAntialiasing, false);
+        document->setRenderHint(Poppler::Document::Antialiasing, false);
+        const std::unique_ptr<Poppler::Page> page = document->page(0);
+        QVERIFY(page->text(QRectF()).simplified().contains(u"Red Green Grey Sky Half Hidden Theme Plain"_qs));
+        constexpr double dpi = 300;
+        const QImage image = page->renderToImage(dpi, dpi);
+        QHash<QString, QRect> boxes;
+        for (const auto &box : page->textList()) {
+            const QRectF area = box->boundingBox();
+            boxes.insert(box->text(), QRectF(area.topLeft() * dpi / 72, area.size() * dpi / 72).toAlignedRect());
+        }
+        for (const auto &[word, colour] : runs) {
+            QVERIFY2(boxes.contains(word), qPrintable(word));
+            // The glyphs' pixels, each in the one colour they are filled with.
+            QHash<QRgb, int> ink;
+            const QRect area = boxes.value(word) & image.rect();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (image.pixel(x, y) != qRgb(255, 255, 255))
+                        ++ink[image.pixel(x, y) & 0xFFFFFF];
+                }
             }
+            if (colour.isValid() && colour.alpha() == 0) {
+                QVERIFY2(ink.isEmpty(), qPrintable(word));
+                continue;
+            }
+            QVERIFY2(ink.size() == 1, qPrintable(word + u" "_qs + QString::number(ink.size())));
+            const QColor drawn = QColor::fromRgb(ink.constBegin().key());
+            const QColor wanted = ExportManager::opaqueColor(
+                shown(colour.isValid() && word != u"Theme"_qs ? colour : QColor(Qt::black)), Qt::white);
+            QVERIFY2(std::abs(drawn.red() - wanted.red()) <= 1 && std::abs(drawn.green() - wanted.green()) <= 1
+                         && std::abs(drawn.blue() - wanted.blue()) <= 1,
+                     qPrintable(word + u" "_qs + drawn.name() + u" not "_qs + wanted.name()));
         }
     }
 
+    // Signs written on their own after a space, as grammar texts show them,
+    // are drawn and copy out where a line breaks right before one, and where
+    // it breaks right after one, in the export and in the print to a file.
+    void marksAfterSpacesStayWhereLinesBreak_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("breakBefore");
+        for (const char *output : {"exported", "printed to a file"}) {
+            QTest::addRow("%s, a line breaking before a sign", output) << QString::fromLatin1(output) << true;
+            QTest::addRow("%s, a line breaking after a sign", output) << QString::fromLatin1(output) << false;
+        }
+    }
+    void marksAfterSpacesStayWhereLinesBreak()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, breakBefore);
+        // Devanagari from Lohit (scripts/setup), known to this program only.
+        static const int lohit =
+            QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"_qs);
+        QVERIFY(lohit >= 0);
+        const QStringList signs = {u"\u0962"_qs, u"\u0963"_qs, u"\u0903"_qs};
+        const QString body = u"शब्द ॢ व्याकरण ॣ ग्रंथ ः पाठ"_qs + u" शब्द ॢ व्याकरण ॣ ग्रंथ ः पाठ"_qs.repeated(5);
+        const NoteRecord note = textNote(u"Signs"_qs, body);
+
+        // A left margin that has a line break between a space and a sign, or
+        // between a sign's space and the word after it.
+        const auto breaksAsAsked = [&](const QTextBlock &block) {
+            for (int i = 1; i < block.layout()->lineCount(); ++i) {
+                const int start = block.layout()->lineAt(i).textStart();
+                if (breakBefore ? signs.contains(body.at(start))
+                                : signs.contains(body.at(start - 2)) && !signs.contains(body.at(start)))
+                    return true;
+            }
+            return false;
+        };
+        std::optional<ExportManager::PrintablePage> page;
+        QTextBlock block;
+        for (int margin = 72; margin < 240 && !page; ++margin) {
+            m_defaults->setDouble(u"settings.editor.pageMarginLeft"_qs, margin);
+            ExportManager::PrintablePage laidOut = ExportManager::printablePage(note);
+            block = laidOut.document->findBlock(int(laidOut.document->toPlainText().indexOf(body)));
+            QCOMPARE(block.text(), body);
+            if (breaksAsAsked(block))
+                page = std::move(laidOut);
+        }
+        QVERIFY(page);
+
+        const std::unique_ptr<Poppler::Document> document = popplerDocument(outputPDF(note, output, DrawnTextRecorder::Ink::asPainted));
+        QVERIFY(document);
+        const QString text = pageText(*document, 0);
+        for (const QString &sign : signs)
+            QCOMPARE(text.count(sign), 6);
+        QCOMPARE(text.simplified(), u"Signs "_qs + body);
+        // Each line starts with ink at the column's left edge.
+        const QImage image = document->page(0)->renderToImage(144, 144);
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            const double top = page->marginTop + page->document->documentLayout()->blockBoundingRect(block).top() + line.y();
+            const QRect start(int(page->marginLeft * 2), int(top * 2), 20, int(line.height() * 2));
+            QVERIFY2(RenderChecks::inkPixels(image, start, Qt::white) > 10, qPrintable(QString::number(i)));
+        }
+    }
 
     // Printing to a file fills each page of the paper down to its bottom
     // margin a line at a time, paragraphs running on to the next page, and
@@ -880,7 +1114,8 @@ private slots:
         const QString path = m_dir.filePath(u"printed.pdf"_qs);
         QObject owner;
         QCOMPARE(endOf(ExportManager::startPrintingToPDFFile(
-                     note, path, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()), &owner)),
+                     note, path, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()),
+                     DrawnTextRecorder::Ink::asPainted, &owner)),
                  NoteOutputJob::End::finished);
         const std::unique_ptr<Poppler::Document> printed = popplerDocument(readFile(path));
         const std::unique_ptr<Poppler::Document> exported = popplerDocument(pdfOf(ExportManager::printablePage(note)));

@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Utilities/Pdf/DrawnTextRecorder.h"
@@ -7,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -202,6 +204,79 @@ private slots:
             pens.insert(quint64(qRgba64(quint16(0x1111 * i), 0x2345, quint16(0x6789 + i), 0xFFFF)));
         QVERIFY(textColours(qtPdf) != pens);
         QCOMPARE(textColours(pdf), pens);
+    }
+
+    // Text in a fully transparent colour (text a note hides) is drawn
+    // invisibly, for readers that ignore opacity too, and still copies out;
+    // no other text is.
+    void transparentTextIsDrawnInvisibly()
+    {
+        QByteArray qtPdf;
+        const QByteArray pdf = PdfFixtures::finishedPdf(1, [](QPainter &painter, qsizetype) {
+            QFont font(u"DejaVu Sans"_qs);
+            font.setPixelSize(14);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(20, 30), u"Shown words"_qs);
+            painter.setPen(QColor(200, 30, 30, 0));
+            painter.drawText(QPointF(20, 60), u"Hidden words"_qs);
+        }, &qtPdf);
+        QCOMPARE(copiedLines(pdf), (QStringList{u"Shownwords"_qs, u"Hiddenwords"_qs}));
+        const QString content = QString::fromLatin1(output(u"qpdf"_qs, {u"--qdf"_qs, u"--object-streams=disable"_qs}, pdf));
+        QCOMPARE(content.count(u"\nBT\n3 Tr\n"_qs), 1);
+        QCOMPARE(content.count(u"\nBT\n"_qs), 2);
+        const QImage page = rendered(pdf);
+        QVERIFY(RenderChecks::inkPixels(page, QRect(40, 40, 300, 30), Qt::white) > 50);
+        QCOMPARE(RenderChecks::inkPixels(page, QRect(40, 95, 300, 30), Qt::white, 1.01), 0);
+    }
+
+    // In grey, the page shows as Qt's printers print it in grey (shapes,
+    // pictures and text, their opacity kept), and its gradient in grey too,
+    // which Qt's printers leave in colour; the same on a printer through a
+    // recorder that numbers no runs.
+    void greyAsQtPrintsGrey()
+    {
+        const auto printed = [](bool throughRecorder) {
+            QTemporaryFile file;
+            if (!file.open())
+                return QImage();
+            {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file.fileName());
+                printer.setColorMode(QPrinter::GrayScale);
+                printer.setResolution(72);
+                printer.setPageSize(QPageSize(QPageSize::A4));
+                printer.setFullPage(true);
+                DrawnTextRecorder recorder(&printer, DrawnTextRecorder::Ink::grey, DrawnTextRecorder::RunNumbers::none);
+                QPainter painter(throughRecorder ? static_cast<QPaintDevice *>(&recorder) : &printer);
+                drawScene(painter);
+            }
+            return rendered(file.readAll());
+        };
+        const QImage qtGrey = printed(false);
+        const QImage onPrinter = printed(true);
+        const QImage recorded =
+            rendered(PdfFixtures::finishedPdf(1, [](QPainter &painter, qsizetype) { drawScene(painter); }, nullptr, true));
+        QVERIFY(!qtGrey.isNull() && !onPrinter.isNull());
+        QCOMPARE(recorded.size(), qtGrey.size());
+        QCOMPARE(onPrinter.size(), qtGrey.size());
+        // The gradient's ellipse, its pen included, at 144 dpi.
+        const QRect gradient(34, 34, 212, 132);
+        qsizetype differing = 0;
+        qsizetype coloured = 0;
+        const auto apart = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 3;
+        };
+        for (int y = 0; y < recorded.height(); ++y) {
+            for (int x = 0; x < recorded.width(); ++x) {
+                const QRgb pixel = recorded.pixel(x, y);
+                differing += apart(pixel, onPrinter.pixel(x, y)) || (!gradient.contains(x, y) && apart(pixel, qtGrey.pixel(x, y)));
+                coloured += qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel);
+            }
+        }
+        QCOMPARE(coloured, 0);
+        QCOMPARE(differing, 0);
     }
 
     // Painted through the recorder, a page shows as it does painted on the

@@ -1,6 +1,7 @@
 """Output: a note exported to plain text, Markdown and PDF and printed to a PDF file
 holds its text; a long note's export and print leave the window answering, and a
-cancelled export leaves no file; a template made from the note gives a new note its text."""
+cancelled export leaves no file; a template made from the note gives a new note its text;
+the window's close button during an export closes it, and the export leaves no file."""
 import os
 import subprocess
 
@@ -42,6 +43,27 @@ def print_to_file(j, path):
 
 def pdf_text(path):
     return subprocess.run(['pdftotext', path, '-'], capture_output=True, text=True).stdout
+
+
+def open_long_note(j, title, text):
+    """Imports `text` as the note `title` through the binder pane and shows it whole."""
+    path = os.path.join(j.home, f'{title}.txt')
+    with open(path, 'w') as f:
+        f.write(text)
+    j.open_file_in_binder_pane(path)
+    wait_until(f'{title} in the store', lambda: j.query(
+        'SELECT count(*) FROM QuillNote WHERE title = ?', (title,))[0][0] == 1, timeout=60)
+    j.press('push button', 'Back in Binder pane')
+    j.click(j.find('list item', title, within=j.find('list', 'Binder')))
+    wait_until(f'{title} shown whole', lambda: any(
+        node.queryText().characterCount >= len(text) for node in j.find_all('text', 'Note Text')), timeout=60)
+
+
+def click_close_button(j, window):
+    """Clicks the close button openbox draws at the right end of a window's title bar,
+    just above the window."""
+    box = window.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+    j.click_at(box.x + box.width - 10, box.y - 10)
 
 
 with Journey('output') as j:
@@ -98,21 +120,12 @@ with Journey('output') as j:
                    lambda: TEXT in (j.query('SELECT body FROM QuillNote WHERE id = ?', (made,))[0][0] or ''))
 
     with j.step('a long note exported and printed while the window answers; a cancelled export leaves no file'):
-        manuscript = os.path.join(j.home, 'Manuscript.txt')
         lines, size = [], 0
         while size < 1000000:
             line = ' '.join(WORDS[(len(lines) * 120 + i) * 5 % len(WORDS)] for i in range(120))
             lines.append(line)
             size += len(line) + 1
-        with open(manuscript, 'w') as f:
-            f.write('\n'.join(lines))
-        j.open_file_in_binder_pane(manuscript)
-        wait_until('the manuscript in the store', lambda: j.query(
-            "SELECT count(*) FROM QuillNote WHERE title = 'Manuscript'")[0][0] == 1, timeout=60)
-        j.press('push button', 'Back in Binder pane')
-        j.click(j.find('list item', 'Manuscript', within=j.find('list', 'Binder')))
-        wait_until('the manuscript shown whole', lambda: any(
-            node.queryText().characterCount >= size - 1 for node in j.find_all('text', 'Note Text')), timeout=60)
+        open_long_note(j, 'Manuscript', '\n'.join(lines))
         long_pdf = os.path.join(out, 'manuscript.pdf')
         long_printed = os.path.join(out, 'manuscript-printed.pdf')
         with AnswerTimes(j) as answers:
@@ -139,3 +152,21 @@ with Journey('output') as j:
         j.check(not os.path.exists(cancelled), 'the cancelled export left its file')
         left = [name for name in os.listdir(out) if name.endswith('.tmp')]
         j.check(not left, f'an export left {left}')
+
+    with j.step("the window's close button during an export closes it; the export leaves no file"):
+        # Four times the manuscript: its export takes seconds, so its progress sheet
+        # is still up as the close button is clicked.
+        open_long_note(j, 'Closing', '\n'.join(lines * 4))
+        closed = os.path.join(out, 'closed.pdf')
+        save_as(j, 'Export as PDF…', closed, written=False)
+        j.find('dialog', 'Exporting PDF', timeout=30)
+        click_close_button(j, j.find('frame', 'Quillstead'))
+        # The last window closing ends the run, as Quit does.
+        try:
+            j.app.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            j.check(False, 'the window did not close while it exported')
+        j.check(j.app.returncode == 0, f'the app ended with status {j.app.returncode}')
+        j.check(not os.path.exists(closed), 'the export went on as the window closed')
+        left = [name for name in os.listdir(out) if name.endswith('.tmp')]
+        j.check(not left, f'the closed export left {left}')

@@ -67,12 +67,12 @@ QByteArray qtPdf(qsizetype pages, const PagePainter &paint)
     return buffer.data();
 }
 
-QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf)
+QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf, bool grey)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    DrawnTextRecorder recorder(&writer);
+    DrawnTextRecorder recorder(&writer, grey ? DrawnTextRecorder::Ink::grey : DrawnTextRecorder::Ink::asPainted);
     paintPages(writer, recorder, pages, paint, [&] { recorder.startPage(); });
     if (qtPdf)
         *qtPdf = buffer.data();

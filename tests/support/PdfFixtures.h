@@ -73,9 +73,9 @@ QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part);
 using PagePainter = std::function<void(QPainter &painter, qsizetype page)>;
 // The PDF the export makes: `pages` pages drawn by `paint` through the text
 // recorder on Qt's PDF writer (at 72 dpi without margins, so a painter unit
-// is a point), put right by the PDF engine. Qt's own PDF goes to `qtPdf`
-// when given.
-QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf = nullptr);
+// is a point), put right by the PDF engine; in grey as a print in grey is.
+// Qt's own PDF goes to `qtPdf` when given.
+QByteArray finishedPdf(qsizetype pages, const PagePainter &paint, QByteArray *qtPdf = nullptr, bool grey = false);
 // Qt's PDF of the same pages drawn straight on its writer.
 QByteArray qtPdf(qsizetype pages, const PagePainter &paint);
 

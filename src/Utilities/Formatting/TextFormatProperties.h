@@ -25,6 +25,7 @@
 // | ReplacedByDrawnGrid | (none: never written)                 | QVariantList of (id, value) pairs on a table's or cell's format in a note view: what the drawn-grid form replaced (Models/Tables/TableGridForm.h) |
 // | DrawnGlyph          | (none: never written)                 | QString on a picture's format in an exported page: the text the picture draws (an emoji); shown edge to edge without a picture's frame, the text written unseen over it so that it copies out |
 // | AnchorNamesHash     | (none: never written)                 | QString beside a list of several anchor names: the names joined, so that Qt's format hash tells such formats apart (Utilities/Formatting/AnchorNames.h) |
+// | ShapedApart         | (none: never written)                 | bool on combining marks typed after a space in an exported page: a run of their own, shaped and laid out apart from the space, so that a line breaking between them keeps the marks |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -44,6 +45,7 @@ enum Property : int {
     ReplacedByDrawnGrid = QTextFormat::UserProperty + 11,
     DrawnGlyph = QTextFormat::UserProperty + 12,
     AnchorNamesHash = QTextFormat::UserProperty + 13,
+    ShapedApart = QTextFormat::UserProperty + 14,
 };
 
 enum ObjectType : int {

@@ -9,13 +9,66 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+QColor grey(const QColor &colour)
+{
+    const int level = qGray(colour.rgb());
+    return QColor(level, level, level, colour.alpha());
+}
+
+QImage grey(const QImage &image)
+{
+    if (image.isGrayscale())
+        return image;
+    QImage made = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < made.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(made.scanLine(y));
+        for (int x = 0; x < made.width(); ++x) {
+            const int level = qGray(line[x]);
+            line[x] = qRgba(level, level, level, qAlpha(line[x]));
+        }
+    }
+    return made;
+}
+
+QBrush grey(const QBrush &brush)
+{
+    QBrush made = brush;
+    if (const QGradient *gradient = brush.gradient()) {
+        QGradient stops = *gradient;
+        QGradientStops greyStops = stops.stops();
+        for (QGradientStop &stop : greyStops)
+            stop.second = grey(stop.second);
+        stops.setStops(greyStops);
+        made = QBrush(stops);
+        made.setTransform(brush.transform());
+    } else if (brush.style() == Qt::TexturePattern) {
+        made.setTextureImage(grey(brush.textureImage()));
+    } else if (brush.style() != Qt::NoBrush) {
+        made.setColor(grey(brush.color()));
+    }
+    return made;
+}
+
+QPen grey(QPen pen)
+{
+    pen.setBrush(grey(pen.brush()));
+    return pen;
+}
+
+} // namespace
+
 // Passes each call on to a painter on the target, whose engine then sees
 // the same state and drawing as from a painter of its own. Text goes to the
 // engine itself, as a painter hands it over: the target's painter would
 // draw the run's underline a second time.
 class DrawnTextRecorder::Engine final : public QPaintEngine {
 public:
-    explicit Engine(QPaintDevice *target) : QPaintEngine(AllFeatures), m_device(target) {}
+    Engine(QPaintDevice *target, Ink ink, RunNumbers numbers)
+        : QPaintEngine(AllFeatures), m_device(target), m_grey(ink == Ink::grey), m_numbered(numbers == RunNumbers::inColours)
+    {
+    }
 
     DrawnTextPages pages{{}};
     DrawnPicturePages pictures{{}};
@@ -30,12 +83,12 @@ public:
     {
         const DirtyFlags dirty = state.state();
         if (dirty & DirtyPen) {
-            m_pen = state.pen();
+            m_pen = m_grey ? grey(state.pen()) : state.pen();
             m_target.setPen(m_pen);
             m_penMarked = false;
         }
         if (dirty & DirtyBrush)
-            m_target.setBrush(state.brush());
+            m_target.setBrush(m_grey ? grey(state.brush()) : state.brush());
         if (dirty & DirtyBrushOrigin)
             m_target.setBrushOrigin(state.brushOrigin());
         if (dirty & DirtyHints) {
@@ -103,6 +156,10 @@ public:
     // tiled one it makes a pattern of, placed by none.
     void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
     {
+        if (m_grey) {
+            drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
+            return;
+        }
         if (!target.isEmpty() && !source.isEmpty() && !pixmap.isNull())
             recordPicture();
         plainPen();
@@ -114,12 +171,19 @@ public:
         if (!target.isEmpty() && !source.isEmpty() && !image.isNull())
             recordPicture();
         plainPen();
-        m_target.drawImage(target, image, source, flags);
+        m_target.drawImage(target, m_grey ? grey(image) : image, source, flags);
     }
     void drawTiledPixmap(const QRectF &rect, const QPixmap &pixmap, const QPointF &offset) override
     {
         plainPen();
-        m_target.drawTiledPixmap(rect, pixmap, offset);
+        if (!m_grey) {
+            m_target.drawTiledPixmap(rect, pixmap, offset);
+            return;
+        }
+        // The tiles as a brush, its first tile where the pixmap's would start.
+        QBrush tiles(grey(pixmap.toImage()));
+        tiles.setTransform(QTransform::fromTranslate(rect.x() - offset.x(), rect.y() - offset.y()));
+        m_target.fillRect(rect, tiles);
     }
 
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
@@ -145,7 +209,7 @@ public:
         pages.last().append(run);
         // A pen of a gradient or pattern keeps its look, and its text no number.
         QPen pen = m_pen;
-        if (pen.brush().style() == Qt::SolidPattern && number < markedRuns)
+        if (m_numbered && pen.brush().style() == Qt::SolidPattern && number < markedRuns)
             pen.setColor(markedColour(pen.color(), number));
         m_target.setPen(pen);
         m_penMarked = true;
@@ -163,7 +227,11 @@ private:
             m_target.setPen(m_pen);
     }
 
-    void recordPicture() { pictures.last().append({std::exchange(namedFile, QByteArray())}); }
+    void recordPicture()
+    {
+        const QByteArray file = std::exchange(namedFile, QByteArray());
+        pictures.last().append({m_grey ? QByteArray() : file});
+    }
 
     void clipTo(const QRectF &area, bool empty, Qt::ClipOperation operation)
     {
@@ -178,6 +246,8 @@ private:
     }
 
     QPaintDevice *m_device;
+    bool m_grey;
+    bool m_numbered;
     QPainter m_target;
     QPen m_pen;
     bool m_penMarked = false;
@@ -186,8 +256,8 @@ private:
     bool m_clipEnabled = false;
 };
 
-DrawnTextRecorder::DrawnTextRecorder(QPaintDevice *target)
-    : m_target(target), m_engine(std::make_unique<Engine>(target))
+DrawnTextRecorder::DrawnTextRecorder(QPaintDevice *target, Ink ink, RunNumbers numbers)
+    : m_target(target), m_engine(std::make_unique<Engine>(target, ink, numbers))
 {
 }
 

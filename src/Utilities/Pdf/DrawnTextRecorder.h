@@ -50,7 +50,18 @@ using DrawnPicturePages = QList<QList<DrawnPicture>>;
 // recorders share nothing.
 class DrawnTextRecorder final : public QPaintDevice {
 public:
-    explicit DrawnTextRecorder(QPaintDevice *target);
+    // The colours handed on: as painted, or each made its grey, as Qt's
+    // printers print in grey (qGray), its opacity kept; gradients too, which
+    // Qt's printers leave in colour. In grey, pictures are handed on grey
+    // and named by no file, whose colours would show.
+    enum class Ink { asPainted, grey };
+    // Whether each run's colour carries its number, for the text layer of
+    // the PDF being written; a printer, which no text layer follows, is
+    // handed every colour as it is.
+    enum class RunNumbers { inColours, none };
+
+    explicit DrawnTextRecorder(QPaintDevice *target, Ink ink = Ink::asPainted,
+                               RunNumbers numbers = RunNumbers::inColours);
     ~DrawnTextRecorder() override;
 
     // While one lives, the next image `painter` draws on a recorder is

@@ -482,6 +482,7 @@ private:
     {
         ContentEdits edits;
         restoreColours(page, edits);
+        hideTransparentText(page, edits);
         const QStringList texts = typedTexts(page);
         QList<bool> inStretch(page.objects.size(), false);
         if (std::any_of(page.runs.cbegin(), page.runs.cend(), [](const DrawnTextRun *run) { return run && run->rightToLeft; })) {
@@ -534,6 +535,21 @@ private:
             previous = k;
         }
         return texts;
+    }
+
+    // Text a note holds in a fully transparent colour (hidden) is painted
+    // with no opacity; a reader or printer that ignores opacity would show
+    // it. Its objects draw their glyphs invisibly too: they still copy out.
+    // Qt puts each object in a graphics state of its own, which the mode
+    // goes with.
+    static void hideTransparentText(const PageText &page, ContentEdits &edits)
+    {
+        for (qsizetype k = 0; k < page.objects.size(); ++k) {
+            const DrawnTextRun *run = page.runs.at(k);
+            // After its "BT" line.
+            if (run && run->colour.alpha() == 0)
+                edits.insert(page.objects.at(k).begin + 3, "3 Tr\n");
+        }
     }
 
     // Each run is drawn in a colour that carries its number: the colour it

@@ -5,7 +5,6 @@
 
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
-#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
 #include "Utilities/Pdf/PdfEngine.h"
@@ -16,6 +15,7 @@
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
 #include "Utilities/Text/LineWrapChoice.h"
+#include "Utilities/Text/LinkTargetURI.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 
@@ -494,17 +494,99 @@ void insertKeepingFirstParagraph(QTextCursor &cursor, QTextDocument &text)
     cursor.insertFragment(QTextDocumentFragment(&text));
 }
 
-// Paper never gets text it does not read on: a run's colour (kept where it
-// reads) moves toward black or white until it holds 4.5:1 with what is under it.
-void makeRunsReadable(QTextDocument &document, const QColor &page)
+// A PDF link leads to a URI of 7-bit ASCII; Qt writes a link's target into
+// the file as it stands, each character beyond Latin-1 as "?", and a
+// bracket without its pair would end the string early. A link to a place in
+// the note ("#…") Qt writes as a destination of its own.
+QString linkTargetInPDF(const QString &target)
 {
-    TextRuns::transform(&document, 0, document.characterCount() - 1, [&page](const QTextCharFormat &run) {
-        const QBrush under = run.background();
-        const QColor surface = under.style() == Qt::SolidPattern ? ColorContrast::composited(under.color(), page) : page;
-        QTextCharFormat format = run;
-        format.setForeground(ColorContrast::readableOn(run.foreground().color(), surface));
-        return format;
-    });
+    if (target.isEmpty() || target.startsWith(QLatin1Char('#')))
+        return target;
+    QString uri = LinkTargetURI::fromIRI(target);
+    int depth = 0;
+    for (const QChar c : std::as_const(uri)) {
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        if (depth < 0)
+            break;
+    }
+    if (depth != 0)
+        uri.replace(QLatin1Char('('), QLatin1String("%28")).replace(QLatin1Char(')'), QLatin1String("%29"));
+    return uri;
+}
+
+// Every link of the note, as a URI that leads where the note's does.
+void linksAsURIs(QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+            const QString target = format.stringProperty(QTextFormat::AnchorHref);
+            return linkTargetInPDF(target) != target;
+        }))
+        return;
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString target = fragment.charFormat().anchorHref();
+            const QString uri = linkTargetInPDF(target);
+            if (uri == target)
+                continue;
+            QTextCharFormat link;
+            link.setAnchorHref(uri);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(link);
+        }
+    }
+}
+
+// Qt shapes a combining mark typed after a space (as grammar texts show a
+// sign on its own) with the space, and lays the two out as one piece of
+// white space: where a line breaks between them, the mark hangs at the
+// line's end, neither drawn nor in the text. Marked as a run of their own,
+// such marks are shaped and laid out apart from the space, and start the
+// next line where it breaks before them. A script that shows such a mark on
+// a dotted circle shows it so either way; elsewhere the mark stands after
+// the space rather than over it.
+void shapeMarksApartFromSpaces(QTextDocument &document)
+{
+    const auto isMark = [](char32_t c) {
+        const QChar::Category category = QChar::category(c);
+        return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
+    };
+    struct Marks {
+        int start;
+        int end;
+    };
+    QList<Marks> found;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        bool afterSpace = false;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype at = i;
+            char32_t c = text.at(i++).unicode();
+            if (QChar::isHighSurrogate(c) && i < text.size() && text.at(i).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text.at(i++).unicode());
+            if (afterSpace && isMark(c)) {
+                const int position = block.position() + int(at);
+                if (!found.isEmpty() && found.last().end == position)
+                    found.last().end = block.position() + int(i);
+                else
+                    found.append({position, block.position() + int(i)});
+                continue;
+            }
+            afterSpace = QChar::isSpace(c);
+        }
+    }
+    QTextCursor cursor(&document);
+    QTextCharFormat apart;
+    apart.setProperty(TextFormatProperties::ShapedApart, true);
+    for (const Marks &marks : std::as_const(found)) {
+        cursor.setPosition(marks.start);
+        cursor.setPosition(marks.end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(apart);
+    }
 }
 
 // The note's rich body: its payload, else its RTF; null when neither gives text.
@@ -708,7 +790,7 @@ PrintablePage printablePage(const NoteRecord &note, const PageStyle &style, Expo
     if (body) {
         ThemeDefaultTextColor::clear(*body);
         colourUncolouredRuns(*body, page.textColor);
-        makeRunsReadable(*body, page.background);
+        linksAsURIs(*body);
         scaleTabStops(*body, tabScale);
         insertKeepingFirstParagraph(cursor, *body);
     } else {
@@ -725,6 +807,7 @@ PrintablePage printablePage(const NoteRecord &note, const PageStyle &style, Expo
         insertHeaderFooter(cursor, *style.footer, style);
     }
     drawAsPictures(document);
+    shapeMarksApartFromSpaces(document);
     numberRightToLeftLists(document);
     if (cancelled(progress))
         return page;
@@ -837,7 +920,7 @@ void paintPages(QPainter &painter, const PrintablePage &page, const QList<double
 // own text layer misreads many scripts; the PDF module puts it right.
 Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &starts,
                             const std::function<QSizeF(qsizetype)> &sizeOf, const PdfEngine &engine,
-                            ExportProgress *progress)
+                            ExportProgress *progress, DrawnTextRecorder::Ink ink = DrawnTextRecorder::Ink::asPainted)
 {
     const auto pageSize = [&](qsizetype i) { return QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch); };
     QBuffer buffer;
@@ -849,7 +932,7 @@ Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &star
     writer.setPageSize(pageSize(0));
     // Painted once, through a recorder that learns what text each run of
     // glyphs stands for and which file each picture shows.
-    DrawnTextRecorder recorder(&writer);
+    DrawnTextRecorder recorder(&writer, ink);
     {
         QPainter painter(&recorder);
         paintPages(
@@ -969,7 +1052,8 @@ NoteOutputJob *exportNoteAsMarkdown(const NoteRecord &note, QObject *owner)
                       markdownFailureTitle, owner);
 }
 
-Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress)
+Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress,
+                 DrawnTextRecorder::Ink ink)
 {
     if (!printer)
         return {};
@@ -985,7 +1069,12 @@ Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevi
     // From the first page on, what the printer is sent stays sent.
     if (progress && !progress->commit())
         return {};
-    QPainter painter(printer);
+    // Qt's printers print grey but for gradients: in grey, the pages go
+    // through a recorder that greys everything.
+    std::optional<DrawnTextRecorder> grey;
+    if (ink == DrawnTextRecorder::Ink::grey)
+        grey.emplace(printer, ink, DrawnTextRecorder::RunNumbers::none);
+    QPainter painter(grey ? static_cast<QPaintDevice *>(&*grey) : printer);
     if (!painter.isActive())
         return Error{QStringLiteral("The printer could not be started.")};
     paintPages(painter, page, starts, [&](qsizetype) { return paper; }, [&](qsizetype) { printer->newPage(); },
@@ -998,12 +1087,13 @@ Status printNote(const NoteRecord &note, QPagedPaintDevice *printer)
     return printNote(note, pageStyle(note), printer, nullptr);
 }
 
-NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner)
+NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer,
+                             DrawnTextRecorder::Ink ink, QObject *owner)
 {
     // The work holds the printer, and lets it go on its own thread when done.
-    NoteOutputJob::Work work = [note, style = pageStyle(note),
+    NoteOutputJob::Work work = [note, style = pageStyle(note), ink,
                                 printer = std::shared_ptr<QPagedPaintDevice>(std::move(printer))](ExportProgress &progress) -> Result<QByteArray> {
-        if (const Status printed = printNote(note, style, printer.get(), &progress); !printed)
+        if (const Status printed = printNote(note, style, printer.get(), &progress, ink); !printed)
             return printed.error();
         return QByteArray();
     };
@@ -1011,25 +1101,25 @@ NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaint
 }
 
 Result<QByteArray> printedPDFData(const NoteRecord &note, const PageStyle &style, const QPageLayout &layout,
-                                  const PdfEngine *engine, ExportProgress *progress)
+                                  DrawnTextRecorder::Ink ink, const PdfEngine *engine, ExportProgress *progress)
 {
     const PrintablePage page = printablePage(note, style, progress);
     if (cancelled(progress))
         return Error{QStringLiteral("The print was cancelled.")};
     const QSizeF paper = layout.fullRectPoints().size();
-    return pagedPDF(page, printedSlices(page, paper), [&](qsizetype) { return paper; }, *engine, progress);
+    return pagedPDF(page, printedSlices(page, paper), [&](qsizetype) { return paper; }, *engine, progress, ink);
 }
 
 NoteOutputJob *startPrintingToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout,
-                                      QObject *owner)
+                                      DrawnTextRecorder::Ink ink, QObject *owner)
 {
     const PdfEngine *engine = PdfModule::engine();
     if (!engine) {
         UserInteraction::current().showAlert({printFailureTitle, noPDFEngine().message, UserInteraction::AlertStyle::Warning});
         return nullptr;
     }
-    NoteOutputJob::Work work = [note, style = pageStyle(note), layout, engine](ExportProgress &progress) {
-        return printedPDFData(note, style, layout, engine, &progress);
+    NoteOutputJob::Work work = [note, style = pageStyle(note), layout, ink, engine](ExportProgress &progress) {
+        return printedPDFData(note, style, layout, ink, engine, &progress);
     };
     return NoteOutputJob::start({std::move(work), path, printFailureTitle, {}}, owner);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Records/NoteRecord.h"
+#include "Utilities/Pdf/DrawnTextRecorder.h"
 
 #include "Platform/Result.h"
 
@@ -128,21 +129,26 @@ NoteOutputJob *exportNoteAsPlainText(const NoteRecord &note, QObject *owner);
 NoteOutputJob *exportNoteAsMarkdown(const NoteRecord &note, QObject *owner);
 
 // Prints the note's page on the device as it shows on screen and in the PDF,
-// with the page's margins, on as many of the device's pages as it takes.
-// Any thread. Once the page is laid out, a printer keeps what it is sent:
-// `progress` stops being cancellable as the first page goes to it.
-Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress);
+// with the page's margins, on as many of the device's pages as it takes;
+// in grey when the print panel asks for it. Any thread. Once the page is
+// laid out, a printer keeps what it is sent: `progress` stops being
+// cancellable as the first page goes to it.
+Status printNote(const NoteRecord &note, const PageStyle &style, QPagedPaintDevice *printer, ExportProgress *progress,
+                 DrawnTextRecorder::Ink ink = DrawnTextRecorder::Ink::asPainted);
 Status printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 // The same, beside the main thread, on a printer the job takes.
-NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer, QObject *owner);
+NoteOutputJob *startPrinting(const NoteRecord &note, std::unique_ptr<QPagedPaintDevice> printer,
+                             DrawnTextRecorder::Ink ink, QObject *owner);
 // Printing to a PDF file: the same pages on the layout's paper, written by
-// the PDF export's own writer, so the file reads as the exported PDF does.
+// the PDF export's own writer, so the file reads as the exported PDF does;
+// in grey when the print panel asks for it, as a printer prints in grey.
 // Any thread; `engine` as for pdfData().
 Result<QByteArray> printedPDFData(const NoteRecord &note, const PageStyle &style, const QPageLayout &layout,
-                                  const PdfEngine *engine, ExportProgress *progress = nullptr);
+                                  DrawnTextRecorder::Ink ink, const PdfEngine *engine,
+                                  ExportProgress *progress = nullptr);
 // The same, written atomically to `path` beside the main thread.
 NoteOutputJob *startPrintingToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout,
-                                      QObject *owner);
+                                      DrawnTextRecorder::Ink ink, QObject *owner);
 
 // --- Google Drive uploads --------------------------------------------------
 

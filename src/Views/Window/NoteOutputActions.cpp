@@ -161,12 +161,14 @@ void NoteOutputActions::printCurrentNote()
     const QString name = ExportManager::suggestedBaseName(*note);
     const PrintModule::Outcome outcome = PrintModule::print(
         name, ExportManager::paperSize(), m_choosePrinter, m_host ? m_host->window() : nullptr,
-        [this, &note, &name](std::unique_ptr<QPagedPaintDevice> printer) {
-            if (NoteOutputJob *job = ExportManager::startPrinting(*note, std::move(printer), this))
+        [this, &note, &name](std::unique_ptr<QPagedPaintDevice> printer, bool grayscale) {
+            const DrawnTextRecorder::Ink ink = grayscale ? DrawnTextRecorder::Ink::grey : DrawnTextRecorder::Ink::asPainted;
+            if (NoteOutputJob *job = ExportManager::startPrinting(*note, std::move(printer), ink, this))
                 follow(job, {tr("Printing"), tr("Printing “%1”…").arg(name), tr("Sending “%1” to the printer…").arg(name)});
         },
-        [this, &note](const QString &path, const QPageLayout &layout) {
-            if (NoteOutputJob *job = ExportManager::startPrintingToPDFFile(*note, path, layout, this))
+        [this, &note](const QString &path, const QPageLayout &layout, bool grayscale) {
+            const DrawnTextRecorder::Ink ink = grayscale ? DrawnTextRecorder::Ink::grey : DrawnTextRecorder::Ink::asPainted;
+            if (NoteOutputJob *job = ExportManager::startPrintingToPDFFile(*note, path, layout, ink, this))
                 follow(job, fileTexts(tr("Printing"), tr("Printing “%1”…"), *job));
         });
     if (outcome == PrintModule::Outcome::unavailable) {

@@ -2,13 +2,17 @@
 
 #include "Platform/SemanticFont.h"
 #include "Utilities/RichText/NoteOutputJob.h"
+#include "Views/Window/X11WindowStacking.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -59,6 +63,8 @@ NoteOutputProgressSheet::NoteOutputProgressSheet(NoteOutputJob *job, const Texts
     };
     connect(job, &NoteOutputJob::ended, this, close);
     connect(job, &QObject::destroyed, this, close);
+    if (window)
+        window->installEventFilter(this);
     auto *follow = new QTimer(this);
     follow->setInterval(followInterval);
     connect(follow, &QTimer::timeout, this, &NoteOutputProgressSheet::showProgress);
@@ -68,6 +74,7 @@ NoteOutputProgressSheet::NoteOutputProgressSheet(NoteOutputJob *job, const Texts
         showProgress();
         follow->start();
         open();
+        QCoreApplication::instance()->installNativeEventFilter(this);
         if (m_cancel->isEnabled())
             m_cancel->setFocus(Qt::OtherFocusReason);
     });
@@ -84,6 +91,26 @@ void NoteOutputProgressSheet::reject()
     // Past cancelling, neither does anything.
     if (m_job)
         m_job->cancel();
+}
+
+bool NoteOutputProgressSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window closing (its close button, Close Window, the last window
+    // ending the run): the job is cancelled, as Quit cancels it.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous())
+        reject();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool NoteOutputProgressSheet::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    // Qt drops the close button's request while this sheet blocks the
+    // window; the window is closed as Quit closes it, which Qt lets through.
+    QWidget *window = parentWidget();
+    if (!window || !isVisible() || !X11WindowStacking::isCloseRequest(eventType, message, window->windowHandle()))
+        return false;
+    QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+    return true;
 }
 
 void NoteOutputProgressSheet::showProgress()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -15,8 +16,9 @@ class QPushButton;
 // cancels too); a shorter job never shows it. Cancel ends the job at once,
 // leaving no file. Once the file is being written or the pages go to a
 // printer, which keeps them, Cancel is off and the sheet says why. It closes
-// as the job ends, and deletes itself.
-class NoteOutputProgressSheet final : public QDialog {
+// as the job ends, and deletes itself. The window closing cancels the job
+// too, as Quit does, and its close button closes it while the sheet is up.
+class NoteOutputProgressSheet final : public QDialog, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static constexpr int appearanceDelayMilliseconds = 1000;
@@ -41,9 +43,11 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showProgress();
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
     QPointer<NoteOutputJob> m_job;
     Texts m_texts;

@@ -21,10 +21,12 @@ using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
 enum class Outcome { printed, cancelled, unavailable };
 
 // Printing on the printer chosen, which is the drawer's from then on: drawn
-// on from any thread, and deleted there.
-using PrinterDrawer = std::function<void(std::unique_ptr<QPagedPaintDevice> printer)>;
-// Printing to a PDF file: the file's path and the paper chosen for it.
-using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout)>;
+// on from any thread, and deleted there; in grey when the panel's options
+// ask for it.
+using PrinterDrawer = std::function<void(std::unique_ptr<QPagedPaintDevice> printer, bool grayscale)>;
+// Printing to a PDF file: the file's path, the paper chosen for it and
+// whether the panel's options ask for grey.
+using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout, bool grayscale)>;
 
 // A high-resolution printer named `documentName`, on `paper` until the user
 // picks another, confirmed by `choose` (the print panel when empty), over

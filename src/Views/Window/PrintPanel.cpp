@@ -24,9 +24,10 @@ quillsteadPrint(const QString &documentName, const QPageSize &paper, const Print
     }
     if (!chosen)
         return false;
+    const bool grayscale = printer->colorMode() == QPrinter::GrayScale;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        writePDF(printer->outputFileName(), printer->pageLayout());
+        writePDF(printer->outputFileName(), printer->pageLayout(), grayscale);
     else
-        draw(std::move(printer));
+        draw(std::move(printer), grayscale);
     return true;
 }

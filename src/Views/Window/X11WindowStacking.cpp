@@ -122,4 +122,22 @@ bool requestBlurBehind(QWindow *window)
     return true;
 }
 
+bool isCloseRequest(const QByteArray &eventType, const void *message, const QWindow *window)
+{
+    if (eventType != "xcb_generic_event_t" || !message || !window)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto *request = static_cast<const xcb_client_message_event_t *>(message);
+    if (request->format != 32 || request->window != xcb_window_t(window->winId()))
+        return false;
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    static const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    static const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
+    return protocols != XCB_ATOM_NONE && request->type == protocols && request->data.data32[0] == deleteWindow;
+}
+
 } // namespace X11WindowStacking

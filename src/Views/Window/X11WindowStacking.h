@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+class QByteArray;
 class QWindow;
 struct xcb_connection_t;
 
-// The few X11 requests the Desktop Shield and the translucent windows need.
-// Every function does nothing (or answers false) on any other platform.
+// The few X11 requests the Desktop Shield and the translucent windows need,
+// and the window manager's close request read from Qt's events. Every
+// function does nothing (or answers false) on any other platform.
 namespace X11WindowStacking {
 
 // The session is X11 (Qt's xcb platform).
@@ -28,5 +30,10 @@ bool restackBelow(QWindow *window, QWindow *sibling);
 // that lists "_KDE_NET_WM_BLUR_BEHIND_REGION" among what it supports) to blur
 // behind the whole of `window`. False where none does.
 bool requestBlurBehind(QWindow *window);
+// Whether `message`, an event of Qt's connection as a native event filter
+// gets it (`eventType` "xcb_generic_event_t"), is the window manager asking
+// `window` to close: its close button, which Qt drops while a modal window
+// blocks `window`.
+bool isCloseRequest(const QByteArray &eventType, const void *message, const QWindow *window);
 
 } // namespace X11WindowStacking

@@ -48,6 +48,7 @@
 #include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -187,6 +188,22 @@ QSet<uint> lookAlikes(const QString &text)
             found.insert(c);
     }
     return found;
+}
+
+// The targets of a PDF's link actions ("/URI (…)") as its bytes hold them,
+// each escape of the PDF string taken out.
+QList<QByteArray> uriActions(const QString &path)
+{
+    QTemporaryDir dir;
+    const QString expanded = dir.filePath(u"expanded.pdf"_qs);
+    commandOutput(u"qpdf"_qs, {u"--qdf"_qs, u"--object-streams=disable"_qs, path, expanded});
+    const QByteArray pdf = readFile(expanded);
+    static const QRegularExpression uri(uR"(/URI\s*\(((?:[^()\\]|\\.)*)\))"_qs);
+    static const QRegularExpression escape(uR"(\\(.))"_qs);
+    QList<QByteArray> targets;
+    for (auto match = uri.globalMatch(QString::fromLatin1(pdf)); match.hasNext();)
+        targets.append(match.next().captured(1).replace(escape, u"\\1"_qs).toLatin1());
+    return targets;
 }
 
 // The characters the PDF's fonts name glyphs by that are look-alikes of
@@ -401,15 +418,15 @@ struct CopiedParagraphs {
 };
 
 // Answers the save panel or the print panel while it lives: the file is
-// `path` (the print panel's choice printing to a file), and an alert is
-// kept in `ui` and closed. A panel it cannot answer is closed after a
-// while, and said to be.
+// `path` (the print panel's choice printing to a file, in grey when asked
+// in its options), and an alert is kept in `ui` and closed. A panel it
+// cannot answer is closed after a while, and said to be.
 class PanelAnswers {
 public:
-    PanelAnswers(const QString &path, RecordingUserInteraction &ui)
+    PanelAnswers(const QString &path, RecordingUserInteraction &ui, bool grayscale = false)
     {
         m_deadline.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this, path, &ui] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, path, &ui, grayscale] {
             QWidget *modal = QApplication::activeModalWidget();
             // The output's own progress is no question: on a busy machine it
             // may stay up past the panels' deadline.
@@ -428,6 +445,8 @@ public:
                 auto *printers = print->findChild<QComboBox *>(u"printers"_qs);
                 printers->setCurrentIndex(printers->findText(u"PDF"_qs, Qt::MatchContains));
                 print->findChild<QLineEdit *>(u"filename"_qs)->setText(path);
+                if (grayscale)
+                    print->findChild<QRadioButton *>(u"grayscale"_qs)->click();
                 for (QPushButton *button : print->findChildren<QPushButton *>()) {
                     if (button->text() == u"&Print"_qs)
                         button->click();
@@ -516,9 +535,12 @@ struct OutputFixture {
 
     // The selected note exported as PDF and printed to a PDF file through the
     // File menu's commands, as the menu bar makes them, and the real save and
-    // print panels, both named after `name` in `folder`: their paths. An
-    // alert meanwhile is kept in `ui`, which is the interaction again after.
-    QStringList exportAndPrintPDFs(RecordingUserInteraction &ui, const QTemporaryDir &folder, const QString &name)
+    // print panels, both named after `name` in `folder`: their paths. The
+    // print is in grey when `grayscale`, as the print panel's options set
+    // it. An alert meanwhile is kept in `ui`, which is the interaction
+    // again after.
+    QStringList exportAndPrintPDFs(RecordingUserInteraction &ui, const QTemporaryDir &folder, const QString &name,
+                                   bool grayscale = false)
     {
         CommandRegistry commands;
         commands.addPostingCommands();
@@ -537,7 +559,7 @@ struct OutputFixture {
             waitForOutput();
         }
         {
-            PanelAnswers answers(printed, ui);
+            PanelAnswers answers(printed, ui, grayscale);
             printItem->trigger();
             waitForOutput();
         }
@@ -676,8 +698,8 @@ private slots:
     // character typed, none by a radical or compatibility look-alike), and a
     // script no installed font has as typed too, the lines around it intact;
     // emoji drawn as pictures included. Tabbed text stands where the ruler's
-    // stop puts it, and a picture keeps its pixels (up to 300 an inch where it
-    // is shown), PNG without loss.
+    // stop puts it, a picture keeps its pixels (up to 300 an inch where it
+    // is shown), PNG without loss, and each link leads where the note's does.
     void pdfsCopyOutAsTyped_data()
     {
         QTest::addColumn<QString>("text");
@@ -706,6 +728,17 @@ private slots:
             << QStringList{u"Tabbed left 72"_qs, u"Centred centre 144"_qs, u"12.50 decimal 108"_qs, u"Right right 216"_qs}
             << QSize();
         QTest::newRow("fine lines") << u"Lines below"_qs << QByteArray() << QStringList() << QSize(3000, 2000);
+        // Links as an RTF writer keeps them: to pages named in several
+        // scripts, a query with accented words and an anchor.
+        QTest::newRow("links")
+            << u"Tokyo Moscow Cairo Müller recipes"_qs
+            << QByteArray("{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs26 "
+                          "{\\field{\\*\\fldinst HYPERLINK \"https://ja.wikipedia.org/wiki/\\u26481?\\u20140?\"}{\\fldrslt Tokyo}} "
+                          "{\\field{\\*\\fldinst HYPERLINK \"https://ru.wikipedia.org/wiki/\\u1052?\\u1086?\\u1089?\\u1082?\\u1074?\\u1072?\"}{\\fldrslt Moscow}} "
+                          "{\\field{\\*\\fldinst HYPERLINK \"https://ar.wikipedia.org/wiki/\\u1575?\\u1604?\\u1602?\\u1575?\\u1607?\\u1585?\\u1577?\"}{\\fldrslt Cairo}} "
+                          "{\\field{\\*\\fldinst HYPERLINK \"https://de.wikipedia.org/wiki/M\\'fcller\"}{\\fldrslt M\\'fcller}} "
+                          "{\\field{\\*\\fldinst HYPERLINK \"https://example.com/search?q=cr\\'e8me br\\'fbl\\'e9e#R\\'e9sum\\'e9\"}{\\fldrslt recipes}}\\par}")
+            << QStringList() << QSize();
     }
     void pdfsCopyOutAsTyped()
     {
@@ -734,6 +767,14 @@ private slots:
         OutputFixture fixture(text, rich.get());
         const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        // Where the note's links lead.
+        QSet<QString> noteLinks;
+        for (QTextBlock block = rich->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().anchorHref().isEmpty())
+                    noteLinks.insert(it.fragment().charFormat().anchorHref());
+            }
+        }
         // Words as a reader lists them: a right-to-left line's from the left.
         QStringList typedWords = text.split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
         if (text.isRightToLeft())
@@ -752,6 +793,21 @@ private slots:
                 words.append(word.isRightToLeft() ? reversedText(word) : word);
             }
             QCOMPARE(words, QStringList{fixture.plan.title} + typedWords);
+            // Each link leads where the note's does: a URI of 7-bit ASCII
+            // in the file, as a reader hands it on too.
+            QSet<QString> fileLinks;
+            for (const QByteArray &target : uriActions(path)) {
+                QVERIFY2(std::all_of(target.cbegin(), target.cend(), [](char c) { return c > 0x20 && c < 0x7F; }),
+                         target.constData());
+                fileLinks.insert(QUrl::fromPercentEncoding(target));
+            }
+            QCOMPARE(fileLinks, noteLinks);
+            QSet<QString> readLinks;
+            for (const auto &link : pdf->page(0)->links()) {
+                if (link->linkType() == Poppler::Link::Browse)
+                    readLinks.insert(QUrl::fromPercentEncoding(static_cast<const Poppler::LinkBrowse *>(link.get())->url().toLatin1()));
+            }
+            QCOMPARE(readLinks, noteLinks);
             for (const QString &stop : stops) {
                 const QStringList parts = stop.split(u' ');
                 double at = -1;
@@ -857,6 +913,45 @@ private slots:
                 QVERIFY2(dark > 0, qPrintable(box->text()));
             }
         }
+    }
+
+    // Print ▸ Options ▸ Grayscale to a file prints grey: text, its colours
+    // and pictures; the text still copies out. The export keeps its colours.
+    void grayscalePrintsGrey()
+    {
+        QTextDocument rich;
+        QTextCursor cursor(&rich);
+        QTextCharFormat red;
+        red.setForeground(QColor(0xFF, 0, 0));
+        red.setFontPointSize(24);
+        cursor.insertText(u"Crimson words"_qs, red);
+        cursor.insertBlock();
+        // A colour photo, which a colour print carries as its own file.
+        const auto picture = std::make_shared<QuillNoteImageAttachment>(TestImages::photoJPEG(QSize(300, 200)), QSizeF(150, 100));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
+        RecordingUserInteraction ui;
+        OutputFixture fixture(rich.toPlainText(), &rich);
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"grayscale"_qs, true);
+        QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        const auto colouredPixels = [](const QString &path) {
+            const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
+            if (!pdf)
+                return -1;
+            const QImage page = pdf->page(0)->renderToImage(144, 144);
+            int coloured = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb pixel = page.pixel(x, y);
+                    coloured += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)})
+                            - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > 2;
+                }
+            }
+            return coloured;
+        };
+        QVERIFY(colouredPixels(pdfs.at(0)) > 1000);
+        QCOMPARE(colouredPixels(pdfs.at(1)), 0);
+        const QString text = commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdfs.at(1), u"-"_qs});
+        QCOMPARE(comparable(text), comparable(fixture.plan.title + u"Crimson words"_qs));
     }
 
     // Printing starts on the paper the export is laid out for, and prints
@@ -1063,7 +1158,8 @@ private slots:
     // Past a second, the output says so: a sheet over the window, named,
     // with its progress, whose Cancel (Escape, or the button through the
     // accessibility interface) stops it at once and leaves no file behind,
-    // an earlier file of the name as it was; so does the window closing.
+    // an earlier file of the name as it was; so do the window closing and
+    // the window going.
     void cancelledOutputLeavesNoFile()
     {
         NoteOutputProgressSheet::setAppearanceDelayForTesting(0);
@@ -1113,6 +1209,17 @@ private slots:
             QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
             QTRY_COMPARE(NoteOutputJob::working(), 0);
             QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
+
+            // The window closed while it exports, as Quit closes it: the
+            // export is cancelled.
+            ui.saveAnswer = folder.filePath(u"closed.pdf"_qs);
+            post(AppCommandEvents::exportCurrentNoteAsPDF);
+            QVERIFY(shownSheet(fixture));
+            QVERIFY(fixture.window.close());
+            QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            QTRY_COMPARE(NoteOutputJob::working(), 0);
+            QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
+            fixture.window.show();
 
             // The window going while it exports.
             ui.saveAnswer = folder.filePath(u"closed.pdf"_qs);
