@@ -1,6 +1,7 @@
 #include "NoteOutputProgressSheet.h"
 
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/SheetKeyboard.h"
 #include "Utilities/RichText/NoteOutputJob.h"
 
 #include <QHBoxLayout>
@@ -67,9 +68,7 @@ NoteOutputProgressSheet::NoteOutputProgressSheet(NoteOutputJob *job, const Texts
             return;
         showProgress();
         follow->start();
-        open();
-        if (m_cancel->isEnabled())
-            m_cancel->setFocus(Qt::OtherFocusReason);
+        SheetKeyboard::present(this, m_cancel);
     });
 }
 
