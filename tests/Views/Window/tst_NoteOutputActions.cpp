@@ -2,6 +2,7 @@
 
 #include "support/AwaitedWorkHold.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/ShowTimes.h"
 #include "support/TestImages.h"
 #include "support/TurnGaps.h"
 
@@ -510,24 +511,6 @@ QString ringFault(QWidget *control)
     }
     return {};
 }
-
-// When each progress sheet showed, in milliseconds from `since`.
-class SheetShowings final : public QObject {
-public:
-    explicit SheetShowings(const QElapsedTimer &since) : m_since(since) { qApp->installEventFilter(this); }
-    QList<qint64> times;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<NoteOutputProgressSheet *>(watched))
-            times.append(m_since.elapsed());
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_since;
-};
 
 } // namespace
 
@@ -1284,7 +1267,7 @@ private slots:
             busy.emplace();
         std::optional<AwaitedWorkHold> hold(std::in_place);
         QElapsedTimer sinceStart;
-        SheetShowings showings(sinceStart);
+        ShowTimes<NoteOutputProgressSheet> showings(sinceStart);
         QObject::connect(fixture.actions, &NoteOutputActions::outputStarted, fixture.actions, [&sinceStart, &activation] {
             sinceStart.start();
             if (activation == u"none")
