@@ -1214,12 +1214,14 @@ private slots:
         QTest::newRow("print, menu's accessibility action, loaded machine") << u"print"_qs << true << QString();
         QTest::newRow("window activated after the sheet came") << u"accessible menu"_qs << true << u"late"_qs;
         QTest::newRow("no window active as the sheet comes") << u"accessible menu"_qs << false << u"none"_qs;
+        QTest::newRow("an alert up as the sheet is due") << u"accessible menu"_qs << false << u"alert"_qs;
     }
 
     // However the output is started and however busy the machine, the sheet
-    // comes a second after the work began, as the active window with the
-    // keyboard on its Cancel, ringed at 3:1, and holds it: an activation of
-    // the window under it that comes late goes back to the sheet. Escape,
+    // comes a second after the work began (once an alert up then is
+    // answered), as the active window with the keyboard on its Cancel, ringed
+    // at 3:1, and holds it: an activation of the window under it that comes
+    // late goes back to the sheet. Escape,
     // pressed where the keyboard is, cancels and leaves no file, and the
     // keyboard goes back to the note's text. (Set only as the sheet's own
     // focus, it stayed with the window under it, where Escape did nothing,
@@ -1268,10 +1270,29 @@ private slots:
         std::optional<AwaitedWorkHold> hold(std::in_place);
         QElapsedTimer sinceStart;
         ShowTimes<NoteOutputProgressSheet> showings(sinceStart);
-        QObject::connect(fixture.actions, &NoteOutputActions::outputStarted, fixture.actions, [&sinceStart, &activation] {
+        // An alert that comes before the sheet is due, answered once it is past due.
+        bool sheetOverTheAlert = false;
+        QTimer answerAlert;
+        answerAlert.setInterval(20);
+        connect(&answerAlert, &QTimer::timeout, this, [&] {
+            auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!alert || sinceStart.elapsed() < NoteOutputProgressSheet::appearanceDelayMilliseconds + 500)
+                return;
+            answerAlert.stop();
+            auto *sheet = fixture.window.findChild<NoteOutputProgressSheet *>();
+            sheetOverTheAlert = sheet && sheet->isVisible();
+            alert->button(QMessageBox::Ok)->click();
+        });
+        QObject::connect(fixture.actions, &NoteOutputActions::outputStarted, fixture.actions, [&] {
             sinceStart.start();
             if (activation == u"none")
                 QApplication::setActiveWindow(nullptr);
+            if (activation == u"alert") {
+                answerAlert.start();
+                QTimer::singleShot(500, &fixture.window, [] {
+                    UserInteraction::current().showAlert({u"Unrelated"_qs, u"Up before the sheet."_qs});
+                });
+            }
         });
         {
             PanelAnswers answers(path, ui);
@@ -1294,6 +1315,7 @@ private slots:
         }
         NoteOutputProgressSheet *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = fixture.window.findChild<NoteOutputProgressSheet *>()) && sheet->isVisible(), 30000);
+        QVERIFY(!sheetOverTheAlert);
         // Its own timing: not before the work has run a second.
         QCOMPARE(showings.times.size(), 1);
         QVERIFY2(showings.times.first() >= NoteOutputProgressSheet::appearanceDelayMilliseconds,
