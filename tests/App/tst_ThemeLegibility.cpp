@@ -846,23 +846,8 @@ private slots:
             QTest::qWait(0);
             const QImage image = pixelsAt();
             const QRect around = inWindow(ring).translated(-read.topLeft());
-            // The ring, two points wide inside its one-point halo, at the
-            // middle of each side: the point on it, and the halo outside.
-            const std::pair<QPoint, QPoint> sides[] = {
-                {{around.center().x(), around.top() + 2}, {around.center().x(), around.top()}},
-                {{around.center().x(), around.bottom() - 2}, {around.center().x(), around.bottom()}},
-                {{around.left() + 2, around.center().y()}, {around.left(), around.center().y()}},
-                {{around.right() - 2, around.center().y()}, {around.right(), around.center().y()}}};
-            for (const auto &[on, outside] : sides) {
-                const QColor drawn = image.pixelColor(on);
-                for (const auto &[against, shown] : {std::pair(u"behind it"_qs, behind.pixelColor(on)),
-                                                     std::pair(u"its halo"_qs, image.pixelColor(outside))}) {
-                    const double ratio = ColorContrast::ratio(drawn, shown);
-                    if (ratio < ColorContrast::iconMinimum)
-                        failures.append(u"%1 ring at %2,%3: %4 against %5 %6 is %7:1"_qs.arg(what).arg(read.x() + on.x()).arg(read.y() + on.y())
-                                            .arg(drawn.name(), against, shown.name(), QString::number(ratio, 'f', 2)));
-                }
-            }
+            for (const QString &fault : RenderChecks::ringFaults(image, behind, around, read.topLeft()))
+                failures.append(what + u" ring "_qs + fault);
         }
         renderToPng(window, u"focus-ring-"_qs + name);
         reportEach(failures);

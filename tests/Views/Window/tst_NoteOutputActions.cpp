@@ -2,6 +2,7 @@
 
 #include "support/AwaitedWorkHold.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/ShowTimes.h"
 #include "support/TestImages.h"
 #include "support/TurnGaps.h"
@@ -17,7 +18,6 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
-#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/RichText/PasteboardRichText.h"
@@ -479,9 +479,9 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Empty when the window's keyboard ring is drawn around `control` and, at the
-// middle of each side, reads 3:1 against what lies there without it and
-// against its halo; else what is wrong.
+// Empty when the window's keyboard ring is drawn around `control` and reads
+// 3:1 against what lies there without it and against its halo; else what is
+// wrong.
 QString ringFault(QWidget *control)
 {
     QWidget *window = control->window();
@@ -495,21 +495,7 @@ QString ringFault(QWidget *control)
     ring->hide();
     const QImage behind = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ring->show();
-    // The ring, two points wide inside its one-point halo: a point on it,
-    // and the halo outside.
-    const std::pair<QPoint, QPoint> sides[] = {
-        {{around.center().x(), around.top() + 2}, {around.center().x(), around.top()}},
-        {{around.center().x(), around.bottom() - 2}, {around.center().x(), around.bottom()}},
-        {{around.left() + 2, around.center().y()}, {around.left(), around.center().y()}},
-        {{around.right() - 2, around.center().y()}, {around.right(), around.center().y()}}};
-    for (const auto &[on, outside] : sides) {
-        const QColor drawn = shown.pixelColor(on);
-        for (const QColor &against : {behind.pixelColor(on), shown.pixelColor(outside)}) {
-            if (ColorContrast::ratio(drawn, against) < ColorContrast::iconMinimum)
-                return u"the ring at %1,%2 is %3 against %4"_qs.arg(on.x()).arg(on.y()).arg(drawn.name(), against.name());
-        }
-    }
-    return {};
+    return RenderChecks::ringFaults(shown, behind, around).join(u"; "_qs);
 }
 
 } // namespace
