@@ -176,7 +176,7 @@ with Journey('output') as j:
         j.check(export_seconds > 0, 'the export used no processor time that could be read')
         copies = math.ceil(CANCELLED_EXPORT_SECONDS / export_seconds)
         print(f'[output] the manuscript\'s export took {export_seconds:.2f} s of processor time; '
-              f'the cancelled export is of {copies} copies of it', flush=True)
+              f'the cancelled export is of the manuscript {copies} times over', flush=True)
         if copies > 1:
             longer = os.path.join(j.home, 'Long Manuscript.txt')
             with open(longer, 'w') as f:
