@@ -45,6 +45,8 @@
 #include "Views/Window/Inspector/VersionHistoryTimeline.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Views/Window/SidePanes/BinderPaneRoot.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
+#include "State/Panes/PaneNavigationController.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Pane/EditorTitleLine.h"
@@ -844,23 +846,8 @@ private slots:
             QTest::qWait(0);
             const QImage image = pixelsAt();
             const QRect around = inWindow(ring).translated(-read.topLeft());
-            // The ring, two points wide inside its one-point halo, at the
-            // middle of each side: the point on it, and the halo outside.
-            const std::pair<QPoint, QPoint> sides[] = {
-                {{around.center().x(), around.top() + 2}, {around.center().x(), around.top()}},
-                {{around.center().x(), around.bottom() - 2}, {around.center().x(), around.bottom()}},
-                {{around.left() + 2, around.center().y()}, {around.left(), around.center().y()}},
-                {{around.right() - 2, around.center().y()}, {around.right(), around.center().y()}}};
-            for (const auto &[on, outside] : sides) {
-                const QColor drawn = image.pixelColor(on);
-                for (const auto &[against, shown] : {std::pair(u"behind it"_qs, behind.pixelColor(on)),
-                                                     std::pair(u"its halo"_qs, image.pixelColor(outside))}) {
-                    const double ratio = ColorContrast::ratio(drawn, shown);
-                    if (ratio < ColorContrast::iconMinimum)
-                        failures.append(u"%1 ring at %2,%3: %4 against %5 %6 is %7:1"_qs.arg(what).arg(read.x() + on.x()).arg(read.y() + on.y())
-                                            .arg(drawn.name(), against, shown.name(), QString::number(ratio, 'f', 2)));
-                }
-            }
+            for (const QString &fault : RenderChecks::ringFaults(image, behind, around, read.topLeft()))
+                failures.append(what + u" ring "_qs + fault);
         }
         renderToPng(window, u"focus-ring-"_qs + name);
         reportEach(failures);
@@ -942,6 +929,35 @@ private slots:
                     && size->isVisibleTo(window));
         inspector->findChild<QScrollArea *>()->ensureWidgetVisible(size);
         note(focusUnseen(size->field(), [size] { return size->field()->rect(); }, u"inspector Size"_qs));
+
+        // The binder's search field, drawn by a style sheet of its own.
+        BinderSearchControl *searchControl = root->workspace()->findChild<BinderSearchControl *>();
+        QVERIFY(searchControl);
+        searchControl->expandAndFocus();
+        QTRY_VERIFY(searchControl->field()->hasFocus());
+        note(focusUnseen(searchControl->field(), [searchControl] { return searchControl->field()->rect(); },
+                         u"Search binder"_qs));
+        QTest::keyClick(searchControl->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!searchControl->isExpanded());
+
+        // A PDF's pages, in the editor ("PDF pages") and in the binder pane ("PDF").
+        const QString source = QDir(TestEnvironment::instance().documents()).filePath(u"focus.pdf"_qs);
+        QVERIFY(PdfFixtures::writePdf(source, 3));
+        AppState *appState = app.environment().appState;
+        const Result<NoteRecord> imported = appState->importPDFFileIntoCurrentProject(source, std::nullopt);
+        QVERIFY(imported);
+        appState->openNote(imported->id);
+        QuillPDFEditorView *pdf = nullptr;
+        QTRY_VERIFY((pdf = qobject_cast<QuillPDFEditorView *>(root->workspace()->findChild<EditorPaneView *>()->pdfView()))
+                    && pdf->document() && pdf->pageView()->isVisible());
+        PdfPageView *pages = pdf->pageView();
+        note(focusUnseen(pages, [pages] { return pages->rect(); }, u"PDF pages"_qs));
+        auto *binderPane = root->workspace()->findChild<BinderPaneRoot *>();
+        binderPane->navigation()->push(PaneNavigationEntry::file(*imported, u"Current Project"_qs));
+        PdfPageView *paneView = nullptr;
+        QTRY_VERIFY((paneView = binderPane->readOnlyView()->findChild<PdfPageView *>()) && paneView->isVisible()
+                    && paneView->pageCount() > 0);
+        note(focusUnseen(paneView, [paneView] { return paneView->rect(); }, u"PDF in the binder pane"_qs));
 
         SceneWindow *clipboard = app.windows().open(SceneIdentifiers::quillClipboard);
         QVERIFY(clipboard && QTest::qWaitForWindowActive(clipboard));

@@ -1,3 +1,4 @@
+#include "support/AwaitedWorkHold.h"
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/RenderChecks.h"
@@ -860,14 +861,17 @@ private slots:
         QVERIFY(pageText(*pdf, 0).contains(u"Sent"_qs));
         QVERIFY(pageText(*pdf, pdf->numPages() - 1).contains(u"Paragraph 79"_qs));
 
-        // Long enough that its layout is far from done as the cancel comes.
+        // Cancelled while it waits its turn behind other work, as on a busy
+        // machine: it never starts, however fast the machine is.
         const QString cancelled = m_dir.filePath(u"not-sent.pdf"_qs);
+        std::optional<AwaitedWorkHold> hold(std::in_place);
         job = ExportManager::startPrinting(textNote(u"Not sent"_qs, paragraphs(3000)), printerTo(cancelled),
                                          DrawnTextRecorder::Ink::asPainted, &owner);
         QSignalSpy ended(job, &NoteOutputJob::ended);
         job->cancel();
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().first().value<NoteOutputJob::End>(), NoteOutputJob::End::cancelled);
+        hold.reset();
         QTRY_COMPARE(NoteOutputJob::working(), 0);
         QVERIFY(!QFile::exists(cancelled));
 

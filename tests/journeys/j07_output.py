@@ -1,7 +1,9 @@
 """Output: a note exported to plain text, Markdown and PDF and printed to a PDF file
 holds its text; a long note's export and print leave the window answering, and a
-cancelled export leaves no file; a template made from the note gives a new note its text;
-the window's close button during an export closes it, and the export leaves no file."""
+cancelled export's sheet has the keyboard on Cancel and Escape leaves no file; a template
+made from the note gives a new note its text; the window's close button during an export
+closes it, and the export leaves no file."""
+import math
 import os
 import subprocess
 
@@ -12,6 +14,10 @@ TEXT = 'Words that leave the app'
 # words held the window 6.4 s in a Release build.
 LONGEST_ANSWER = 1.0
 WORDS = 'the draft chapter river lantern quiet harbour notes outline scene winter letter garden morning'.split()
+# Processor seconds the cancelled export takes at least. Its sheet comes once it has run a
+# second, and an export takes no less time than its thread's processor time, however fast
+# or idle the machine: its note is made as long as this run's export of the manuscript says.
+CANCELLED_EXPORT_SECONDS = 4.0
 
 
 def save_as(j, command, path, written=True):
@@ -45,18 +51,34 @@ def pdf_text(path):
     return subprocess.run(['pdftotext', path, '-'], capture_output=True, text=True).stdout
 
 
-def open_long_note(j, title, text):
-    """Imports `text` as the note `title` through the binder pane and shows it whole."""
-    path = os.path.join(j.home, f'{title}.txt')
-    with open(path, 'w') as f:
-        f.write(text)
-    j.open_file_in_binder_pane(path)
-    wait_until(f'{title} in the store', lambda: j.query(
-        'SELECT count(*) FROM QuillNote WHERE title = ?', (title,))[0][0] == 1, timeout=60)
-    j.press('push button', 'Back in Binder pane')
-    j.click(j.find('list item', title, within=j.find('list', 'Binder')))
-    wait_until(f'{title} shown whole', lambda: any(
-        node.queryText().characterCount >= len(text) for node in j.find_all('text', 'Note Text')), timeout=60)
+def thread_seconds(j):
+    """The processor seconds each of the app's threads but the main one has used, by thread."""
+    ticks = os.sysconf('SC_CLK_TCK')
+    used = {}
+    for tid in os.listdir(f'/proc/{j.app_pid}/task'):
+        if int(tid) == j.app_pid:
+            continue
+        try:
+            with open(f'/proc/{j.app_pid}/task/{tid}/stat') as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        used[tid] = (int(fields[11]) + int(fields[12])) / ticks
+    return used
+
+
+def window_named(j, role, name):
+    """A window of the app, read from its top-level windows alone: at once, where a walk
+    of every control would take a while."""
+    root = j.app_root()
+    for i in range(root.childCount):
+        node = root.getChildAtIndex(i)
+        try:
+            if node is not None and node.getRoleName() == role and node.name == name:
+                return node
+        except Exception:
+            continue
+    return None
 
 
 def click_close_button(j, window):
@@ -64,6 +86,17 @@ def click_close_button(j, window):
     just above the window."""
     box = window.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
     j.click_at(box.x + box.width - 10, box.y - 10)
+
+
+def open_manuscript(j, path, title, size):
+    """The text file made a note in the binder pane, then selected and shown whole."""
+    j.open_file_in_binder_pane(path)
+    wait_until(f'"{title}" in the store', lambda: j.query(
+        'SELECT count(*) FROM QuillNote WHERE title = ?', (title,))[0][0] == 1, timeout=120)
+    j.press('push button', 'Back in Binder pane')
+    j.click(j.find('list item', title, within=j.find('list', 'Binder')))
+    wait_until(f'"{title}" shown whole', lambda: any(
+        node.queryText().characterCount >= size - 1 for node in j.find_all('text', 'Note Text')), timeout=120)
 
 
 with Journey('output') as j:
@@ -120,16 +153,22 @@ with Journey('output') as j:
                    lambda: TEXT in (j.query('SELECT body FROM QuillNote WHERE id = ?', (made,))[0][0] or ''))
 
     with j.step('a long note exported and printed while the window answers; a cancelled export leaves no file'):
+        manuscript = os.path.join(j.home, 'Manuscript.txt')
         lines, size = [], 0
         while size < 1000000:
             line = ' '.join(WORDS[(len(lines) * 120 + i) * 5 % len(WORDS)] for i in range(120))
             lines.append(line)
             size += len(line) + 1
-        open_long_note(j, 'Manuscript', '\n'.join(lines))
+        with open(manuscript, 'w') as f:
+            f.write('\n'.join(lines))
+        open_manuscript(j, manuscript, 'Manuscript', size)
         long_pdf = os.path.join(out, 'manuscript.pdf')
         long_printed = os.path.join(out, 'manuscript-printed.pdf')
         with AnswerTimes(j) as answers:
+            # The export's own thread: the one that worked most meanwhile.
+            before = thread_seconds(j)
             save_as(j, 'Export as PDF…', long_pdf)
+            export_seconds = max((used - before.get(tid, 0) for tid, used in thread_seconds(j).items()), default=0)
             print_to_file(j, long_printed)
             wait_until('the printed manuscript', lambda: os.path.exists(long_printed), timeout=120)
         print(f'[output] longest answer {answers.longest:.3f} s of {len(answers.times)}', flush=True)
@@ -140,13 +179,25 @@ with Journey('output') as j:
         for path in (long_pdf, long_printed):
             j.check(last_words in ' '.join(pdf_text(path).split()), f'{os.path.basename(path)} lacks the last words')
 
-        # Past a second it says so, and its Cancel leaves no file; an export
-        # after it is written whole.
+        # Past a second it says so, with the keyboard on its Cancel, and Escape leaves no
+        # file; an export after it is written whole.
+        j.check(export_seconds > 0, 'the export used no processor time that could be read')
+        copies = math.ceil(CANCELLED_EXPORT_SECONDS / export_seconds)
+        print(f'[output] the manuscript\'s export took {export_seconds:.2f} s of processor time; '
+              f'the cancelled export is of the manuscript {copies} times over', flush=True)
+        if copies > 1:
+            longer = os.path.join(j.home, 'Long Manuscript.txt')
+            with open(longer, 'w') as f:
+                f.write('\n'.join(lines * copies))
+            open_manuscript(j, longer, 'Long Manuscript', size * copies)
         cancelled = os.path.join(out, 'cancelled.pdf')
         save_as(j, 'Export as PDF…', cancelled, written=False)
-        sheet = j.find('dialog', 'Exporting PDF', timeout=30)
+        sheet = wait_until('the "Exporting PDF" sheet', lambda: window_named(j, 'dialog', 'Exporting PDF'),
+                           interval=0.02, timeout=60)
+        cancel = j.find('push button', 'Cancel', within=sheet)
+        wait_until('Cancel to have the keyboard', lambda: j.is_focused(cancel), interval=0.02, timeout=15)
         j.find('progress bar', 'Progress', within=sheet)
-        j.click(j.find('push button', 'Cancel', within=sheet))
+        j.key('Escape')
         j.gone('dialog', 'Exporting PDF')
         save_as(j, 'Export as PDF…', os.path.join(out, 'after.pdf'))
         j.check(not os.path.exists(cancelled), 'the cancelled export left its file')
@@ -154,12 +205,12 @@ with Journey('output') as j:
         j.check(not left, f'an export left {left}')
 
     with j.step("the window's close button during an export closes it; the export leaves no file"):
-        # Four times the manuscript: its export takes seconds, so its progress sheet
-        # is still up as the close button is clicked.
-        open_long_note(j, 'Closing', '\n'.join(lines * 4))
+        # The note shown is the one whose export was cancelled: it takes long enough
+        # that its progress sheet is still up as the close button is clicked.
         closed = os.path.join(out, 'closed.pdf')
         save_as(j, 'Export as PDF…', closed, written=False)
-        j.find('dialog', 'Exporting PDF', timeout=30)
+        wait_until('the "Exporting PDF" sheet', lambda: window_named(j, 'dialog', 'Exporting PDF'),
+                   interval=0.02, timeout=60)
         click_close_button(j, j.find('frame', 'Quillstead'))
         # The last window closing ends the run, as Quit does.
         try:

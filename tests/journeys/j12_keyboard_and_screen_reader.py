@@ -8,10 +8,10 @@ back on its bubble, into the teleprompter however it opens and back out,
 also with Exit while it plays. Last, what shows the keyboard and where it lands:
 the binder's Trash row ringed on screen as one stop, one focused node in a menu
 opened with Alt and its letter and at every stop of a file panel, the find strip
-and the binder search closed with Escape, a side pane's chooser taking the
-keyboard and giving it back, the file panel's sidebar ringed, a PDF in the
-binder pane taking the keyboard from Jump to Binder and giving it back as it
-closes, a PDF opened from binder search taking it, and in Settings the control
+and the binder search (its field ringed) closed with Escape, a side pane's chooser
+taking the keyboard and giving it back, the file panel's sidebar ringed, a PDF in
+the binder pane taking the keyboard from Jump to Binder, ringed, and giving it back
+as it closes, a PDF opened from binder search taking it, ringed, and in Settings the control
 Tab reaches scrolled into view and the Tab order kept through a Light/Dark
 switch."""
 import base64
@@ -117,6 +117,18 @@ def shows_focus(j, before, node, around=0):
             if contrast_ratio(tuple(before[y][x * 3:x * 3 + 3]), tuple(after[y][x * 3:x * 3 + 3])) >= 3:
                 changed += 1
     return changed >= 2 * 2 * (box.width + box.height) * 0.75
+
+
+def ringed_again(j, node, what):
+    """The node, which has the keyboard, shows it: left with Shift+Tab and come back to with
+    Tab, it changes on screen as shows_focus says."""
+    j.key('shift+Tab')
+    wait_until(f'Shift+Tab to leave {what}', lambda: not j.is_focused(node) and the_focused(j), timeout=15,
+               describe=lambda: focused_nodes(j))
+    before = frame_buffer(j)
+    j.key('Tab')
+    wait_until(f'Tab to come back to {what}', lambda: j.is_focused(node), timeout=15, describe=lambda: focused_nodes(j))
+    wait_until(f'{what} ringed', lambda: shows_focus(j, before, node), timeout=15)
 
 
 def row_menu(j, row, *path):
@@ -535,6 +547,13 @@ with Journey('keyboard-and-screen-reader') as j:
         search = j.find('text', 'Search binder')
         j.type('Reading', into=search)
         j.find('list', 'Binder Search results')
+        # Its frame shows it has the keyboard: away with Shift+Tab and back with Tab.
+        j.key('shift+Tab')
+        wait_until('Shift+Tab to leave the search field', lambda: not j.is_focused(search) and the_focused(j), timeout=15)
+        before = frame_buffer(j)
+        j.key('Tab')
+        wait_until('Tab to come back to the search field', lambda: j.is_focused(search), timeout=15)
+        wait_until('the search field ringed', lambda: shows_focus(j, before, search, around=2), timeout=15)
         j.key('Escape')
         j.gone('list', 'Binder Search results')
         wait_until('the note text to take the keyboard back from the search', lambda: j.is_focused(editor), timeout=15)
@@ -590,6 +609,7 @@ with Journey('keyboard-and-screen-reader') as j:
         wait_until("the binder pane's PDF to take the keyboard", lambda: j.is_focused(pages), timeout=15,
                    describe=lambda: focused_nodes(j))
         one_focused(j, "the binder pane's PDF after Jump to Binder")
+        ringed_again(j, pages, "the binder pane's PDF")
         # Closed by keys: the keyboard goes back to where it was as the PDF showed.
         close = j.find('push button', 'Close file in Binder pane')
         j.focus(close)
@@ -606,6 +626,7 @@ with Journey('keyboard-and-screen-reader') as j:
         wait_until("the opened PDF's pages to take the keyboard", lambda: j.is_focused(opened), timeout=15,
                    describe=lambda: focused_nodes(j))
         one_focused(j, 'the PDF opened from a search result')
+        ringed_again(j, opened, "the editor's PDF pages")
 
     with j.step('Settings by keys: Tab brings the control it reaches into view, and a Light/Dark switch keeps the '
                 "saved themes' buttons in their place"):

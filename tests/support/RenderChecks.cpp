@@ -124,4 +124,27 @@ FocusChange focusChange(const QImage &unfocused, const QImage &focused, const QR
     return change;
 }
 
+QStringList ringFaults(const QImage &shown, const QImage &behind, const QRect &ring, const QPoint &origin)
+{
+    const std::pair<QPoint, QPoint> sides[] = {
+        {{ring.center().x(), ring.top() + 2}, {ring.center().x(), ring.top()}},
+        {{ring.center().x(), ring.bottom() - 2}, {ring.center().x(), ring.bottom()}},
+        {{ring.left() + 2, ring.center().y()}, {ring.left(), ring.center().y()}},
+        {{ring.right() - 2, ring.center().y()}, {ring.right(), ring.center().y()}}};
+    QStringList faults;
+    for (const auto &[on, outside] : sides) {
+        const QColor drawn = shown.pixelColor(on);
+        for (const auto &[against, other] : {std::pair(QStringLiteral("behind it"), behind.pixelColor(on)),
+                                             std::pair(QStringLiteral("its halo"), shown.pixelColor(outside))}) {
+            const double ratio = contrast(drawn, other);
+            if (ratio < 3.0)
+                faults.append(QStringLiteral("at %1,%2: %3 against %4 %5 is %6:1")
+                                  .arg(origin.x() + on.x())
+                                  .arg(origin.y() + on.y())
+                                  .arg(drawn.name(), against, other.name(), QString::number(ratio, 'f', 2)));
+        }
+    }
+    return faults;
+}
+
 } // namespace RenderChecks

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 
 // What a rendered view must show, read from its pixels: a region's colour,
 // ink that stands out from its background (text or a symbol a user can
@@ -38,5 +39,12 @@ struct FocusChange {
     bool shows() const { return changed >= needed; }
 };
 FocusChange focusChange(const QImage &unfocused, const QImage &focused, const QRect &control);
+
+// The keyboard ring drawn in `shown` in the rectangle `ring`, two points wide
+// inside a one-point halo: at the middle of each side, a point on it against
+// the same point in `behind` (the place without the ring) and against its
+// halo just outside; each under 3:1 is told, with where it is: in the
+// images, which begin at `origin`.
+QStringList ringFaults(const QImage &shown, const QImage &behind, const QRect &ring, const QPoint &origin = {});
 
 } // namespace RenderChecks

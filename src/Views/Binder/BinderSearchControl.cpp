@@ -7,6 +7,8 @@
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int buttonSide = 28;
 constexpr int fieldWidth = 150;
+// What a pane at its narrowest leaves the field beside the header's buttons.
+constexpr int narrowestFieldWidth = 60;
 
 QString rgba(const QColor &color, qreal alpha)
 {
@@ -28,6 +32,10 @@ QString rgba(const QColor &color, qreal alpha)
 class SearchField final : public QLineEdit {
 public:
     explicit SearchField(std::function<void()> onEscape) : m_onEscape(std::move(onEscape)) {}
+
+    // Its width with its insets; narrower only where the pane is, so all of
+    // it shows, its focus ring too, rather than running under the buttons.
+    QSize sizeHint() const override { return {fieldWidth + 20, QLineEdit::sizeHint().height()}; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -66,7 +74,8 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
     m_field->setPlaceholderText(tr("Search..."));
     m_field->setAccessibleName(tr("Search binder"));
     m_field->setFont(SemanticFont::font(SemanticFont::Role::callout));
-    m_field->setFixedWidth(fieldWidth + 20);
+    m_field->setMinimumWidth(narrowestFieldWidth);
+    m_field->setMaximumWidth(fieldWidth + 20);
     m_field->setVisible(false);
     // Escape leaves the keyboard where it was before the search: the note,
     // or the search button that opened it, not its results.
@@ -140,9 +149,21 @@ void BinderSearchControl::updateFieldLook()
 {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor base = palette().color(QPalette::Base);
+    // The style sheet draws the frame, so the style's focus ring never comes:
+    // the frame itself turns into the ring, at 3:1 on the field, the pane and
+    // the frame it takes the place of (the pane's own colour is a shade off
+    // the palette's).
+    const QColor pane = palette().color(QPalette::Window);
+    QColor fill = base;
+    fill.setAlphaF(0.55f);
+    QColor frame = text;
+    frame.setAlphaF(0.11f);
+    const QColor ring = FocusRing::colorAgainst(
+        palette(), {ColorContrast::composited(fill, pane), pane, ColorContrast::composited(frame, pane)});
     const QString sheet = QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 4px 10px;"
-                                         " background: %2; }")
-                              .arg(rgba(text, 0.11), rgba(base, 0.55));
+                                         " background: %2; }"
+                                         " QLineEdit:focus { border: 2px solid %3; padding: 3px 9px; }")
+                              .arg(rgba(text, 0.11), rgba(base, 0.55), ring.name());
     if (m_field->styleSheet() != sheet)
         m_field->setStyleSheet(sheet);
 }

@@ -1,6 +1,7 @@
 #include "NoteOutputProgressSheet.h"
 
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/SheetKeyboard.h"
 #include "Utilities/RichText/NoteOutputJob.h"
 #include "Views/Window/X11WindowStacking.h"
 
@@ -73,10 +74,8 @@ NoteOutputProgressSheet::NoteOutputProgressSheet(NoteOutputJob *job, const Texts
             return;
         showProgress();
         follow->start();
-        open();
         QCoreApplication::instance()->installNativeEventFilter(this);
-        if (m_cancel->isEnabled())
-            m_cancel->setFocus(Qt::OtherFocusReason);
+        SheetKeyboard::present(this, m_cancel);
     });
 }
 

@@ -13,7 +13,8 @@ class QPushButton;
 // Follows an export or a print under way (NoteOutputJob) from the window it
 // is made for. Once the job has run for a second it shows itself, modal to
 // that window, with what is being made, how far it got, and Cancel (Escape
-// cancels too); a shorter job never shows it. Cancel ends the job at once,
+// cancels too), which has the keyboard (SheetKeyboard); a shorter job never
+// shows it. Cancel ends the job at once,
 // leaving no file. Once the file is being written or the pages go to a
 // printer, which keeps them, Cancel is off and the sheet says why. It closes
 // as the job ends, and deletes itself. The window closing cancels the job

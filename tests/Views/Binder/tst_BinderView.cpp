@@ -59,6 +59,7 @@ private slots:
     void oneNoteEditsKeepThePlaceAndTheSelection();
     void rowMenuIsForTheRowClickedWhileRowsChange_data();
     void rowMenuIsForTheRowClickedWhileRowsChange();
+    void shiftF10OpensTheRowMenu();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
     void rendersNestedFoldersPinsTagsAndTrash();
@@ -898,6 +899,34 @@ void BinderViewTest::rowMenuIsForTheRowClickedWhileRowsChange()
     }
     menu->close();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Gamma"));
+}
+
+// Shift+F10 opens the menu of the keyboard's row at the row, as the Menu key
+// does. (It opened nothing.)
+void BinderViewTest::shiftF10OpensTheRowMenu()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    QVERIFY(showAtPaneSize(view));
+    BinderListModel &model = *view.model();
+    model.ensureCurrent();
+    BinderListView &list = *view.listView();
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, u"Gamma"_qs)));
+    const int row = list.currentIndex().row();
+    QCOMPARE(model.row(row).title, u"Gamma"_qs);
+    list.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list.hasFocus());
+    QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->pos(), list.viewport()->mapToGlobal(list.visualRect(model.index(row)).center()));
+    QGuiApplication::clipboard()->clear();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == u"Copy"_qs)
+            action->menu()->actions().first()->trigger();
+    }
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"Gamma"_qs);
 }
 
 QUILLSTEAD_TEST_MAIN(BinderViewTest)

@@ -9,11 +9,13 @@
 #include "Views/Settings/Panes/ThemeStudioCard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -201,6 +203,48 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(m_library->bundle(signature)->name, QStringLiteral("Studio Night"));
         QVERIFY(!m_studio->renamingID());
+    }
+
+    // Rename, chosen by keys from a row's actions, puts the keyboard in the
+    // new Name field with the name selected to type over; the name given,
+    // the keyboard is back on the row's actions. (It stayed on the actions,
+    // three Shift+Tabs from the field.)
+    void renameTakesTheKeyboard()
+    {
+        m_studio->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_studio.get()));
+        auto *actions = child<QToolButton>(rowOf(m_studio.get(), google), "themeRowMenu");
+        QVERIFY(actions);
+        actions->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(actions->hasFocus());
+        // The menu the button opens: Rename, then Return.
+        bool chosen = false;
+        QTimer choose;
+        choose.setInterval(10);
+        connect(&choose, &QTimer::timeout, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            choose.stop();
+            for (QAction *action : menu->actions()) {
+                if (action->text() == u"Rename")
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+            chosen = true;
+        });
+        choose.start();
+        QTest::keyClick(actions, Qt::Key_Space);
+        QTRY_VERIFY(chosen);
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY((field = child<QLineEdit>(rowOf(m_studio.get(), google), "renameField")));
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->selectedText(), QStringLiteral("Google Workspace"));
+        QTest::keyClicks(field, QStringLiteral("Docs"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(m_library->bundle(google)->name, QStringLiteral("Docs"));
+        QTRY_VERIFY(QApplication::focusWidget()
+                    && QApplication::focusWidget() == child<QToolButton>(rowOf(m_studio.get(), google), "themeRowMenu"));
     }
 
     void duplicateSelectsTheCopyAndCopyVariantMatchesBadges()

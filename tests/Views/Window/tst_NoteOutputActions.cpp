@@ -1,6 +1,9 @@
 #include "State/AppStateTestSupport.h"
 
+#include "support/AwaitedWorkHold.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
+#include "support/ShowTimes.h"
 #include "support/TestImages.h"
 #include "support/TurnGaps.h"
 
@@ -22,6 +25,7 @@
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
+#include "Views/Window/KeyboardFocusRing.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/NoteOutputActions.h"
 #include "Views/Window/NoteOutputProgressSheet.h"
@@ -39,9 +43,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -57,11 +63,15 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include <poppler-qt6.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace AppStateTest;
 
@@ -463,6 +473,49 @@ private:
     QTimer m_timer;
     QElapsedTimer m_deadline;
 };
+
+// Threads that keep every core busy while they live, as other programs on a
+// loaded machine do.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Empty when the window's keyboard ring is drawn around `control` and reads
+// 3:1 against what lies there without it and against its halo; else what is
+// wrong.
+QString ringFault(QWidget *control)
+{
+    QWidget *window = control->window();
+    auto *ring = window->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
+    if (!ring || !ring->isVisible())
+        return u"no ring"_qs;
+    const QRect around(ring->mapTo(window, QPoint()), ring->size());
+    if (!around.contains(QRect(control->mapTo(window, QPoint()), control->size())))
+        return u"the ring is not around the control"_qs;
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ring->hide();
+    const QImage behind = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ring->show();
+    return RenderChecks::ringFaults(shown, behind, around).join(u"; "_qs);
+}
 
 } // namespace
 
@@ -1159,7 +1212,9 @@ private slots:
     // with its progress, whose Cancel (Escape, or the button through the
     // accessibility interface) stops it at once and leaves no file behind,
     // an earlier file of the name as it was; so do the window closing and
-    // the window going.
+    // the window going. The work waits its turn behind other work the user
+    // waits on, so each output is still under way as its sheet comes,
+    // however fast the machine.
     void cancelledOutputLeavesNoFile()
     {
         NoteOutputProgressSheet::setAppearanceDelayForTesting(0);
@@ -1173,7 +1228,6 @@ private slots:
             file.write("kept");
         }
         RecordingUserInteraction ui;
-        const std::unique_ptr<QTextDocument> manuscript = longManuscript(400'000);
         const auto shownSheet = [](OutputFixture &fixture) -> NoteOutputProgressSheet * {
             NoteOutputProgressSheet *sheet = nullptr;
             if (!QTest::qWaitFor([&] { return (sheet = fixture.window.findChild<NoteOutputProgressSheet *>()) && sheet->isVisible(); }))
@@ -1181,7 +1235,8 @@ private slots:
             return sheet;
         };
         {
-            OutputFixture fixture(manuscript->toPlainText(), manuscript.get());
+            OutputFixture fixture;
+            std::optional<AwaitedWorkHold> hold(std::in_place);
             ui.saveAnswer = earlier;
             post(AppCommandEvents::exportCurrentNoteAsPDF);
             NoteOutputProgressSheet *sheet = shownSheet(fixture);
@@ -1191,13 +1246,15 @@ private slots:
             QCOMPARE(sheet->progressBar()->accessibleName(), u"Progress"_qs);
             QCOMPARE(sheet->cancelButton()->accessibleName(), u"Cancel"_qs);
             QVERIFY(sheet->isModal());
-            QCOMPARE(sheet->focusWidget(), sheet->cancelButton());
+            QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
             renderToPng(sheet, u"note-output-progress-sheet"_qs);
             QTest::keyClick(sheet, Qt::Key_Escape);
             QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            hold.reset();
             QTRY_COMPARE(NoteOutputJob::working(), 0);
             QCOMPARE(readFile(earlier), QByteArray("kept"));
 
+            hold.emplace();
             fixture.printPath = folder.filePath(u"printed.pdf"_qs);
             post(AppCommandEvents::printCurrentNote);
             sheet = shownSheet(fixture);
@@ -1207,29 +1264,188 @@ private slots:
             QVERIFY(cancel && cancel->actionInterface());
             cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            hold.reset();
             QTRY_COMPARE(NoteOutputJob::working(), 0);
             QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
 
             // The window closed while it exports, as Quit closes it: the
             // export is cancelled.
+            hold.emplace();
             ui.saveAnswer = folder.filePath(u"closed.pdf"_qs);
             post(AppCommandEvents::exportCurrentNoteAsPDF);
             QVERIFY(shownSheet(fixture));
             QVERIFY(fixture.window.close());
             QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+            hold.reset();
             QTRY_COMPARE(NoteOutputJob::working(), 0);
             QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
             fixture.window.show();
 
-            // The window going while it exports.
+            // The window going while it exports: its output actions go with it.
+            hold.emplace();
             ui.saveAnswer = folder.filePath(u"closed.pdf"_qs);
             post(AppCommandEvents::exportCurrentNoteAsPDF);
             QVERIFY(shownSheet(fixture));
+            fixture.dispatcher.reset();
+            delete std::exchange(fixture.actions, nullptr);
+            hold.reset();
         }
         QCOMPARE(NoteOutputJob::working(), 0);
         QCOMPARE(filesIn(folder.path()), QStringList{u"earlier.pdf"_qs});
         QCOMPARE(readFile(earlier), QByteArray("kept"));
         QVERIFY(ui.alerts.isEmpty());
+    }
+
+    void progressSheetHoldsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("started");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("activation");
+        QTest::newRow("menu's accessibility action") << u"accessible menu"_qs << false << QString();
+        QTest::newRow("menu's accessibility action, loaded machine") << u"accessible menu"_qs << true << QString();
+        QTest::newRow("menu clicked") << u"menu click"_qs << false << QString();
+        QTest::newRow("key") << u"key"_qs << false << QString();
+        QTest::newRow("toolbar") << u"toolbar"_qs << false << QString();
+        QTest::newRow("print, menu's accessibility action, loaded machine") << u"print"_qs << true << QString();
+        QTest::newRow("window activated after the sheet came") << u"accessible menu"_qs << true << u"late"_qs;
+        QTest::newRow("no window active as the sheet comes") << u"accessible menu"_qs << false << u"none"_qs;
+        QTest::newRow("an alert up as the sheet is due") << u"accessible menu"_qs << false << u"alert"_qs;
+    }
+
+    // However the output is started and however busy the machine, the sheet
+    // comes a second after the work began (once an alert up then is
+    // answered), as the active window with the keyboard on its Cancel, ringed
+    // at 3:1, and holds it: an activation of the window under it that comes
+    // late goes back to the sheet. Escape,
+    // pressed where the keyboard is, cancels and leaves no file, and the
+    // keyboard goes back to the note's text. (Set only as the sheet's own
+    // focus, it stayed with the window under it, where Escape did nothing,
+    // and no ring showed.)
+    void progressSheetHoldsTheKeyboard()
+    {
+        QFETCH(QString, started);
+        QFETCH(bool, loaded);
+        QFETCH(QString, activation);
+        PopupAccessibility::install();
+        KeyboardFocusRing::install();
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(u"output.pdf"_qs);
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        fixture.actions->setPrinterChooser({});
+        CommandRegistry commands;
+        commands.addPostingCommands();
+        QAction *exportItem = commands.createAction(u"exportPDF"_qs, &fixture.window);
+        QAction *printItem = commands.createAction(u"printDocument"_qs, &fixture.window);
+        QAction *item = started == u"print" ? printItem : exportItem;
+        auto *bar = new QMenuBar(&fixture.window);
+        bar->setGeometry(0, 0, fixture.window.width(), 24);
+        QMenu *fileMenu = bar->addMenu(u"&File"_qs);
+        fileMenu->addAction(exportItem);
+        fileMenu->addAction(printItem);
+        auto *toolbarButton = new QToolButton(&fixture.window);
+        toolbarButton->setDefaultAction(exportItem);
+        toolbarButton->setGeometry(4, 28, 120, 24);
+        auto *noteText = new QPlainTextEdit(u"Line one"_qs, &fixture.window);
+        noteText->setAccessibleName(u"Note Text"_qs);
+        noteText->setGeometry(0, 56, fixture.window.width(), fixture.window.height() - 56);
+        for (QWidget *part : {static_cast<QWidget *>(bar), static_cast<QWidget *>(toolbarButton), static_cast<QWidget *>(noteText)})
+            part->show();
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        noteText->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), noteText);
+
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const auto restore = qScopeGuard([&ui] { UserInteraction::setCurrent(&ui); });
+        std::optional<BusyCores> busy;
+        if (loaded)
+            busy.emplace();
+        std::optional<AwaitedWorkHold> hold(std::in_place);
+        QElapsedTimer sinceStart;
+        ShowTimes<NoteOutputProgressSheet> showings(sinceStart);
+        // An alert that comes before the sheet is due, answered once it is past due.
+        bool sheetOverTheAlert = false;
+        QTimer answerAlert;
+        answerAlert.setInterval(20);
+        connect(&answerAlert, &QTimer::timeout, this, [&] {
+            auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!alert || sinceStart.elapsed() < NoteOutputProgressSheet::appearanceDelayMilliseconds + 500)
+                return;
+            answerAlert.stop();
+            auto *sheet = fixture.window.findChild<NoteOutputProgressSheet *>();
+            sheetOverTheAlert = sheet && sheet->isVisible();
+            alert->button(QMessageBox::Ok)->click();
+        });
+        QObject::connect(fixture.actions, &NoteOutputActions::outputStarted, fixture.actions, [&] {
+            sinceStart.start();
+            if (activation == u"none")
+                QApplication::setActiveWindow(nullptr);
+            if (activation == u"alert") {
+                answerAlert.start();
+                QTimer::singleShot(500, &fixture.window, [] {
+                    UserInteraction::current().showAlert({u"Unrelated"_qs, u"Up before the sheet."_qs});
+                });
+            }
+        });
+        {
+            PanelAnswers answers(path, ui);
+            if (started == u"accessible menu" || started == u"print") {
+                QAccessibleInterface *title = QAccessible::queryAccessibleInterface(fileMenu->menuAction());
+                QVERIFY(title && title->actionInterface());
+                title->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+                QTRY_VERIFY(fileMenu->isVisible());
+                QAccessible::queryAccessibleInterface(item)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            } else if (started == u"menu click") {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+                QTRY_VERIFY(fileMenu->isVisible());
+                QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(item).center());
+            } else if (started == u"key") {
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                QTest::mouseClick(toolbarButton, Qt::LeftButton);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.jobs.size() == 1, 30000);
+        }
+        NoteOutputProgressSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = fixture.window.findChild<NoteOutputProgressSheet *>()) && sheet->isVisible(), 30000);
+        QVERIFY(!sheetOverTheAlert);
+        // Its own timing: not before the work has run a second.
+        QCOMPARE(showings.times.size(), 1);
+        QVERIFY2(showings.times.first() >= NoteOutputProgressSheet::appearanceDelayMilliseconds,
+                 qPrintable(QString::number(showings.times.first())));
+        QCOMPARE(sheet->accessibleName(), started == u"print" ? u"Printing"_qs : u"Exporting PDF"_qs);
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
+        if (activation == u"late") {
+            QSignalSpy moved(qApp, &QGuiApplication::focusWindowChanged);
+            fixture.window.activateWindow();
+            QTRY_VERIFY(std::any_of(moved.cbegin(), moved.cend(), [&fixture](const QList<QVariant> &arguments) {
+                return arguments.first().value<QWindow *>() == fixture.window.windowHandle();
+            }));
+            QTRY_VERIFY(sheet->isActiveWindow());
+            QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
+        }
+        QString fault;
+        QTRY_VERIFY2((fault = ringFault(sheet->cancelButton())).isEmpty(), qPrintable(fault));
+        renderToPng(sheet, u"note-output-progress-sheet-keyboard"_qs);
+        // The job is still waiting its turn: the sheet is the one thing to answer.
+        QCOMPARE(fixture.jobs.first()->progress().fraction(), 0.0);
+        QSignalSpy ended(fixture.jobs.first().data(), &NoteOutputJob::ended);
+
+        // Escape where the keyboard is, as a user presses it.
+        QVERIFY(QGuiApplication::focusWindow());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().value<NoteOutputJob::End>(), NoteOutputJob::End::cancelled);
+        QTRY_VERIFY(!fixture.window.findChild<NoteOutputProgressSheet *>());
+        hold.reset();
+        fixture.waitForOutput();
+        QCOMPARE(filesIn(folder.path()), QStringList());
+        QVERIFY(ui.alerts.isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), noteText);
+        QVERIFY(fixture.window.isActiveWindow());
     }
 
     void shareMenu()

@@ -14,6 +14,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/ShowTimes.h"
 #include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 #include "support/TurnGaps.h"
@@ -495,7 +496,7 @@ private slots:
                 return;
             pressedAt = done;
             shownText = sheet->progressLabel()->text();
-            sheetHadTheKeyboard = sheet->focusWidget() == sheet->cancelButton();
+            sheetHadTheKeyboard = QApplication::focusWidget() == sheet->cancelButton();
             QVERIFY(!renderToPng(sheet, QStringLiteral("file-import-progress-sheet")).isEmpty());
             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         });
@@ -542,8 +543,9 @@ private slots:
         }));
     }
 
-    // A short import never shows the sheet; one on screen is cancelled by
-    // Escape, and its parts are named for a screen reader.
+    // The sheet never shows before the import has run a second, so a short
+    // import (on any but a stalled machine) never shows it; one on screen is
+    // cancelled by Escape, and its parts are named for a screen reader.
     void progressSheetStaysAwayFromShortImportsAndEscapeCancels()
     {
         RecordingUserInteraction interaction;
@@ -551,26 +553,22 @@ private slots:
         QWidget window;
         auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::inspector, opened.action(), &window);
         window.show();
-        bool sheetShown = false;
-        QObject watcher;
-        const auto watchSheets = [&sheetShown, &window] {
-            for (FileImportProgressSheet *sheet : window.findChildren<FileImportProgressSheet *>())
-                sheetShown = sheetShown || sheet->isVisible();
-        };
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &watcher, watchSheets);
-        poll.start(0);
+        // When each sheet showed, from the import's start.
+        QElapsedTimer sinceStart;
+        ShowTimes<FileImportProgressSheet> showings(sinceStart);
         // A picture the note leaves out is told as the import ends, and nothing else is.
         interaction.openAnswer = {writeFile(QStringLiteral("One.txt"), "one"),
                                   writeFile(QStringLiteral("Two.rtf"), "{\\rtf1 two{\\pict\\pngblip 0011223344}\\par}")};
+        sinceStart.start();
         chooser->openFinderFile();
         QTRY_COMPARE(opened.entries.size(), 1);
         QTRY_VERIFY(window.findChildren<FileImportProgressSheet *>().isEmpty());
-        QVERIFY(!sheetShown);
+        QVERIFY2(std::all_of(showings.times.cbegin(), showings.times.cend(),
+                             [](qint64 at) { return at >= FileImportProgressSheet::appearanceDelayMilliseconds; }),
+                 qPrintable(QString::number(showings.times.value(0))));
         QCOMPARE(interaction.alerts.size(), 1);
         QCOMPARE(interaction.alerts.first().title, PictureIntake::alertTitle);
         interaction.alerts.clear();
-        poll.stop();
 
         FileImportProgressSheet::setAppearanceDelayForTesting(0);
         const auto restoreDelay = qScopeGuard(

@@ -248,6 +248,11 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
         return;
     } else if (event->key() == Qt::Key_Return && modifiers == Qt::NoModifier) {
         command = AppCommandEvents::binderActivateSelection;
+    } else if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        // The row's menu at the row, as the Menu key opens it.
+        event->accept();
+        showRowMenu(currentIndex().row());
+        return;
     } else if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
         event->accept();
         if (event->key() == Qt::Key_F2)

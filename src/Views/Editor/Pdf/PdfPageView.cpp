@@ -2,9 +2,12 @@
 
 #include "PdfPageSource.h"
 
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/FocusRing.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -570,6 +573,7 @@ void PdfPageView::paintEvent(QPaintEvent *event)
     const QColor backdrop = palette().color(QPalette::Window).darker(108);
     if (pageCount() < 1) {
         painter.fillRect(event->rect(), backdrop);
+        paintKeyboardFocus(painter, backdrop);
         return;
     }
     const QRect visible = viewport()->rect();
@@ -630,7 +634,31 @@ void PdfPageView::paintEvent(QPaintEvent *event)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(stroke);
     }
+    paintKeyboardFocus(painter, backdrop);
     evictFarPages();
+}
+
+void PdfPageView::paintKeyboardFocus(QPainter &painter, const QColor &backdrop)
+{
+    // Once the keyboard has moved in the window, as every control's ring
+    // shows; inside the edges, over the backdrop or a page's paper, with a
+    // halo against whatever a page shows there.
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    const QColor ring = FocusRing::colorAgainst(palette(), {backdrop, Qt::white});
+    FocusRing::paintWithHalo(painter, QRectF(viewport()->rect()), 6, ColorContrast::blackOrWhiteOn(ring), ring);
+}
+
+void PdfPageView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void PdfPageView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void PdfPageView::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,7 @@
 class AnnotatedPDFDocument;
 class PdfPageSource;
 class QMenu;
+class QPainter;
 
 // The pages of one PDF in a continuous column with gaps, laid out from its
 // page source as the source measures them. Only the pages in sight are rendered, at the scale times the screen's pixel ratio, on a
@@ -123,6 +124,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -134,6 +137,8 @@ private:
     enum class AutoScale { none, width, page };
 
     bool isShowing() const;
+    // The ring that shows the pages have the keyboard, drawn last.
+    void paintKeyboardFocus(QPainter &painter, const QColor &backdrop);
     void showFirstPage();
     void pagesMeasured();
     // Where the current page was as last laid out, kept there when the

@@ -418,6 +418,9 @@ void ThemeStudioSectionContent::rebuildRows()
         const auto found = std::find_if(made.cbegin(), made.cend(), [&](QWidget *row) { return row->objectName() == focusedRow; });
         QWidget *row = found == made.cend() ? nullptr : *found;
         QWidget *control = row && !focusedControl.isEmpty() ? row->findChild<QWidget *>(focusedControl) : nullptr;
+        // A name just given: back to the row's actions, where Rename was chosen.
+        if (!control && row && focusedControl == QLatin1String("renameField"))
+            control = row->findChild<QWidget *>(QStringLiteral("themeRowMenu"));
         if (control && control->isEnabled()) {
             control->setFocus(Qt::OtherFocusReason);
         } else if (QWidget *focus = QApplication::focusWidget(); focus && m_rowsHost->isAncestorOf(focus)) {

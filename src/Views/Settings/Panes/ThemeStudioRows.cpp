@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,6 +201,16 @@ void ThemeStudioSectionContent::startRename(const AppearanceThemeBundle &bundle)
     m_renameDraft = bundle.name;
     m_renamingID = bundle.id;
     rebuildRows();
+    // The keyboard in the new field, the name selected to type over, once
+    // the menu Rename was chosen from has closed and given the keyboard back.
+    const QString rowName = QStringLiteral("themeRow:") + bundle.id.toString(QUuid::WithoutBraces).toUpper();
+    QTimer::singleShot(0, this, [this, rowName] {
+        QWidget *row = m_rowsHost->findChild<QWidget *>(rowName, Qt::FindDirectChildrenOnly);
+        if (auto *field = row ? row->findChild<QLineEdit *>(QStringLiteral("renameField")) : nullptr) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        }
+    });
 }
 
 void ThemeStudioSectionContent::commitRename(const QUuid &id)

@@ -1,6 +1,7 @@
 #include "FileImportProgressSheet.h"
 
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/SheetKeyboard.h"
 #include "Utilities/Images/PictureIntake.h"
 
 #include <QHBoxLayout>
@@ -73,8 +74,7 @@ FileImportProgressSheet::FileImportProgressSheet(AppState *appState, QWidget *wi
     QTimer::singleShot(appearanceDelay, this, [this] {
         if (m_ended)
             return;
-        open();
-        m_cancel->setFocus(Qt::OtherFocusReason);
+        SheetKeyboard::present(this, m_cancel);
     });
 }
 

@@ -14,7 +14,8 @@ class QPushButton;
 
 // Follows the import of files under way in `appState` from the window it
 // is made for. Once the import has run for a second it shows itself, modal
-// to that window, with "Importing N of M…" and Cancel (Escape cancels too);
+// to that window, with "Importing N of M…" and Cancel, which has the
+// keyboard (SheetKeyboard; Escape cancels too);
 // a shorter import never shows it. As the import ends it closes, hands the
 // outcome to `ended`, says what came of it when anything needs saying (the
 // pictures the notes left out among it), and deletes itself. Gone before the end (its window closed), it cancels the
