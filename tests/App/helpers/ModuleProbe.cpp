@@ -70,7 +70,8 @@ int main(int argc, char **argv)
     bool drawn = false;
     const PrintModule::Outcome printed = PrintModule::print(
         QStringLiteral("Probe"), QPageSize(QPageSize::A4), [](QPrinter &, QWidget *) { return false; }, nullptr,
-        [&drawn](std::unique_ptr<QPagedPaintDevice>) { drawn = true; }, [&drawn](const QString &, const QPageLayout &) { drawn = true; });
+        [&drawn](std::unique_ptr<QPagedPaintDevice>, bool) { drawn = true; },
+        [&drawn](const QString &, const QPageLayout &, bool) { drawn = true; });
     out << "print: "
         << (printed == PrintModule::Outcome::unavailable ? PrintModule::unavailableMessage()
             : printed == PrintModule::Outcome::cancelled ? QStringLiteral("cancelled")
