@@ -8,6 +8,7 @@
 #include "State/Workspace/Alerts/ProjectDataRepairedAlert.h"
 #include "State/Workspace/Alerts/ProjectLoadProtectionAlert.h"
 #include "State/Workspace/Alerts/StoreSaveFailureAlert.h"
+#include "State/Workspace/Alerts/UnreadableRowsAlert.h"
 #include "State/RogueEditor/RogueEditorWindowState.h"
 
 #include "Models/Binder/BinderLayoutSnapshot.h"
@@ -122,6 +123,10 @@ public:
     // Raised when the project just opened had parts of its store removed; cleared once shown.
     const std::optional<ProjectDataRepairedAlert> &projectDataRepairedAlert() const;
     void setProjectDataRepairedAlert(std::optional<ProjectDataRepairedAlert> alert);
+    // Raised when the project just opened holds rows that give no note or
+    // folder; cleared once shown.
+    const std::optional<UnreadableRowsAlert> &unreadableRowsAlert() const;
+    void setUnreadableRowsAlert(std::optional<UnreadableRowsAlert> alert);
     // Raised by the first failed save of a run of failures; cleared once shown.
     const std::optional<StoreSaveFailureAlert> &storeSaveFailureAlert() const;
     void setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> alert);
@@ -651,6 +656,7 @@ signals:
     void rootPresentationModeChanged();
     void projectLoadProtectionAlertChanged();
     void projectDataRepairedAlertChanged();
+    void unreadableRowsAlertChanged();
     void storeSaveFailureAlertChanged();
     void selectedFolderIDChanged();
     void selectedNoteIDChanged();
@@ -798,6 +804,8 @@ private:
     void mergeArrivingNotes();
     // Takes the merged notes into the workspace, waiting for them if need be.
     void takeArrivedNotes();
+    // The rows the store's loads left out since the last call, in one alert.
+    void tellOfUnreadableRows();
     void keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived);
     // Stamps body prefixes read from the store with the times of the records
     // they were read for, beside the main thread; until that is done,
@@ -940,6 +948,7 @@ private:
     RootPresentationMode m_rootPresentationMode = RootPresentationMode::projects;
     std::optional<ProjectLoadProtectionAlert> m_projectLoadProtectionAlert;
     std::optional<ProjectDataRepairedAlert> m_projectDataRepairedAlert;
+    std::optional<UnreadableRowsAlert> m_unreadableRowsAlert;
     std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
     bool m_storeSavesFailing = false;
     QString m_lastStoreSaveError;
