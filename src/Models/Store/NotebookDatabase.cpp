@@ -174,8 +174,9 @@ UnreadableStoredRow unreadableRow(const NotebookRowCodec::ColumnReader &column, 
     const auto textAt = [&column](int attribute) {
         return column.type(attribute) == Type::text ? std::optional<QString>(column.text(attribute)) : std::nullopt;
     };
+    const auto attributes = QuillsteadCoreDataModel::make().at(RowTraits<Record>::entity).attributes;
     return {RowTraits<Record>::kind, row, textAt(0), textAt(RowTraits<Record>::nameAttribute),
-            QuillsteadCoreDataModel::make().at(RowTraits<Record>::entity).attributes.at(missingAttribute).name};
+            missingAttribute >= 0 && missingAttribute < attributes.size() ? attributes.at(missingAttribute).name : QString()};
 }
 
 QStringList columnNames(const QuillsteadCoreDataModel::Entity &entity)

@@ -16,7 +16,7 @@ struct UnreadableStoredRow {
     // Its id and its name (a folder's) or title (a note's), as stored, where they are text.
     std::optional<QString> id;
     std::optional<QString> name;
-    // The first attribute it lacks, as the store names it.
+    // The first attribute it lacks, as the store names it; empty when unknown.
     QString attribute;
 
     bool operator==(const UnreadableStoredRow &) const = default;

@@ -31,6 +31,8 @@ QString lack(const UnreadableStoredRow &row)
         return QStringLiteral("its creation date can't be read");
     if (attribute == QLatin1String("updatedAt"))
         return QStringLiteral("the date it was last changed can't be read");
+    if (attribute.isEmpty())
+        return QStringLiteral("it can't be read");
     return QStringLiteral("its “%1” can't be read").arg(attribute);
 }
 
