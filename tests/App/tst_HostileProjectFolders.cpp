@@ -26,6 +26,7 @@
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
+#include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "State/Workspace/AppStateSupport.h"
 
@@ -904,6 +905,82 @@ private slots:
             QVERIFY2(closing.elapsed() < 60000, qPrintable(QString::number(closing.elapsed())));
         }
         QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    // A store written by a build that kept no tags, or left a note's tags
+    // without a value, opened at launch: the binder lists every note, in a
+    // small project and in one whose notes arrive beside the window, and
+    // nothing is said. A row that gives no note is named in one alert.
+    void olderStoresShowEveryNoteInTheBinder_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<int>("noteCount");
+        QTest::addColumn<QString>("alertSays");
+        for (const int count : {4, 10000})
+            QTest::addRow("tags without a value, %d notes", count)
+                << QByteArray("UPDATE QuillNote SET tagsJSON = NULL") << count << QString();
+        QTest::newRow("no tags column")
+            << QByteArray("DROP INDEX QuillNote_outline; DROP INDEX QuillNote_outlineContent;"
+                          "DROP INDEX QuillNote_containerOrder; DROP INDEX QuillNote_pinned;"
+                          "ALTER TABLE QuillNote DROP COLUMN tagsJSON")
+            << 4 << QString();
+        QTest::newRow("a row without an id")
+            << QByteArray("UPDATE QuillNote SET tagsJSON = NULL;"
+                          "INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt) "
+                          "SELECT 'lost', folderID, 'Lost', '', createdAt, updatedAt FROM QuillNote LIMIT 1")
+            << 4 << QStringLiteral("Note “Lost”: it has no id Quillstead can read.");
+    }
+    void olderStoresShowEveryNoteInTheBinder()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(int, noteCount);
+        QFETCH(QString, alertSays);
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Older"), QStringLiteral("Notes"));
+        QVERIFY(made);
+        QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
+        const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
+        const QByteArray problem = addPatternedRecords(store, 1, noteCount - int(notes.size()));
+        QVERIFY2(problem.isEmpty(), problem.constData());
+        // With its Trash: one the open adds first takes every note at once.
+        QVERIFY(runInStore(store, "INSERT INTO QuillFolder (id, name, createdAt, tagsJSON, isPinned) "
+                                  "VALUES ('00000000-0000-4000-8000-000000000001', 'Trash', 0, '[]', 0)"));
+        QVERIFY(runInStore(store, sql));
+        launchIntoNote(made->project.id, notes.first().id);
+        RecordingUserInteraction interaction;
+        {
+            QuillsteadApp app;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            AppState *state = app.environment().appState;
+            // A large store's notes arrive beside the window.
+            QCOMPARE(state->isNotebookComplete(), noteCount < 2000);
+            auto *rootView = window->findChild<RootContentView *>();
+            QTRY_VERIFY(rootView && rootView->workspace());
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(binder);
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !binder->binderModel()->rowsArriving(), 60000);
+            QSet<QUuid> listed;
+            for (const BinderListRow &row : binder->binderModel()->rows()) {
+                if (row.kind == BinderListRow::Kind::note)
+                    listed.insert(row.id);
+            }
+            QCOMPARE(listed.size(), noteCount);
+            for (const NoteRecord &note : std::as_const(notes))
+                QVERIFY(listed.contains(note.id));
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(notes.first().id));
+            if (!alertSays.isEmpty())
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (alertSays.isEmpty()) {
+            QVERIFY(interaction.alerts.isEmpty());
+            return;
+        }
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Notes Not Shown"));
+        QVERIFY2(interaction.alerts.first().message.contains(alertSays), qPrintable(interaction.alerts.first().message));
     }
 
 private:
