@@ -9,6 +9,7 @@
 #include "Models/Records/ShownTitle.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/Library/ProjectLibraryController.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -688,8 +689,17 @@ private slots:
     // of a word typed fails, and the user is told the store is damaged, not
     // that the disk is full, and offered a repair; chosen, the indexes are
     // rebuilt after a copy, the user is told so, and the word is saved.
+    // Chosen from the question a Quit asks, the quit goes on once the word
+    // is saved.
+    void storeDamagedWhileOpenIsRepairedFromItsAlert_data()
+    {
+        QTest::addColumn<bool>("fromQuit");
+        QTest::newRow("from its alert") << false;
+        QTest::newRow("from the question of a quit") << true;
+    }
     void storeDamagedWhileOpenIsRepairedFromItsAlert()
     {
+        QFETCH(bool, fromQuit);
         std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Damaged Later"), QStringLiteral("Notes"));
         QVERIFY(made);
         const QList<NoteRecord> notes = storeThreeNotes(*made);
@@ -716,6 +726,9 @@ private slots:
             QTRY_VERIFY(text->hasFocus());
             QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(text, QStringLiteral(" Typed"));
+            // Not Now, then Repair from the quit's question.
+            if (fromQuit)
+                interaction.answers = {UserInteraction::Answer{1}, UserInteraction::Answer{0}};
             NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
             QTRY_COMPARE(interaction.questions.size(), 1);
             const UserInteraction::Question &asked = interaction.questions.first();
@@ -723,16 +736,31 @@ private slots:
             QVERIFY2(asked.message.contains(QStringLiteral("its notebook store is damaged")), qPrintable(asked.message));
             QVERIFY(!asked.message.contains(QStringLiteral("disk space")));
             QCOMPARE(asked.buttons, (QStringList{QStringLiteral("Repair"), QStringLiteral("Not Now")}));
-            // Answered with its first button: the repair runs beside the window.
-            QTRY_COMPARE(interaction.alerts.size(), 1);
-            QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Repaired"));
-            QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("Rebuilt:\nindex “QuillNote_outline”")),
-                     qPrintable(interaction.alerts.first().message));
-            QVERIFY(!state->unsavedChangesError());
-            QVERIFY(answers());
+            if (fromQuit) {
+                QVERIFY(state->unsavedChangesError());
+                app.commands().command(QStringLiteral("quit"))->perform();
+                QCOMPARE(interaction.questions.size(), 2);
+                QCOMPARE(interaction.questions.at(1).title, QStringLiteral("Changes Not Saved"));
+                QCOMPARE(interaction.questions.at(1).buttons.first(), QStringLiteral("Repair"));
+                // The window waits for the repair, then the quit goes on.
+                QVERIFY(window && window->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 30000);
+                QVERIFY(!state->unsavedChangesError());
+                QVERIFY(interaction.alerts.isEmpty());
+                QCOMPARE(interaction.questions.size(), 2);
+            } else {
+                // Answered with its first button: the repair runs beside the window.
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+                QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Repaired"));
+                QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("Rebuilt:\nindex “QuillNote_outline”")),
+                         qPrintable(interaction.alerts.first().message));
+                QVERIFY(!state->unsavedChangesError());
+                QVERIFY(answers());
+            }
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ApplicationTermination::shared().abandon();
         }
         // Read through the rebuilt id index, in its order.
         const std::optional<StoreContents> after = runInStore(store, "");

@@ -225,6 +225,47 @@ private slots:
         ApplicationTermination::shared().abandon();
     }
 
+    // A save refused because another program holds the store: the alert
+    // gives that cause's advice, not the disk's, and the typing is saved by
+    // itself once the store is free.
+    void saveRefusedByAHeldStoreSaysSo()
+    {
+        const int busyTimeout = NotebookDatabase::busyTimeout();
+        NotebookDatabase::setBusyTimeout(200);
+        const auto restoreBusyTimeout = qScopeGuard([busyTimeout] { NotebookDatabase::setBusyTimeout(busyTimeout); });
+        TestEnvironment::instance().resetDefaults();
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        AppState *appState = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        auto *root = window->findChild<RootContentView *>();
+        const Result<QuillProjectRecord> project = appState->createProject(QStringLiteral("Held store"), std::nullopt);
+        QVERIFY(project);
+        QTRY_VERIFY(root->workspace());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QTRY_VERIFY(pane->editor());
+        const QUuid noteID = appState->selectedNote()->id;
+        QuillsteadTextView *text = pane->editor()->textView();
+        text->setFocus();
+        {
+            StoreWriteLock held(*project);
+            QVERIFY(held.isHeld());
+            QTest::keyClicks(text, QStringLiteral("Typed while held."));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+            QTRY_COMPARE(interaction.alerts.size(), 1);
+        }
+        const UserInteraction::Alert alert = interaction.alerts.first();
+        QCOMPARE(alert.title, QStringLiteral("Changes Not Saved"));
+        QVERIFY2(alert.message.contains(QStringLiteral("Another program holds the project's notebook store locked")),
+                 qPrintable(alert.message));
+        QVERIFY2(alert.message.contains(QStringLiteral("database is locked")), qPrintable(alert.message));
+        QVERIFY2(!alert.message.contains(QStringLiteral("disk space")), qPrintable(alert.message));
+        QTRY_COMPARE_WITH_TIMEOUT(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("Typed while held.")),
+                                  10000);
+        closeAllWindows();
+    }
+
     // The Documents folder removed while a note is open: the typing cannot
     // be saved, and the alert says so. Quit, from that alert, waits on the
     // question of what to do with the changes, on screen on top of the rest
@@ -260,6 +301,7 @@ private slots:
         // What is modal on top, as it comes: the alert, then the question.
         QStringList seen;
         QString questionName;
+        QAccessible::Role questionRole = QAccessible::NoRole;
         QStringList questionButtons;
         QTimer driver;
         driver.setInterval(20);
@@ -276,6 +318,7 @@ private slots:
                 seen.append(QStringLiteral("question ") + question->windowTitle());
                 QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(question);
                 questionName = accessible ? accessible->text(QAccessible::Name) : QString();
+                questionRole = accessible ? accessible->role() : QAccessible::NoRole;
                 QPushButton *give = nullptr;
                 for (QPushButton *button : question->findChildren<QPushButton *>()) {
                     questionButtons.append(button->text());
@@ -294,6 +337,8 @@ private slots:
         QCOMPARE(seen.first(), QStringLiteral("alert Changes Not Saved"));
         QCOMPARE(seen.last(), QStringLiteral("question Changes Not Saved"));
         QCOMPARE(questionName, QStringLiteral("Changes Not Saved"));
+        // An alert to a screen reader, as the one before it.
+        QCOMPARE(questionRole, QAccessible::AlertMessage);
         questionButtons.sort();
         QCOMPARE(questionButtons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Quit and Lose Changes"),
                                                QStringLiteral("Save Again")}));

@@ -2469,6 +2469,7 @@ Status NotebookDatabase::inTransaction(Operation operation)
 {
     assertMainThread();
     m_lastWriteFoundDamage = false;
+    m_lastWriteFailureCode = 0;
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     if (!m_writable)
@@ -2504,6 +2505,7 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // Read before the rollback, which would answer for itself.
     const int lastCode = result ? SQLITE_OK : sqlite3_errcode(SqlStatement::handle(m_database)) & 0xff;
     m_lastWriteFoundDamage = lastCode == SQLITE_CORRUPT || lastCode == SQLITE_NOTADB;
+    m_lastWriteFailureCode = lastCode;
     // While the store is held elsewhere, every autosave would otherwise
     // freeze the window for the whole wait; the first write that works
     // waits as long as before again.

@@ -136,6 +136,9 @@ public:
     // Whether the last write that failed did so as SQLite found the store
     // damaged (SQLITE_CORRUPT or SQLITE_NOTADB), not busy, full or refused.
     bool lastWriteFoundDamage() const { return m_lastWriteFoundDamage; }
+    // SQLite's primary result code behind the last write that failed (busy,
+    // locked, full, read-only…); 0 when it failed for no result of SQLite's.
+    int lastWriteFailureCode() const { return m_lastWriteFailureCode; }
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -430,6 +433,7 @@ private:
     // The last write failed: the next ones wait only briefly for a lock.
     bool m_writesFailing = false;
     bool m_lastWriteFoundDamage = false;
+    int m_lastWriteFailureCode = 0;
 
     // Every statement prepareStatements() made, for close() to finalize.
     std::vector<std::unique_ptr<SqlStatement> *> m_statements;

@@ -253,6 +253,12 @@ bool PersistenceController::lastSaveFoundDamage() const
     return m_database && m_database->lastWriteFoundDamage();
 }
 
+StoreOpenProblem::Reason PersistenceController::lastSaveFailureReason() const
+{
+    return m_database ? StoreOpenProblem::reasonForResultCode(m_database->lastWriteFailureCode())
+                      : StoreOpenProblem::Reason::other;
+}
+
 void PersistenceController::repairIndexes(std::function<void(const Result<IndexRebuild> &)> done)
 {
     assertMainThread();

@@ -122,6 +122,9 @@ public:
     const std::optional<IndexRebuild> &indexRebuild() const { return m_indexRebuild; }
     // Whether the last save failed because SQLite found the store damaged.
     bool lastSaveFoundDamage() const;
+    // Why the last save failed, as the store reported it (locked by another
+    // program, the disk full…); `other` when it gave no such cause.
+    StoreOpenProblem::Reason lastSaveFailureReason() const;
     // For a store a save found damaged: beside the main thread, checks it
     // and, where only its indexes are wrong, rebuilds them after a whole
     // copy, as at opening; the store stays open, and saves meanwhile fail.

@@ -140,8 +140,10 @@ public:
     bool unsavedChangesFromDamage() const;
     // For a store a save found damaged: checks it and rebuilds its indexes
     // beside the main thread (PersistenceController::repairIndexes), then
-    // tells the user what was done and saves again, or says it could not.
-    void repairDamagedStore();
+    // saves again and tells the user what was done, or says it could not.
+    // With `onceSaved`, a repair whose save then works calls it instead of
+    // telling (a quit that asked goes on).
+    void repairDamagedStore(std::function<void()> onceSaved = {});
     std::optional<QUuid> selectedFolderID() const;
     void setSelectedFolderID(std::optional<QUuid> id);
     std::optional<QUuid> selectedNoteID() const;
@@ -953,6 +955,7 @@ private:
     bool m_storeSavesFailing = false;
     QString m_lastStoreSaveError;
     bool m_lastStoreSaveFoundDamage = false;
+    StoreOpenProblem::Reason m_lastStoreSaveFailureReason = StoreOpenProblem::Reason::other;
     QTimer *m_storeSaveRetryTimer = nullptr;
     // One alert per run of failed manifest writes, as for the store.
     bool m_manifestWritesFailing = false;
