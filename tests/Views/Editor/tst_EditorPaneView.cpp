@@ -722,6 +722,48 @@ private slots:
         QCOMPARE(interaction.confirmations.size(), 1);
     }
 
+    // Quit right after the first key that would take a note's formatting
+    // away, its history folder a file: the quit waits for the answer to the
+    // question, asked once, instead of dropping the key. Remove Formatting
+    // keeps the key; Keep Formatting keeps the note as it was.
+    void quitRightAfterTheFirstPlainKeyAsks_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("remove formatting") << true;
+        QTest::newRow("keep formatting") << false;
+    }
+    void quitRightAfterTheFirstPlainKeyAsks()
+    {
+        QFETCH(bool, remove);
+        RecordingUserInteraction interaction;
+        interaction.confirmAnswer = remove;
+        setAutosave(true, 600);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+        QTextDocument formatted;
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor(&formatted).insertText(m_first.body, bold);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, std::nullopt, std::nullopt, std::nullopt);
+        const QString history = *NoteVersionHistoryStore::historyDirectoryURL(m_project.rootURL);
+        QVERIFY(QDir(history).removeRecursively());
+        QFile inPlace(history);
+        QVERIFY(inPlace.open(QIODevice::WriteOnly) && inPlace.write("not a folder") > 0);
+        inPlace.close();
+        openPane();
+        typeAtEnd(QStringLiteral("!"));
+        m_state->handleApplicationWillTerminate();
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(interaction.confirmations.first().title, QStringLiteral("Remove Formatting from “First”?"));
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->body, remove ? QStringLiteral("First body!") : m_first.body);
+        QCOMPARE(stored->bodyRTF, remove ? std::nullopt : rtf);
+        NoteVersionHistoryStore::waitForPendingAppends();
+        QCoreApplication::processEvents();
+        QCOMPARE(interaction.confirmations.size(), 1);
+    }
+
     void typingAttributesAndShapesReports()
     {
         setAutosave(true, 600);
