@@ -796,6 +796,25 @@ private slots:
         QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 1);
     }
 
+    // Of rows that share an id, saves update the last in store order, also
+    // once the store's rows are indexed again after another program wrote.
+    void rowsSharingAnIdSaveIntoTheLast()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote("n", folder.id, 1);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("INSERT INTO QuillNote SELECT * FROM QuillNote"));
+            QVERIFY(raw.exec("UPDATE QuillNote SET title = 'first' WHERE rowid = 1"));
+        }
+        note.title = QStringLiteral("saved");
+        QVERIFY(controller.saveNote(note));
+        RawStore raw(storePath());
+        QCOMPARE(raw.column("SELECT title FROM QuillNote ORDER BY rowid"), (QVariantList{"first", "saved"}));
+    }
+
     // Each value is read by the type SQLite kept it with, in the full load
     // and in the outline alike.
     void storedValueTypesAreReadByType()
@@ -1855,6 +1874,39 @@ private slots:
             copiedNames.append(entry.toString());
         QCOMPARE(copiedNames, asItCame);
         QCOMPARE(copied.scalar("SELECT body FROM QuillNote").toString(), note.body);
+    }
+
+    // The notes' table defined otherwise and without the tag column: made
+    // again as the app makes it, its rows kept, each holding no tags.
+    void redefinedTableLackingAColumnIsMadeAgainWithItsDefault()
+    {
+        QDir().mkpath(dataFolder());
+        const QString folderID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString noteID = JsonCodec::uuidString(QUuid::createUuid());
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : QStringList{
+                     "CREATE TABLE QuillFolder (id TEXT NOT NULL, name TEXT NOT NULL, createdAt REAL NOT NULL, "
+                     "parentFolderID TEXT, iconName TEXT, titleRTF BLOB, tagsJSON TEXT, isPinned INTEGER)",
+                     "CREATE TABLE QuillNotebookMeta (id TEXT NOT NULL, binderLayoutJSON BLOB)",
+                     "CREATE TABLE QuillNote (id TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, folderID TEXT NOT NULL, "
+                     "title TEXT NOT NULL, body TEXT NOT NULL, createdAt REAL NOT NULL, updatedAt REAL NOT NULL)"})
+                QVERIFY(raw.exec(statement));
+            QVERIFY(raw.exec("INSERT INTO QuillFolder (id, name, createdAt) VALUES (?, 'F', 0)", {folderID}));
+            QVERIFY(raw.exec("INSERT INTO QuillNote VALUES (?, ?, 'Kept', 'body', 1, 2)", {noteID, folderID}));
+        }
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.isStoreLoaded());
+        QVERIFY(controller.foreignSchemaRemoval());
+        QVERIFY(controller.foreignSchemaRemoval()->removed.contains(QStringLiteral("a changed definition of table “QuillNote”")));
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.notes.size(), 1);
+        QCOMPARE(loaded.notes.first().title, QStringLiteral("Kept"));
+        QVERIFY(loaded.notes.first().tags.isEmpty());
+        QVERIFY(!loaded.notes.first().isPinned);
+        RawStore raw(storePath());
+        QCOMPARE(raw.column("SELECT quote(tagsJSON) || ' ' || quote(isPinned) || ' ' || quote(iconName) FROM QuillNote"),
+                 QVariantList{"'[]' 0 NULL"});
     }
 
     // Parts that cannot go (here rows the app's table refuses) leave the

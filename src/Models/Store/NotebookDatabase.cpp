@@ -1430,6 +1430,9 @@ Status NotebookDatabase::prepareStatements(const QHash<QString, QSet<QString>> *
         prepare(table.selectAll, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns, entity.name));
         // The attributes every record needs, but a note's body, whose type
         // alone would make SQLite read every row: the last read knows it.
+        // Without an order, the notes' are read from the outline index alone;
+        // in store order, the dates after a long body would be reached
+        // through all its overflow pages.
         const bool notes = entity.name == QLatin1String(QuillsteadCoreDataModel::noteEntityName);
         QStringList required;
         for (int i = 0; i < entity.attributes.size(); ++i) {
@@ -1437,8 +1440,7 @@ Status NotebookDatabase::prepareStatements(const QHash<QString, QSet<QString>> *
                 required.append(notes && i == NotebookRowCodec::noteBodyAttribute ? QStringLiteral("''")
                                                                                    : entity.attributes.at(i).name);
         }
-        prepare(table.selectIds, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                    .arg(required.join(QStringLiteral(", ")), entity.name));
+        prepare(table.selectIds, QStringLiteral("SELECT rowid, %1 FROM %2").arg(required.join(QStringLiteral(", ")), entity.name));
     };
     setUp(m_folders, entities.at(0));
     setUp(m_notes, entities.at(1));
@@ -1582,13 +1584,16 @@ Status NotebookDatabase::rebuildIndex(Table<Record> &table)
     if (Status ran = table.selectIds->exec(); !ran)
         return ran;
     // A row the last read could not map, or whose required attributes do
-    // not read, is left out, as a read leaves it out.
+    // not read, is left out, as a read leaves it out. Of rows that share an
+    // id, the last in store order is the one saves update.
     const StatementColumns column(*table.selectIds, 1);
     while (table.selectIds->next()) {
         const qint64 rowid = table.selectIds->integer(0);
         if (table.unreadable.contains(rowid) || RowTraits<Record>::unreadableAttribute(column) >= 0)
             continue;
-        table.index.insert(table.selectIds->text(1), IndexedRow{rowid, -1});
+        const QString id = table.selectIds->text(1);
+        if (const auto found = table.index.constFind(id); found == table.index.cend() || found->rowid < rowid)
+            table.index.insert(id, IndexedRow{rowid, -1});
     }
     const bool failed = table.selectIds->failed();
     const Error error = table.selectIds->error();
