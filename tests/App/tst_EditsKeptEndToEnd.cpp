@@ -695,6 +695,8 @@ private slots:
         const QUuid id = imported->id;
         w.appState->selectNote(id);
         QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().startsWith(QStringLiteral("Plain Bold")));
+        // Once nothing queued before can make the folder again.
+        NoteVersionHistoryStore::waitForPendingAppends();
         const QString folder = *NoteVersionHistoryStore::historyDirectoryURL(w.project.rootURL);
         QVERIFY(QDir(folder).removeRecursively());
         QFile inPlace(folder);
