@@ -986,13 +986,18 @@ private slots:
             QTRY_VERIFY(rootView && rootView->workspace());
             auto *binder = window->findChild<BinderListView *>();
             QVERIFY(binder);
-            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !binder->binderModel()->rowsArriving(), 60000);
             QSet<QUuid> listed;
-            for (const BinderListRow &row : binder->binderModel()->rows()) {
-                if (row.kind == BinderListRow::Kind::note)
-                    listed.insert(row.id);
-            }
-            QCOMPARE(listed.size(), noteCount);
+            const auto listedNotes = [&] {
+                listed.clear();
+                for (const BinderListRow &row : binder->binderModel()->rows()) {
+                    if (row.kind == BinderListRow::Kind::note)
+                        listed.insert(row.id);
+                }
+                return listed.size();
+            };
+            // The rows come a part per turn once the notes are in.
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listedNotes(), noteCount, 60000);
             for (const NoteRecord &note : std::as_const(notes))
                 QVERIFY(listed.contains(note.id));
             QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(notes.first().id));
