@@ -17,6 +17,7 @@
 #include "State/Workspace/Alerts/StoreSaveFailureAlert.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QDialog>
@@ -121,9 +122,13 @@ bool MainDocumentWindow::mayEndWithUnsavedChanges()
                             QStringLiteral("Quit and Lose Changes"), QStringLiteral("Cancel")};
         switch (UserInteraction::current().ask(question).button) {
         case 0:
-            // The repair runs beside the window, which stays open and says how it went.
+            // The repair runs beside the window, which stays open meanwhile;
+            // once the changes are saved, the quit that asked goes on, and
+            // otherwise the window says how it went.
             if (damaged) {
-                appState->repairDamagedStore();
+                appState->repairDamagedStore([quit = m_commands.command(QStringLiteral("quit"))] {
+                    QMetaObject::invokeMethod(qApp, quit->perform, Qt::QueuedConnection);
+                });
                 return false;
             }
             appState->retryFailedSaves();

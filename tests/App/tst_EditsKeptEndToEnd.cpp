@@ -6,6 +6,9 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Models/Records/QXChartAttachment.h"
+#include "Platform/ApplicationTermination.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
@@ -668,6 +671,83 @@ private slots:
         chooseMode(QStringLiteral("Rich Text"));
         QTRY_VERIFY(boldAt(6));
         QCOMPARE(text->toPlainText(), imported->body);
+    }
+
+    // Quit right after the first Plain Text key, the history folder a file:
+    // the quit asks before the formatting goes, through the real dialog, and
+    // then ends the run; the key is kept (Remove Formatting) or the note
+    // stays as it was (Keep Formatting), never dropped without a word.
+    void quitRightAfterTheFirstPlainKeyAsks_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("remove formatting") << true;
+        QTest::newRow("keep formatting") << false;
+    }
+    void quitRightAfterTheFirstPlainKeyAsks()
+    {
+        QFETCH(bool, remove);
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        const Result<NoteRecord> imported =
+            w.importFile(QStringLiteral("Styled.rtf"), "{\\rtf1\\ansi Plain {\\b Bold} words\\par}");
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
+        const QUuid id = imported->id;
+        w.appState->selectNote(id);
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().startsWith(QStringLiteral("Plain Bold")));
+        // Once nothing queued before can make the folder again.
+        NoteVersionHistoryStore::waitForPendingAppends();
+        const QString folder = *NoteVersionHistoryStore::historyDirectoryURL(w.project.rootURL);
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile inPlace(folder);
+        QVERIFY(inPlace.open(QIODevice::WriteOnly) && inPlace.write("not a folder") > 0);
+        inPlace.close();
+        for (QAction *action : w.pane->noteSurface()->statusBar()->modeButton()->menu()->actions()) {
+            if (action->text() == QStringLiteral("Plain Text"))
+                action->trigger();
+        }
+        QTRY_COMPARE(UserDefaults::standard().stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Plain Text"));
+
+        DialogUserInteraction dialogs;
+        dialogs.setFallbackParent(w.window);
+        UserInteraction::setCurrent(&dialogs);
+        const auto useDialogs = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+        QStringList asked;
+        QTimer answering;
+        answering.setInterval(10);
+        QObject::connect(&answering, &QTimer::timeout, [&asked, remove] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            asked.append(box->text());
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == (remove ? QStringLiteral("Remove Formatting") : QStringLiteral("Keep Formatting")))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        answering.start();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Exclam, Qt::ShiftModifier, '!');
+        w.app->commands().command(QStringLiteral("quit"))->perform();
+        answering.stop();
+        QCOMPARE(asked, QStringList{QStringLiteral("Remove Formatting from “Styled”?")});
+        QVERIFY(!w.window || !w.window->isVisible());
+        const NotebookSnapshot stored =
+            PersistenceController::loadReadOnly(ProjectLibraryController::projectDataDirectoryURL(w.project.rootURL));
+        const auto note = std::find_if(stored.notes.cbegin(), stored.notes.cend(), [&id](const NoteRecord &n) { return n.id == id; });
+        QVERIFY(note != stored.notes.cend());
+        if (remove) {
+            QVERIFY2(note->body.contains(QLatin1Char('!')) && note->body.contains(QStringLiteral("Plain Bold words")),
+                     qPrintable(note->body));
+            QCOMPARE(note->bodyRTF, std::nullopt);
+        } else {
+            QCOMPARE(note->body, imported->body);
+            QCOMPARE(note->bodyRTF, imported->bodyRTF);
+            QCOMPARE(note->richContentPayload, imported->richContentPayload);
+        }
+        ApplicationTermination::shared().abandon();
     }
 
     // RTF holding 12,000 bookmarks (more than an earlier version kept) and

@@ -9,6 +9,7 @@
 #include "Models/Records/ShownTitle.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/Library/ProjectLibraryController.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -26,6 +27,7 @@
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
+#include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "State/Workspace/AppStateSupport.h"
 
@@ -687,8 +689,17 @@ private slots:
     // of a word typed fails, and the user is told the store is damaged, not
     // that the disk is full, and offered a repair; chosen, the indexes are
     // rebuilt after a copy, the user is told so, and the word is saved.
+    // Chosen from the question a Quit asks, the quit goes on once the word
+    // is saved.
+    void storeDamagedWhileOpenIsRepairedFromItsAlert_data()
+    {
+        QTest::addColumn<bool>("fromQuit");
+        QTest::newRow("from its alert") << false;
+        QTest::newRow("from the question of a quit") << true;
+    }
     void storeDamagedWhileOpenIsRepairedFromItsAlert()
     {
+        QFETCH(bool, fromQuit);
         std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Damaged Later"), QStringLiteral("Notes"));
         QVERIFY(made);
         const QList<NoteRecord> notes = storeThreeNotes(*made);
@@ -715,6 +726,9 @@ private slots:
             QTRY_VERIFY(text->hasFocus());
             QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(text, QStringLiteral(" Typed"));
+            // Not Now, then Repair from the quit's question.
+            if (fromQuit)
+                interaction.answers = {UserInteraction::Answer{1}, UserInteraction::Answer{0}};
             NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
             QTRY_COMPARE(interaction.questions.size(), 1);
             const UserInteraction::Question &asked = interaction.questions.first();
@@ -722,16 +736,31 @@ private slots:
             QVERIFY2(asked.message.contains(QStringLiteral("its notebook store is damaged")), qPrintable(asked.message));
             QVERIFY(!asked.message.contains(QStringLiteral("disk space")));
             QCOMPARE(asked.buttons, (QStringList{QStringLiteral("Repair"), QStringLiteral("Not Now")}));
-            // Answered with its first button: the repair runs beside the window.
-            QTRY_COMPARE(interaction.alerts.size(), 1);
-            QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Repaired"));
-            QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("Rebuilt:\nindex “QuillNote_outline”")),
-                     qPrintable(interaction.alerts.first().message));
-            QVERIFY(!state->unsavedChangesError());
-            QVERIFY(answers());
+            if (fromQuit) {
+                QVERIFY(state->unsavedChangesError());
+                app.commands().command(QStringLiteral("quit"))->perform();
+                QCOMPARE(interaction.questions.size(), 2);
+                QCOMPARE(interaction.questions.at(1).title, QStringLiteral("Changes Not Saved"));
+                QCOMPARE(interaction.questions.at(1).buttons.first(), QStringLiteral("Repair"));
+                // The window waits for the repair, then the quit goes on.
+                QVERIFY(window && window->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 30000);
+                QVERIFY(!state->unsavedChangesError());
+                QVERIFY(interaction.alerts.isEmpty());
+                QCOMPARE(interaction.questions.size(), 2);
+            } else {
+                // Answered with its first button: the repair runs beside the window.
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+                QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Repaired"));
+                QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("Rebuilt:\nindex “QuillNote_outline”")),
+                         qPrintable(interaction.alerts.first().message));
+                QVERIFY(!state->unsavedChangesError());
+                QVERIFY(answers());
+            }
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ApplicationTermination::shared().abandon();
         }
         // Read through the rebuilt id index, in its order.
         const std::optional<StoreContents> after = runInStore(store, "");
@@ -904,6 +933,87 @@ private slots:
             QVERIFY2(closing.elapsed() < 60000, qPrintable(QString::number(closing.elapsed())));
         }
         QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    // A store written by a build that kept no tags, or left a note's tags
+    // without a value, opened at launch: the binder lists every note, in a
+    // small project and in one whose notes arrive beside the window, and
+    // nothing is said. A row that gives no note is named in one alert.
+    void olderStoresShowEveryNoteInTheBinder_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<int>("noteCount");
+        QTest::addColumn<QString>("alertSays");
+        for (const int count : {4, 10000})
+            QTest::addRow("tags without a value, %d notes", count)
+                << QByteArray("UPDATE QuillNote SET tagsJSON = NULL") << count << QString();
+        QTest::newRow("no tags column")
+            << QByteArray("DROP INDEX QuillNote_outline; DROP INDEX QuillNote_outlineContent;"
+                          "DROP INDEX QuillNote_containerOrder; DROP INDEX QuillNote_pinned;"
+                          "ALTER TABLE QuillNote DROP COLUMN tagsJSON")
+            << 4 << QString();
+        QTest::newRow("a row without an id")
+            << QByteArray("UPDATE QuillNote SET tagsJSON = NULL;"
+                          "INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt) "
+                          "SELECT 'lost', folderID, 'Lost', '', createdAt, updatedAt FROM QuillNote LIMIT 1")
+            << 4 << QStringLiteral("Note “Lost”: it has no id Quillstead can read.");
+    }
+    void olderStoresShowEveryNoteInTheBinder()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(int, noteCount);
+        QFETCH(QString, alertSays);
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Older"), QStringLiteral("Notes"));
+        QVERIFY(made);
+        QList<NoteRecord> notes = storeThreeNotes(*made);
+        QCOMPARE(notes.size(), 3);
+        const QString store = made->data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
+        const QByteArray problem = addPatternedRecords(store, 1, noteCount - int(notes.size()));
+        QVERIFY2(problem.isEmpty(), problem.constData());
+        // With its Trash: one the open adds first takes every note at once.
+        QVERIFY(runInStore(store, "INSERT INTO QuillFolder (id, name, createdAt, tagsJSON, isPinned) "
+                                  "VALUES ('00000000-0000-4000-8000-000000000001', 'Trash', 0, '[]', 0)"));
+        QVERIFY(runInStore(store, sql));
+        launchIntoNote(made->project.id, notes.first().id);
+        RecordingUserInteraction interaction;
+        {
+            QuillsteadApp app;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            AppState *state = app.environment().appState;
+            // A large store's notes arrive beside the window.
+            QCOMPARE(state->isNotebookComplete(), noteCount < 2000);
+            auto *rootView = window->findChild<RootContentView *>();
+            QTRY_VERIFY(rootView && rootView->workspace());
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(binder);
+            QSet<QUuid> listed;
+            const auto listedNotes = [&] {
+                listed.clear();
+                for (const BinderListRow &row : binder->binderModel()->rows()) {
+                    if (row.kind == BinderListRow::Kind::note)
+                        listed.insert(row.id);
+                }
+                return listed.size();
+            };
+            // The rows come a part per turn once the notes are in.
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listedNotes(), noteCount, 60000);
+            for (const NoteRecord &note : std::as_const(notes))
+                QVERIFY(listed.contains(note.id));
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(notes.first().id));
+            if (!alertSays.isEmpty())
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (alertSays.isEmpty()) {
+            QVERIFY(interaction.alerts.isEmpty());
+            return;
+        }
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Notes Not Shown"));
+        QVERIFY2(interaction.alerts.first().message.contains(alertSays), qPrintable(interaction.alerts.first().message));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/Widgets/QuestionDialog.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
@@ -84,6 +85,9 @@ Q_DECLARE_METATYPE(Ending)
 class WorkspaceCloseTest : public QObject {
     Q_OBJECT
 private slots:
+    // As the app's main() does: what the app's own widgets are to a screen reader.
+    void initTestCase() { PopupAccessibility::install(); }
+
     // Typing not yet autosaved is on disk once the workspace has gone, however it goes.
     void typingWithinTheAutosaveDelayIsSaved_data()
     {
@@ -164,6 +168,8 @@ private slots:
     // Quit while the store cannot be written once dropped the typing without
     // a word. The user chooses: Cancel keeps the window, and the typing saves
     // by itself once the store is free; Quit and Lose Changes ends the run.
+    // The alert of the save refused first advises as its cause, the lock
+    // another program holds, says, not as a full disk would.
     void quitWithChangesThatCannotBeSavedAsks()
     {
         // A save waits a fifth of a second for the held store, not five.
@@ -193,6 +199,14 @@ private slots:
             StoreWriteLock held(*project);
             QVERIFY(held.isHeld());
             QTest::keyClicks(text, QStringLiteral("Typed while held."));
+            NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+            QTRY_COMPARE(interaction.alerts.size(), 1);
+            const UserInteraction::Alert alert = interaction.alerts.first();
+            QCOMPARE(alert.title, QStringLiteral("Changes Not Saved"));
+            QVERIFY2(alert.message.contains(QStringLiteral("Another program holds the project's notebook store locked")),
+                     qPrintable(alert.message));
+            QVERIFY2(alert.message.contains(QStringLiteral("database is locked")), qPrintable(alert.message));
+            QVERIFY2(!alert.message.contains(QStringLiteral("disk space")), qPrintable(alert.message));
             interaction.answers = {UserInteraction::Answer{2}}; // Cancel
             quit->perform();
             QCOMPARE(interaction.questions.size(), 1);
@@ -220,7 +234,7 @@ private slots:
         QCOMPARE(interaction.questions.size(), 2);
         QVERIFY(!window || !window->isVisible());
         QCOMPARE(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("Typed while held.")));
-        QVERIFY(interaction.alerts.isEmpty());
+        QCOMPARE(interaction.alerts.size(), 1);
         closeAllWindows();
         ApplicationTermination::shared().abandon();
     }
@@ -260,6 +274,7 @@ private slots:
         // What is modal on top, as it comes: the alert, then the question.
         QStringList seen;
         QString questionName;
+        QAccessible::Role questionRole = QAccessible::NoRole;
         QStringList questionButtons;
         QTimer driver;
         driver.setInterval(20);
@@ -276,6 +291,7 @@ private slots:
                 seen.append(QStringLiteral("question ") + question->windowTitle());
                 QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(question);
                 questionName = accessible ? accessible->text(QAccessible::Name) : QString();
+                questionRole = accessible ? accessible->role() : QAccessible::NoRole;
                 QPushButton *give = nullptr;
                 for (QPushButton *button : question->findChildren<QPushButton *>()) {
                     questionButtons.append(button->text());
@@ -294,6 +310,8 @@ private slots:
         QCOMPARE(seen.first(), QStringLiteral("alert Changes Not Saved"));
         QCOMPARE(seen.last(), QStringLiteral("question Changes Not Saved"));
         QCOMPARE(questionName, QStringLiteral("Changes Not Saved"));
+        // An alert to a screen reader, as the one before it.
+        QCOMPARE(questionRole, QAccessible::AlertMessage);
         questionButtons.sort();
         QCOMPARE(questionButtons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Quit and Lose Changes"),
                                                QStringLiteral("Save Again")}));

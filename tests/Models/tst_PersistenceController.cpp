@@ -9,6 +9,7 @@
 #include "Models/Store/StoreReadCancellation.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
+#include "Models/Store/QuillsteadCoreDataModel.h"
 #include "Models/Store/Sql/SqlStatement.h"
 
 #include "Platform/JsonCodec.h"
@@ -380,9 +381,10 @@ private slots:
         QVERIFY(controller->loadNoteContent(read));
         QCOMPARE(read, loaded.notes.at(3));
 
-        // Only the row neither load could read goes, as with any whole save.
+        // The row neither load could read stays as it is through a whole save.
         QVERIFY(controller->save(outline));
-        QCOMPARE(writes.take(), QStringList{"QuillNote DELETE"});
+        QCOMPARE(writes.take(), QStringList());
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 5);
         NoteRecord retitled = outline.notes.at(3);
         retitled.title = QStringLiteral("Retitled");
         retitled.isPinned = true;
@@ -725,11 +727,17 @@ private slots:
         QVERIFY(controller.load().folders.isEmpty());
     }
 
+    // Rows are read as the layout says: an attribute that may hold no value
+    // and holds none, or one of another type, takes its default. A row that
+    // lacks one every record needs is listed, once, and no save removes or
+    // rewrites it, whether or not the controller read it first.
     void rowsAreReadLeniently()
     {
         createEmptyStore();
         const QString folderID = JsonCodec::uuidString(QUuid::createUuid());
         const QString good = JsonCodec::uuidString(QUuid::createUuid());
+        const QString badFolder = JsonCodec::uuidString(QUuid::createUuid());
+        const QString textDate = JsonCodec::uuidString(QUuid::createUuid());
         {
             RawStore raw(storePath());
             const QString folderInsert = "INSERT INTO QuillFolder (id, name, createdAt, parentFolderID, isPinned, tagsJSON) VALUES (?, ?, ?, ?, ?, ?)";
@@ -737,29 +745,74 @@ private slots:
             QVERIFY(raw.exec(folderInsert, {"lost", "Bad id", 0.0, QVariant(), QVariant(), QVariant()}));
             const QString noteInsert = "INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
             QVERIFY(raw.exec(noteInsert, {good, folderID, "Good", "", 1.0, 2.0, "[\"t\"]", QVariant()}));
-            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), "garbage", "Bad folder", "", 1.0, 2.0, "[]", 0}));
-            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), folderID, "No tags", "", 1.0, 2.0, QVariant(), 0}));
-            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), folderID, "Text date", "", "yesterday", 2.0, "[]", 0}));
+            QVERIFY(raw.exec(noteInsert, {badFolder, "garbage", "Bad folder", "", 1.0, 2.0, "[]", 0}));
+            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), folderID, "No tags", "", 1.0, 3.0, QVariant(), QVariant()}));
+            QVERIFY(raw.exec(noteInsert, {textDate, folderID, "Text date", "", "yesterday", 2.0, "[]", 0}));
             QVERIFY(raw.exec("INSERT INTO QuillNotebookMeta (id, binderLayoutJSON) VALUES ('main', ?)", {QByteArray("{\"folderOrderEntries\":[]}")}));
         }
-        PersistenceController controller(dataFolder());
-        const NotebookSnapshot loaded = controller.load();
-        QCOMPARE(loaded.folders.size(), 1);
-        QVERIFY(!loaded.folders.first().parentFolderID);
-        QVERIFY(loaded.folders.first().isPinned);
-        QVERIFY(loaded.folders.first().tags.isEmpty());
-        QCOMPARE(loaded.notes.size(), 1);
-        QCOMPARE(loaded.notes.first().tags, QStringList{"t"});
-        QVERIFY(!loaded.notes.first().isPinned);
-        QVERIFY(!loaded.binderLayout);
+        const QList<UnreadableStoredRow> unreadable{
+            {UnreadableStoredRow::Kind::folder, 2, QStringLiteral("lost"), QStringLiteral("Bad id"), QStringLiteral("id")},
+            {UnreadableStoredRow::Kind::note, 2, badFolder, QStringLiteral("Bad folder"), QStringLiteral("folderID")},
+            {UnreadableStoredRow::Kind::note, 4, textDate, QStringLiteral("Text date"), QStringLiteral("createdAt")},
+        };
+        {
+            PersistenceController controller(dataFolder());
+            const NotebookSnapshot loaded = controller.load();
+            QCOMPARE(loaded.folders.size(), 1);
+            QVERIFY(!loaded.folders.first().parentFolderID);
+            QVERIFY(loaded.folders.first().isPinned);
+            QVERIFY(loaded.folders.first().tags.isEmpty());
+            QCOMPARE(loaded.notes.size(), 2);
+            QCOMPARE(loaded.notes.at(0).title, QStringLiteral("No tags"));
+            QVERIFY(loaded.notes.at(0).tags.isEmpty());
+            QVERIFY(!loaded.notes.at(0).isPinned);
+            QCOMPARE(loaded.notes.at(1).tags, QStringList{"t"});
+            QVERIFY(!loaded.notes.at(1).isPinned);
+            QVERIFY(!loaded.binderLayout);
+            QCOMPARE(controller.takeUnreadableRows(), unreadable);
+            QCOMPARE(controller.loadOutline().notes.size(), 2);
+            QVERIFY(controller.takeUnreadableRows().isEmpty());
 
-        // A whole save removes the rows the load could not read but that carry a text id.
-        QVERIFY(controller.save(loaded));
+            // A whole save writes what was read and leaves the rest; another
+            // program's commit, which has the rows indexed again, changes nothing.
+            QVERIFY(controller.save(loaded));
+            {
+                RawStore raw(storePath());
+                QVERIFY(raw.exec("UPDATE QuillNotebookMeta SET binderLayoutJSON = NULL"));
+            }
+            QVERIFY(controller.save({}));
+        }
         RawStore raw(storePath());
-        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 1);
-        QCOMPARE(raw.scalar("SELECT tagsJSON FROM QuillNote").toString(), QStringLiteral("[\"t\"]"));
+        QCOMPARE(raw.column("SELECT title FROM QuillNote ORDER BY rowid"), (QVariantList{"Bad folder", "Text date"}));
+        QCOMPARE(raw.column("SELECT name FROM QuillFolder ORDER BY rowid"), QVariantList{"Bad id"});
+        // Nor does one never read through this controller.
+        QVERIFY(raw.exec("INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt) VALUES ('none', ?, 'Unread', '', 1, 2)",
+                         {folderID}));
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({}));
+        }
+        QCOMPARE(raw.column("SELECT title FROM QuillNote ORDER BY rowid"), (QVariantList{"Bad folder", "Text date", "Unread"}));
         QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 1);
-        QCOMPARE(raw.scalar("SELECT tagsJSON FROM QuillFolder").toString(), QStringLiteral("{\"a\":1}"));
+    }
+
+    // Of rows that share an id, saves update the last in store order, also
+    // once the store's rows are indexed again after another program wrote.
+    void rowsSharingAnIdSaveIntoTheLast()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote("n", folder.id, 1);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("INSERT INTO QuillNote SELECT * FROM QuillNote"));
+            QVERIFY(raw.exec("UPDATE QuillNote SET title = 'first' WHERE rowid = 1"));
+        }
+        note.title = QStringLiteral("saved");
+        QVERIFY(controller.saveNote(note));
+        RawStore raw(storePath());
+        QCOMPARE(raw.column("SELECT title FROM QuillNote ORDER BY rowid"), (QVariantList{"first", "saved"}));
     }
 
     // Each value is read by the type SQLite kept it with, in the full load
@@ -809,7 +862,9 @@ private slots:
             QMap<QString, NoteRecord> byTitle;
             for (const NoteRecord &note : loaded->notes)
                 byTitle.insert(note.title, note);
-            QCOMPARE(byTitle.keys(), (QStringList{"lower-case id", "other tags, zero flag", "same tags again"}));
+            QCOMPARE(byTitle.keys(), (QStringList{"lower-case id", "other tags, zero flag", "same tags again", "tags as bytes"}));
+            QVERIFY(byTitle.value("tags as bytes").tags.isEmpty());
+            QVERIFY(byTitle.value("tags as bytes").isPinned);
             const NoteRecord first = byTitle.value("lower-case id");
             QCOMPARE(first.id, QUuid::fromString(lower));
             QCOMPARE(first.folderID, folderID);
@@ -1648,6 +1703,118 @@ private slots:
         QVERIFY(QDir(dataFolder()).entryList({QStringLiteral("StoreBeforeRepair-*")}, QDir::Dirs).isEmpty());
     }
 
+    // A store made by a build that kept one fewer attribute, one that may
+    // hold no value: each row reads with the attribute's default, read only
+    // (another project's notes) as when opened; the open adds the column,
+    // holding that default in every row, and the store stays its own.
+    void storeLackingAnOptionalColumnReadsEveryRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        // What every row holds once it is added, as SQL writes it.
+        QTest::addColumn<QString>("added");
+        for (const auto &entity : QuillsteadCoreDataModel::make()) {
+            for (const auto &attribute : entity.attributes) {
+                if (attribute.required)
+                    continue;
+                const QString added = attribute.name == QLatin1String("tagsJSON") ? QStringLiteral("'[]'")
+                    : attribute.name == QLatin1String("isPinned")                  ? QStringLiteral("0")
+                                                                                   : QStringLiteral("NULL");
+                QTest::addRow("%s.%s", qPrintable(entity.name), qPrintable(attribute.name))
+                    << entity.name << attribute.name << added;
+            }
+        }
+    }
+    void storeLackingAnOptionalColumnReadsEveryRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, added);
+        FolderRecord folder = makeFolder("F", 0);
+        folder.tags = {QStringLiteral("kept")};
+        FolderRecord inner = makeFolder("Inner", 1);
+        inner.parentFolderID = folder.id;
+        inner.isPinned = true;
+        inner.iconName = QStringLiteral("star");
+        inner.titleRTF = QByteArray("{\\rtf1 Inner}");
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 4; ++i) {
+            NoteRecord note = makeNote(QStringLiteral("Note %1").arg(i), i % 2 ? folder.id : inner.id, i);
+            note.tags = {QStringLiteral("t%1").arg(i)};
+            note.isPinned = i == 1;
+            note.bodyRTF = QByteArray("{\\rtf1 b}");
+            note.richContentPayload = note.editorTypingAttributesPayload = note.shapesPayload = QByteArray("x");
+            note.titleRTF = QByteArray("{\\rtf1 t}");
+            note.iconName = note.embeddedFileType = note.embeddedFileAssetID = note.pdfSourceURLString = QStringLiteral("s");
+            note.embeddedFilePayload = QByteArray("%PDF");
+            notes.append(note);
+        }
+        const BinderLayoutSnapshot layout = BinderDisplayOrdering::defaultLayout({folder, inner}, notes);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder, inner}, notes, layout}));
+        }
+        {
+            RawStore raw(storePath());
+            // The indexes that name the column go with it; the open makes them again.
+            for (const char *index : {"QuillNote_outline", "QuillNote_outlineContent", "QuillNote_containerOrder", "QuillNote_pinned"})
+                QVERIFY(raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+            QVERIFY(raw.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
+        }
+        // Each record as it reads without the attribute.
+        const QHash<QString, std::function<void(FolderRecord &)>> folderDefaults{
+            {"parentFolderID", [](FolderRecord &r) { r.parentFolderID.reset(); }},
+            {"iconName", [](FolderRecord &r) { r.iconName.reset(); }},
+            {"titleRTF", [](FolderRecord &r) { r.titleRTF.reset(); }},
+            {"tagsJSON", [](FolderRecord &r) { r.tags.clear(); }},
+            {"isPinned", [](FolderRecord &r) { r.isPinned = false; }},
+        };
+        const QHash<QString, std::function<void(NoteRecord &)>> noteDefaults{
+            {"tagsJSON", [](NoteRecord &r) { r.tags.clear(); }},
+            {"bodyRTF", [](NoteRecord &r) { r.bodyRTF.reset(); }},
+            {"richContentPayload", [](NoteRecord &r) { r.richContentPayload.reset(); }},
+            {"editorTypingAttributesPayload", [](NoteRecord &r) { r.editorTypingAttributesPayload.reset(); }},
+            {"titleRTF", [](NoteRecord &r) { r.titleRTF.reset(); }},
+            {"iconName", [](NoteRecord &r) { r.iconName.reset(); }},
+            {"embeddedFileType", [](NoteRecord &r) { r.embeddedFileType.reset(); }},
+            {"embeddedFileAssetID", [](NoteRecord &r) { r.embeddedFileAssetID.reset(); }},
+            {"embeddedFilePayload", [](NoteRecord &r) { r.embeddedFilePayload.reset(); }},
+            {"isPinned", [](NoteRecord &r) { r.isPinned = false; }},
+            {"shapesPayload", [](NoteRecord &r) { r.shapesPayload.reset(); }},
+            {"pdfSourceURLString", [](NoteRecord &r) { r.pdfSourceURLString.reset(); }},
+        };
+        QList<FolderRecord> expectedFolders{folder, inner};
+        QList<NoteRecord> expectedNotes = notes;
+        std::reverse(expectedNotes.begin(), expectedNotes.end());
+        if (table == QLatin1String("QuillFolder")) {
+            for (FolderRecord &each : expectedFolders)
+                folderDefaults.value(column)(each);
+        } else if (table == QLatin1String("QuillNote")) {
+            for (NoteRecord &each : expectedNotes)
+                noteDefaults.value(column)(each);
+        }
+        const auto check = [&](const NotebookSnapshot &read) {
+            QCOMPARE(read.folders, expectedFolders);
+            QCOMPARE(read.notes, expectedNotes);
+            QCOMPARE(read.binderLayout.has_value(), table != QLatin1String("QuillNotebookMeta"));
+        };
+        check(PersistenceController::loadReadOnly(dataFolder()));
+        {
+            PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+            QTRY_VERIFY(!controller.awaitsVerdict());
+            QVERIFY(controller.isStoreLoaded());
+            QVERIFY(!controller.foreignSchemaRemoval());
+            check(controller.load());
+            QVERIFY(controller.takeUnreadableRows().isEmpty());
+        }
+        RawStore raw(storePath());
+        QCOMPARE(raw.column(QStringLiteral("SELECT DISTINCT quote(%1) FROM %2").arg(column, table)), QVariantList{added});
+        PersistenceController reopened(dataFolder());
+        QVERIFY(reopened.isStoreLoaded());
+        QVERIFY(!reopened.foreignSchemaRemoval());
+        check(reopened.load());
+    }
+
     // Parts the app did not make go before anything is written: the copy is
     // of the store as it came (without the indexes its check would add), and
     // every connection is defensive.
@@ -1707,6 +1874,39 @@ private slots:
             copiedNames.append(entry.toString());
         QCOMPARE(copiedNames, asItCame);
         QCOMPARE(copied.scalar("SELECT body FROM QuillNote").toString(), note.body);
+    }
+
+    // The notes' table defined otherwise and without the tag column: made
+    // again as the app makes it, its rows kept, each holding no tags.
+    void redefinedTableLackingAColumnIsMadeAgainWithItsDefault()
+    {
+        QDir().mkpath(dataFolder());
+        const QString folderID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString noteID = JsonCodec::uuidString(QUuid::createUuid());
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : QStringList{
+                     "CREATE TABLE QuillFolder (id TEXT NOT NULL, name TEXT NOT NULL, createdAt REAL NOT NULL, "
+                     "parentFolderID TEXT, iconName TEXT, titleRTF BLOB, tagsJSON TEXT, isPinned INTEGER)",
+                     "CREATE TABLE QuillNotebookMeta (id TEXT NOT NULL, binderLayoutJSON BLOB)",
+                     "CREATE TABLE QuillNote (id TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, folderID TEXT NOT NULL, "
+                     "title TEXT NOT NULL, body TEXT NOT NULL, createdAt REAL NOT NULL, updatedAt REAL NOT NULL)"})
+                QVERIFY(raw.exec(statement));
+            QVERIFY(raw.exec("INSERT INTO QuillFolder (id, name, createdAt) VALUES (?, 'F', 0)", {folderID}));
+            QVERIFY(raw.exec("INSERT INTO QuillNote VALUES (?, ?, 'Kept', 'body', 1, 2)", {noteID, folderID}));
+        }
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.isStoreLoaded());
+        QVERIFY(controller.foreignSchemaRemoval());
+        QVERIFY(controller.foreignSchemaRemoval()->removed.contains(QStringLiteral("a changed definition of table “QuillNote”")));
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.notes.size(), 1);
+        QCOMPARE(loaded.notes.first().title, QStringLiteral("Kept"));
+        QVERIFY(loaded.notes.first().tags.isEmpty());
+        QVERIFY(!loaded.notes.first().isPinned);
+        RawStore raw(storePath());
+        QCOMPARE(raw.column("SELECT quote(tagsJSON) || ' ' || quote(isPinned) || ' ' || quote(iconName) FROM QuillNote"),
+                 QVariantList{"'[]' 0 NULL"});
     }
 
     // Parts that cannot go (here rows the app's table refuses) leave the

@@ -7,6 +7,7 @@
 #include "Models/Store/PersistentStoreRecovery.h"
 #include "Models/Store/QuillsteadCoreDataModel.h"
 
+#include "support/GeneratedNotes.h"
 #include "support/HardLinkedCopy.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/StoreSchemaVersion.h"
@@ -71,6 +72,8 @@ private slots:
     void copiedProjectFolderOpensWithItsRootNotes_data();
     void copiedProjectFolderOpensWithItsRootNotes();
     void copyMadeWithHardLinksTakesNoNotes();
+    void everyStoredNoteIsShown_data();
+    void everyStoredNoteIsShown();
     void strayNotesAreFiledBackUnderTheProject_data();
     void strayNotesAreFiledBackUnderTheProject();
     void unreadableMarkerDoesNotBlock();
@@ -485,6 +488,148 @@ void AppStateProjectsTest::copiedOpenProjectKeepsItsID()
 
 // Copied as a file manager does, store and all: the copy's root notes named
 // the original's id as their container.
+// Rows stored without a value that may be absent, or in a table without its
+// column (as a build that kept no tags wrote them), opened as the app opens a
+// project: every note is in the binder, with no tags, unpinned and without
+// what it lacks, in a small store and in one whose notes arrive beside the
+// window. A row no note can be read from (no id) is named in one alert, and
+// stays in the store through the whole save the open makes.
+void AppStateProjectsTest::everyStoredNoteIsShown_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("noteCount");
+    // What the written notes, or the folder, then read without.
+    QTest::addColumn<QStringList>("none");
+    QTest::addColumn<bool>("unreadableRow");
+    // Whether the notes arrive beside the window (a large store with its indexes).
+    QTest::addColumn<bool>("arrive");
+    const QStringList withoutIndexes{u"DROP INDEX QuillNote_outline"_qs, u"DROP INDEX QuillNote_outlineContent"_qs,
+                                     u"DROP INDEX QuillNote_containerOrder"_qs, u"DROP INDEX QuillNote_pinned"_qs};
+    const QString everyOptional = u"UPDATE QuillNote SET tagsJSON = NULL, bodyRTF = NULL, richContentPayload = NULL, "
+                                  "editorTypingAttributesPayload = NULL, titleRTF = NULL, iconName = NULL, "
+                                  "embeddedFileType = NULL, embeddedFileAssetID = NULL, embeddedFilePayload = NULL, "
+                                  "isPinned = NULL, shapesPayload = NULL, pdfSourceURLString = NULL"_qs;
+    const QStringList tags{u"tags"_qs};
+    const QStringList pin{u"pin"_qs};
+    for (const int count : {4, 10000}) {
+        const bool large = count > 4;
+        QTest::addRow("tags none, %d notes", count)
+            << QStringList{u"UPDATE QuillNote SET tagsJSON = NULL"_qs} << count << tags << false << large;
+        QTest::addRow("pin none, %d notes", count)
+            << QStringList{u"UPDATE QuillNote SET isPinned = NULL"_qs} << count << pin << false << large;
+        QTest::addRow("no tags column, %d notes", count)
+            << withoutIndexes + QStringList{u"ALTER TABLE QuillNote DROP COLUMN tagsJSON"_qs} << count << tags << false << false;
+        QTest::addRow("a row without an id, %d notes", count)
+            << QStringList{u"INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt) "
+                           "SELECT 'not an id', folderID, 'Lost', '', createdAt, updatedAt FROM QuillNote LIMIT 1"_qs}
+            << count << QStringList() << true << large;
+    }
+    QTest::newRow("every optional attribute none")
+        << QStringList{everyOptional} << 4 << QStringList{u"tags"_qs, u"pin"_qs, u"icon"_qs} << false << false;
+    QTest::newRow("no pin column") << withoutIndexes + QStringList{u"ALTER TABLE QuillNote DROP COLUMN isPinned"_qs} << 4
+                                   << pin << false << false;
+    QTest::newRow("folder's optional attributes none")
+        << QStringList{u"UPDATE QuillFolder SET tagsJSON = NULL, isPinned = NULL, iconName = NULL, titleRTF = NULL"_qs}
+        << 4 << QStringList{u"folder"_qs} << false << false;
+    QTest::newRow("folders without tags and pin columns")
+        << QStringList{u"ALTER TABLE QuillFolder DROP COLUMN tagsJSON"_qs, u"ALTER TABLE QuillFolder DROP COLUMN isPinned"_qs}
+        << 4 << QStringList{u"folder"_qs} << false << false;
+}
+
+void AppStateProjectsTest::everyStoredNoteIsShown()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, noteCount);
+    QFETCH(QStringList, none);
+    QFETCH(bool, unreadableRow);
+    QFETCH(bool, arrive);
+    FolderRecord notes = folder(u"Notes"_qs);
+    notes.tags = {u"kept"_qs};
+    // A pinned folder shows among the pinned rows, closed.
+    FolderRecord shelf = folder(u"Shelf"_qs, std::nullopt, 1);
+    shelf.tags = {u"shelf"_qs};
+    shelf.isPinned = true;
+    QList<NoteRecord> written;
+    for (int i = 0; i < 4; ++i) {
+        NoteRecord each = note(u"Note %1"_qs.arg(i), notes.id, i);
+        each.tags = {u"t"_qs};
+        each.isPinned = i == 0;
+        each.iconName = u"star"_qs;
+        written.append(each);
+    }
+    // With its Trash: one the open adds first takes every note at once.
+    FolderRecord trash = folder(u"Trash"_qs);
+    trash.id = FolderRecord::trashFolderID;
+    const QuillProjectRecord project = makeProject(u"Older"_qs, NotebookSnapshot{{notes, shelf, trash}, written, std::nullopt}, at(0));
+    const QString store = dataDirectory(project) + u"/Quillstead.store"_qs;
+    if (noteCount > written.size()) {
+        const QString added = GeneratedNotes::addPlainNotes(store, noteCount - int(written.size()));
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        QVERIFY(executeInStore(store, ("UPDATE QuillNote SET folderID = '" + JsonCodec::uuidString(notes.id).toLatin1() + "'").constData()));
+    }
+    for (const QString &statement : std::as_const(statements))
+        QVERIFY2(executeInStore(store, statement.toUtf8().constData()), qPrintable(statement));
+
+    AppState state;
+    state.openProject(project.id, false);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+    QCOMPARE(!state.isNotebookComplete(), arrive);
+    QTRY_VERIFY_WITH_TIMEOUT(state.isNotebookComplete() && state.isProjectStoreChecked(), 60000);
+    QCOMPARE(state.notes().size(), noteCount);
+    QSet<QUuid> listed;
+    for (const BinderDisplayRow &row : state.visibleBinderRows()) {
+        if (const NoteRecord *shown = row.noteRecord())
+            listed.insert(shown->id);
+    }
+    QCOMPARE(listed.size(), noteCount);
+    for (const NoteRecord &each : state.notes()) {
+        QVERIFY(listed.contains(each.id));
+        const auto original = std::find_if(written.cbegin(), written.cend(), [&each](const NoteRecord &w) { return w.id == each.id; });
+        if (original == written.cend())
+            continue;
+        QCOMPARE(each.tags, none.contains(u"tags"_qs) ? QStringList() : original->tags);
+        QCOMPARE(each.isPinned, !none.contains(u"pin"_qs) && original->isPinned);
+        QCOMPARE(each.iconName, none.contains(u"icon"_qs) ? std::nullopt : original->iconName);
+    }
+    for (const FolderRecord &written : {notes, shelf}) {
+        const auto shown = std::find_if(state.folders().cbegin(), state.folders().cend(),
+                                        [&written](const FolderRecord &each) { return each.id == written.id; });
+        QVERIFY(shown != state.folders().cend());
+        QCOMPARE(shown->tags, none.contains(u"folder"_qs) ? QStringList() : written.tags);
+        QCOMPARE(shown->isPinned, !none.contains(u"folder"_qs) && written.isPinned);
+    }
+
+    if (!unreadableRow) {
+        QVERIFY(!state.unreadableRowsAlert());
+        return;
+    }
+    QVERIFY(state.unreadableRowsAlert());
+    const UnreadableRowsAlert alert = *state.unreadableRowsAlert();
+    QCOMPARE(alert.projectID, project.id);
+    QCOMPARE(alert.rows.size(), 1);
+    QCOMPARE(alert.title(), u"Notes Not Shown"_qs);
+    QVERIFY2(alert.message().startsWith(u"1 note stored in \"Older\" can't be read"_qs), qPrintable(alert.message()));
+    QVERIFY2(alert.message().contains(u"Note “Lost”: it has no id Quillstead can read."_qs), qPrintable(alert.message()));
+    // A whole save (a tag taken off every note) leaves the row as it is.
+    state.removeTagFromLibrary(u"t"_qs);
+    QTRY_VERIFY(!state.unsavedChangesError());
+    const QuillProjectRecord other = makeProject(u"Other"_qs);
+    state.openProject(other.id, false);
+    const QString connection = u"everyStoredNoteIsShown"_qs;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, connection);
+        raw.setDatabaseName(store);
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(query.exec(u"SELECT count(*), sum(title = 'Lost') FROM QuillNote"_qs) && query.next());
+        QCOMPARE(query.value(0).toInt(), noteCount + 1);
+        QCOMPARE(query.value(1).toInt(), 1);
+        QVERIFY(query.exec(u"SELECT count(*) FROM QuillNote WHERE tagsJSON LIKE '%\"t\"%'"_qs) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes_data()
 {
     QTest::addColumn<bool>("earlierVersion");

@@ -13,10 +13,13 @@ taking the keyboard and giving it back, the file panel's sidebar ringed, a PDF i
 the binder pane taking the keyboard from Jump to Binder, ringed, and giving it back
 as it closes, a PDF opened from binder search taking it, ringed, and in Settings the control
 Tab reaches scrolled into view and the Tab order kept through a Light/Dark
-switch."""
+switch. At the end, a save refused as another program holds the store: its
+alert and the question Quit then asks are alerts, each with the keyboard, and
+the alert names the lock."""
 import base64
 import json
 import os
+import sqlite3
 import time
 
 from journey import Journey, contrast_ratio, read_xwd, wait_until, write_pdf
@@ -668,3 +671,42 @@ with Journey('keyboard-and-screen-reader') as j:
         one_focused(j, f'after "{apply}"')
         j.key('Escape')
         j.gone('frame', 'Settings')
+
+    with j.step('a save refused by a store another program holds: its alert is an alert that names the lock, '
+                'Quit asks in an alert too, each holding the keyboard, and Cancel keeps the typing'):
+        before = {row[0] for row in j.query('SELECT id FROM QuillNote')}
+        j.menu('File', 'New Note')
+        note = wait_until('the new note in the store',
+                          lambda: {row[0] for row in j.query('SELECT id FROM QuillNote')} - before).pop()
+        store = next(path for path in j.store_paths()
+                     if j.query('SELECT count(*) FROM QuillNote WHERE id = ?', (note,), store=path)[0][0])
+        editor = j.find('text', 'Note Text')
+        j.focus(editor)
+        held = sqlite3.connect(store, timeout=10, isolation_level=None)
+        held.execute('BEGIN IMMEDIATE')
+        try:
+            j.type('Held', into=editor)
+            j.key('ctrl+s')
+            alert = j.find('alert', 'Changes Not Saved', timeout=30)
+            j.find('label', None, name_contains='Another program holds', within=alert)
+            j.check(not j.find_all('label', None, name_contains='disk space', within=alert),
+                    'the alert of a held store advises freeing disk space')
+            ok = j.find('push button', 'OK', within=alert)
+            wait_until('the alert to take the keyboard', lambda: j.is_focused(ok), timeout=15,
+                       describe=lambda: focused_nodes(j))
+            j.key('Return')
+            j.gone('alert', 'Changes Not Saved')
+            j.key('ctrl+q')
+            question = j.find('alert', 'Changes Not Saved', timeout=30)
+            again = j.find('push button', 'Save Again', within=question)
+            wait_until('the question to take the keyboard', lambda: j.is_focused(again), timeout=15,
+                       describe=lambda: focused_nodes(j))
+            one_focused(j, 'the question of a quit')
+            j.key('Escape')
+            j.gone('alert', 'Changes Not Saved')
+        finally:
+            held.execute('ROLLBACK')
+            held.close()
+        wait_until('the typing in the store once it is free',
+                   lambda: j.query('SELECT body FROM QuillNote WHERE id = ?', (note,), store=store)[0][0] == 'Held',
+                   timeout=30)

@@ -134,23 +134,50 @@ struct RowTraits;
 
 template <>
 struct RowTraits<FolderRecord> {
+    static constexpr auto kind = UnreadableStoredRow::Kind::folder;
+    static constexpr int entity = 0;
+    static constexpr int nameAttribute = 1;
     static std::optional<FolderRecord> map(const NotebookRowCodec::ColumnReader &column,
                                            NotebookRowCodec::TagListCache &tags)
     {
         return NotebookRowCodec::mapFolder(column, tags);
+    }
+    static int unreadableAttribute(const NotebookRowCodec::ColumnReader &column)
+    {
+        return NotebookRowCodec::unreadableFolderAttribute(column);
     }
     static QVariantList values(const FolderRecord &folder) { return NotebookRowCodec::folderValues(folder); }
 };
 
 template <>
 struct RowTraits<NoteRecord> {
+    static constexpr auto kind = UnreadableStoredRow::Kind::note;
+    static constexpr int entity = 1;
+    static constexpr int nameAttribute = NotebookRowCodec::noteTitleAttribute;
     static std::optional<NoteRecord> map(const NotebookRowCodec::ColumnReader &column,
                                          NotebookRowCodec::TagListCache &tags)
     {
         return NotebookRowCodec::mapNote(column, tags);
     }
+    static int unreadableAttribute(const NotebookRowCodec::ColumnReader &column)
+    {
+        return NotebookRowCodec::unreadableNoteAttribute(column);
+    }
     static QVariantList values(const NoteRecord &note) { return NotebookRowCodec::noteValues(note); }
 };
+
+// What the user is told of a row that gave no record.
+template <typename Record>
+UnreadableStoredRow unreadableRow(const NotebookRowCodec::ColumnReader &column, qint64 row, int missingAttribute)
+{
+    using Type = NotebookRowCodec::ColumnReader::Type;
+    const auto textAt = [&column](int attribute) {
+        return column.type(attribute) == Type::text ? std::optional<QString>(column.text(attribute)) : std::nullopt;
+    };
+    const auto attributes = QuillsteadCoreDataModel::make().at(RowTraits<Record>::entity).attributes;
+    return {RowTraits<Record>::kind, row, textAt(0), textAt(RowTraits<Record>::nameAttribute),
+            missingAttribute >= 0 && missingAttribute < attributes.size() ? attributes.at(missingAttribute).name : QString()};
+}
 
 QStringList columnNames(const QuillsteadCoreDataModel::Entity &entity)
 {
@@ -168,12 +195,40 @@ QString columnDefinition(const QuillsteadCoreDataModel::Attribute &attribute)
     return definition;
 }
 
+// A column added to an earlier store's table: its rows take the record's
+// default at once, with none of them rewritten.
+QString addedColumnDefinition(const QuillsteadCoreDataModel::Attribute &attribute)
+{
+    if (attribute.addedDefault.isEmpty())
+        return columnDefinition(attribute);
+    return columnDefinition(attribute) + QStringLiteral(" DEFAULT ") + attribute.addedDefault;
+}
+
 QString createTableStatement(const QuillsteadCoreDataModel::Entity &entity)
 {
     QStringList columns;
     for (const auto &attribute : entity.attributes)
         columns.append(columnDefinition(attribute));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, columns.join(QStringLiteral(", ")));
+}
+
+// Whether `sql` makes the table as the app does: its columns in their order,
+// each as the app creates it or, for a column a later build added at the
+// end, as the app adds it. No definition holds ", " within it.
+bool isOwnTableDefinition(const QString &sql, const QString &table,
+                          const QList<QuillsteadCoreDataModel::Attribute> &columns)
+{
+    const QString start = QStringLiteral("CREATE TABLE %1 (").arg(table);
+    if (!sql.startsWith(start) || !sql.endsWith(QLatin1Char(')')))
+        return false;
+    const QStringList definitions = sql.mid(start.size(), sql.size() - start.size() - 1).split(QStringLiteral(", "));
+    if (definitions.size() != columns.size())
+        return false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (definitions.at(i) != columnDefinition(columns.at(i)) && definitions.at(i) != addedColumnDefinition(columns.at(i)))
+            return false;
+    }
+    return true;
 }
 
 // A note read without its content keeps its body only when its title is
@@ -641,7 +696,7 @@ void NotebookDatabase::preloadOutline(const SchemaInfo &info, bool notesApart)
         SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
         const auto version = dataVersion();
         bool complete = transaction.isActive() && version.ok();
-        head.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
+        head.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore, head.unreadable);
         complete = readMeta(head) && complete;
         // Notes without any folder are gathered into a new folder, which only a whole read can do.
         if (complete && transaction.commit() && !head.folders.isEmpty()) {
@@ -687,6 +742,8 @@ NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &
             read.complete = reader.m_indexValid && !reads->isCancelled();
             read.folderIndex = std::move(reader.m_folders.index);
             read.noteIndex = std::move(reader.m_notes.index);
+            read.unreadableFolders = std::move(reader.m_folders.unreadable);
+            read.unreadableNotes = std::move(reader.m_notes.unreadable);
             read.meta = reader.m_meta;
         }
     }
@@ -710,8 +767,10 @@ void NotebookDatabase::settleRestOfOutline()
     }
     m_folders.index = std::move(read.folderIndex);
     m_folders.known = read.contents.folders;
+    m_folders.unreadable = std::move(read.unreadableFolders);
     m_notes.index = std::move(read.noteIndex);
     m_notes.known = read.contents.notes;
+    m_notes.unreadable = std::move(read.unreadableNotes);
     m_meta = read.meta;
     m_indexValid = true;
     m_indexDataVersion = *version;
@@ -876,7 +935,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnlyConne
     if (!problem && info.tables.isEmpty())
         problem = OpenFailure{FailureKind::Other, Error{QStringLiteral("The store is empty.")}};
     if (!problem) {
-        if (Status prepared = prepareStatements(); !prepared)
+        if (Status prepared = prepareStatements(&info.columns); !prepared)
             problem = OpenFailure{FailureKind::Other, prepared.error()};
     }
     if (problem) {
@@ -930,9 +989,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
         if (!columns.exec())
             return failure(columns);
         QSet<QString> &names = info.columns[entity.name];
-        // As the app creates the table, with any columns a later build added
-        // at its end, each in the order it was added.
-        QStringList definitions;
+        QList<QuillsteadCoreDataModel::Attribute> attributes;
         bool ownColumns = true;
         while (columns.next()) {
             const QString name = columns.text(0);
@@ -941,13 +998,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
             if (attribute < 0)
                 ownColumns = false;
             else
-                definitions.append(columnDefinition(entity.attributes.at(attribute)));
+                attributes.append(entity.attributes.at(attribute));
         }
         if (columns.failed())
             return failure(columns);
         columns.reset();
-        const QString made = QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, definitions.join(QStringLiteral(", ")));
-        if (!ownColumns || tableDefinitions.value(entity.name) != made)
+        if (!ownColumns || !isOwnTableDefinition(tableDefinitions.value(entity.name), entity.name, attributes))
             info.redefinedTables.append(entity.name);
     }
     return std::nullopt;
@@ -1081,20 +1137,27 @@ Result<QStringList> NotebookDatabase::removeForeignSchemaOn(const QSqlDatabase &
         if (!info.redefinedTables.contains(entity.name))
             continue;
         const QString earlier = quotedName(entity.name + QStringLiteral("_replaced"));
-        QStringList kept;
+        // A column it lacks takes the record's default where there is one.
+        QStringList columns;
+        QStringList values;
         for (const auto &attribute : entity.attributes) {
-            if (info.columns.value(entity.name).contains(attribute.name))
-                kept.append(attribute.name);
+            const bool kept = info.columns.value(entity.name).contains(attribute.name);
+            if (!kept && attribute.addedDefault.isEmpty())
+                continue;
+            columns.append(attribute.name);
+            values.append(kept ? attribute.name : attribute.addedDefault);
         }
-        QString columns = kept.join(QStringLiteral(", "));
         if (Status renamed = run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(entity.name, earlier)); !renamed)
             return renamed.error();
         // A table without rowids has no order of its own to keep.
-        if (SqlStatement rowids(database, QStringLiteral("SELECT rowid FROM %1").arg(earlier)); rowids.isPrepared())
-            columns = QStringLiteral("rowid, ") + columns;
+        if (SqlStatement rowids(database, QStringLiteral("SELECT rowid FROM %1").arg(earlier)); rowids.isPrepared()) {
+            columns.prepend(QStringLiteral("rowid"));
+            values.prepend(QStringLiteral("rowid"));
+        }
         for (const QString &statement :
              {createTableStatement(entity),
-              QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(entity.name, columns, earlier),
+              QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                  .arg(entity.name, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), earlier),
               QStringLiteral("DROP TABLE %1").arg(earlier)}) {
             if (Status ran = run(statement); !ran)
                 return ran.error();
@@ -1287,7 +1350,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema(con
             if (columns.contains(attribute.name))
                 continue;
             // Lightweight migration: an optional attribute added by a later build.
-            if (auto problem = run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(entity.name, columnDefinition(attribute))))
+            if (auto problem = run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(entity.name, addedColumnDefinition(attribute))))
                 return problem;
         }
     }
@@ -1330,9 +1393,22 @@ void NotebookDatabase::prepare(std::unique_ptr<SqlStatement> &statement, const Q
     m_statements.push_back(&statement);
 }
 
-Status NotebookDatabase::prepareStatements()
+Status NotebookDatabase::prepareStatements(const QHash<QString, QSet<QString>> *storedColumns)
 {
-    const auto entities = QuillsteadCoreDataModel::make();
+    // An optional attribute an earlier store lacks (one opened only to read,
+    // which gains nothing) reads as no value; such a store takes no write.
+    QList<QuillsteadCoreDataModel::Entity> entities = QuillsteadCoreDataModel::make();
+    m_writable = true;
+    if (storedColumns) {
+        for (auto &entity : entities) {
+            for (auto &attribute : entity.attributes) {
+                if (!attribute.required && !storedColumns->value(entity.name).contains(attribute.name)) {
+                    attribute.name = QStringLiteral("NULL");
+                    m_writable = false;
+                }
+            }
+        }
+    }
     m_statements.clear();
     const auto setUp = [this](auto &table, const QuillsteadCoreDataModel::Entity &entity) {
         table.name = entity.name;
@@ -1344,13 +1420,27 @@ Status NotebookDatabase::prepareStatements()
             assignments.append(column + QStringLiteral(" = ?"));
         }
         const QString columns = names.join(QStringLiteral(", "));
-        prepare(table.insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));
-        prepare(table.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                    .arg(entity.name, assignments.join(QStringLiteral(", "))));
-        prepare(table.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(entity.name));
+        if (m_writable) {
+            prepare(table.insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));
+            prepare(table.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                        .arg(entity.name, assignments.join(QStringLiteral(", "))));
+            prepare(table.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(entity.name));
+        }
         prepare(table.selectAll, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns, entity.name));
-        prepare(table.selectIds, QStringLiteral("SELECT rowid, id FROM %1 ORDER BY rowid").arg(entity.name));
+        // The attributes every record needs, but a note's body, whose type
+        // alone would make SQLite read every row: the last read knows it.
+        // Without an order, the notes' are read from the outline index alone;
+        // in store order, the dates after a long body would be reached
+        // through all its overflow pages.
+        const bool notes = entity.name == QLatin1String(QuillsteadCoreDataModel::noteEntityName);
+        QStringList required;
+        for (int i = 0; i < entity.attributes.size(); ++i) {
+            if (entity.attributes.at(i).required)
+                required.append(notes && i == NotebookRowCodec::noteBodyAttribute ? QStringLiteral("''")
+                                                                                   : entity.attributes.at(i).name);
+        }
+        prepare(table.selectIds, QStringLiteral("SELECT rowid, %1 FROM %2").arg(required.join(QStringLiteral(", ")), entity.name));
     };
     setUp(m_folders, entities.at(0));
     setUp(m_notes, entities.at(1));
@@ -1381,8 +1471,9 @@ Status NotebookDatabase::prepareStatements()
     prepare(m_selectNoteOutlines, QStringLiteral("SELECT rowid, %1 FROM %2").arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
     prepare(m_selectOutlineContent, QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE %4")
                 .arg(outline.body, outline.embeddedFile, notes.name, outline.needsContent));
-    prepare(m_updateNoteOutline, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
+    if (m_writable)
+        prepare(m_updateNoteOutline, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                    .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
     prepare(m_selectNoteContent, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                 .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
     // typeof() reads a value's type from the row's header, not the value.
@@ -1414,10 +1505,13 @@ Status NotebookDatabase::prepareStatements()
     prepare(m_selectBodyPrefix, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
                 .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
 
-    const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
-    prepare(m_selectMeta, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
-    prepare(m_insertMeta, QStringLiteral("INSERT INTO %1 (id, binderLayoutJSON) VALUES (?, ?)").arg(meta));
-    prepare(m_updateMeta, QStringLiteral("UPDATE %1 SET id = ?, binderLayoutJSON = ? WHERE rowid = ?").arg(meta));
+    const QuillsteadCoreDataModel::Entity &meta = entities.at(2);
+    const QString layout = meta.attributes.at(1).name;
+    prepare(m_selectMeta, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE id = ? ORDER BY rowid LIMIT 1").arg(layout, meta.name));
+    if (m_writable) {
+        prepare(m_insertMeta, QStringLiteral("INSERT INTO %1 (id, %2) VALUES (?, ?)").arg(meta.name, layout));
+        prepare(m_updateMeta, QStringLiteral("UPDATE %1 SET id = ?, %2 = ? WHERE rowid = ?").arg(meta.name, layout));
+    }
     prepare(m_dataVersion, QStringLiteral("PRAGMA data_version"));
     const bool prepared = std::all_of(m_statements.cbegin(), m_statements.cend(),
                                       [](const std::unique_ptr<SqlStatement> *statement) { return (*statement)->isPrepared(); });
@@ -1489,10 +1583,17 @@ Status NotebookDatabase::rebuildIndex(Table<Record> &table)
     table.known.clear();
     if (Status ran = table.selectIds->exec(); !ran)
         return ran;
+    // A row the last read could not map, or whose required attributes do
+    // not read, is left out, as a read leaves it out. Of rows that share an
+    // id, the last in store order is the one saves update.
+    const StatementColumns column(*table.selectIds, 1);
     while (table.selectIds->next()) {
-        const auto id = NotebookRowCodec::decodeText(table.selectIds->value(1));
-        if (id)
-            table.index.insert(*id, IndexedRow{table.selectIds->value(0).toLongLong(), -1});
+        const qint64 rowid = table.selectIds->integer(0);
+        if (table.unreadable.contains(rowid) || RowTraits<Record>::unreadableAttribute(column) >= 0)
+            continue;
+        const QString id = table.selectIds->text(1);
+        if (const auto found = table.index.constFind(id); found == table.index.cend() || found->rowid < rowid)
+            table.index.insert(id, IndexedRow{rowid, -1});
     }
     const bool failed = table.selectIds->failed();
     const Error error = table.selectIds->error();
@@ -1529,6 +1630,7 @@ Status NotebookDatabase::ensureIndex()
 template <typename Record>
 QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok,
                                           bool (*before)(const Record &, const Record &),
+                                          QList<UnreadableStoredRow> &unreadable,
                                           const QHash<qint64, OutlineContent> *outlineContent,
                                           const StoreReadCancellation *reads)
 {
@@ -1555,26 +1657,35 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
     SqlStatement &statement = select;
     const StatementColumns column(statement, 1);
     NotebookRowCodec::TagListCache tags;
+    table.unreadable.clear();
     while (statement.next()) {
         Key key;
         key.rowid = statement.integer(0);
         std::optional<Record> record = RowTraits<Record>::map(column, tags);
+        int missingAttribute = -1;
+        if (!record)
+            missingAttribute = RowTraits<Record>::unreadableAttribute(column);
         if constexpr (std::is_same_v<Record, NoteRecord>) {
             if (record && &select == m_selectNoteOutlines.get())
                 record->contentLoaded = false;
             // The content an outline row keeps stands in for the statement's blanks.
             if (record && outlineContent) {
                 const auto found = outlineContent->constFind(key.rowid);
-                if (found != outlineContent->cend() && !keepOutlineContent(*record, *found))
+                if (found != outlineContent->cend() && !keepOutlineContent(*record, *found)) {
                     record.reset();
+                    missingAttribute = NotebookRowCodec::noteBodyAttribute;
+                }
             }
         }
         if (record) {
             key.record = records.size();
             records.append(std::move(*record));
+            if (statement.type(1) == SqlStatement::Type::text)
+                key.id = statement.text(1);
+        } else {
+            table.unreadable.insert(key.rowid);
+            unreadable.append(unreadableRow<Record>(column, key.rowid, missingAttribute));
         }
-        if (statement.type(1) == SqlStatement::Type::text)
-            key.id = statement.text(1);
         keys.push_back(std::move(key));
     }
     if (statement.failed())
@@ -1584,6 +1695,10 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
         *ok = false;
         return {};
     }
+    // Store order, as for the records.
+    std::sort(unreadable.begin(), unreadable.end(), [](const UnreadableStoredRow &a, const UnreadableStoredRow &b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.row < b.row;
+    });
 
     // Store order, then the caller's order with ties kept in store order; the
     // outline arrives in the outline index's order.
@@ -1614,7 +1729,8 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
         }
     }
     table.index.reserve(qsizetype(keys.size()));
-    // A later row with the same id text is the one saves update.
+    // A later row with the same id text is the one saves update; an
+    // unreadable row is none of theirs.
     for (const Key &key : keys) {
         if (key.id)
             table.index.insert(*key.id, IndexedRow{key.rowid, key.record});
@@ -1693,18 +1809,21 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
         contents = {};
         return true;
     };
-    contents.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
+    contents.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore,
+                                               contents.unreadable);
     if (stopped())
         return contents;
     if (noteContent == NoteContent::included) {
-        contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore, nullptr, reads);
+        contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore, contents.unreadable,
+                                               nullptr, reads);
     } else {
         QHash<qint64, OutlineContent> kept;
         if (!readOutlineContent(kept))
             complete = false;
         if (stopped())
             return contents;
-        contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, &kept, reads);
+        contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, contents.unreadable,
+                                               &kept, reads);
     }
     if (stopped())
         return contents;
@@ -2355,8 +2474,11 @@ Status NotebookDatabase::inTransaction(Operation operation)
 {
     assertMainThread();
     m_lastWriteFoundDamage = false;
+    m_lastWriteFailureCode = 0;
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (!m_writable)
+        return Error{QStringLiteral("The notebook store is open only to be read.")};
     // The owner takes the verdict before writing; this only makes sure.
     if (m_pendingVerdict.valid())
         return Error{QStringLiteral("The notebook store hasn't been checked yet.")};
@@ -2388,6 +2510,7 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // Read before the rollback, which would answer for itself.
     const int lastCode = result ? SQLITE_OK : sqlite3_errcode(SqlStatement::handle(m_database)) & 0xff;
     m_lastWriteFoundDamage = lastCode == SQLITE_CORRUPT || lastCode == SQLITE_NOTADB;
+    m_lastWriteFailureCode = lastCode;
     // While the store is held elsewhere, every autosave would otherwise
     // freeze the window for the whole wait; the first write that works
     // waits as long as before again.

@@ -7,6 +7,7 @@
 #include "NotebookSnapshot.h"
 #include "NotesAhead.h"
 #include "PendingStoreWrites.h"
+#include "UnreadableStoredRow.h"
 
 #include "Platform/Result.h"
 #include "Platform/UuidKey.h"
@@ -66,6 +67,8 @@ public:
         QList<FolderRecord> folders;
         QList<NoteRecord> notes;
         std::optional<BinderLayoutSnapshot> layout;
+        // The rows read that gave no record, in store order, folders first.
+        QList<UnreadableStoredRow> unreadable;
     };
 
     explicit NotebookDatabase(const QString &filePath);
@@ -133,6 +136,9 @@ public:
     // Whether the last write that failed did so as SQLite found the store
     // damaged (SQLITE_CORRUPT or SQLITE_NOTADB), not busy, full or refused.
     bool lastWriteFoundDamage() const { return m_lastWriteFoundDamage; }
+    // SQLite's primary result code behind the last write that failed (busy,
+    // locked, full, read-only…); 0 when it failed for no result of SQLite's.
+    int lastWriteFailureCode() const { return m_lastWriteFailureCode; }
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -141,8 +147,9 @@ public:
 
     enum class NoteContent { included, leftOut };
     // Every row that maps to a record: folders by creation date, notes most
-    // recently updated first, ties in store order; unreadable parts give
-    // nothing. With the notes' content left out, each note comes without it
+    // recently updated first, ties in store order; a row that maps to none
+    // is listed in Contents::unreadable, and no save touches it. With the
+    // notes' content left out, each note comes without it
     // (NoteRecord::contentLoaded false) and readNoteContent() fetches it.
     Contents readAll(NoteContent noteContent = NoteContent::included);
     // Whether the notes of a store opened ahead of its verdict are still
@@ -224,6 +231,9 @@ private:
         QHash<QString, IndexedRow> index;
         // Shares its records with the last load, so knowing them costs no copies.
         QList<Record> known;
+        // The rows the last whole read found unreadable: never indexed, so
+        // no save updates or deletes them.
+        QSet<qint64> unreadable;
     };
 
     struct MetaRow {
@@ -261,6 +271,8 @@ private:
         bool complete = false;
         QHash<QString, IndexedRow> folderIndex;
         QHash<QString, IndexedRow> noteIndex;
+        QSet<qint64> unreadableFolders;
+        QSet<qint64> unreadableNotes;
         MetaRow meta;
     };
 
@@ -362,7 +374,9 @@ private:
     static std::optional<OpenFailure> failure(int resultCode, const Error &error);
     static std::optional<OpenFailure> failure(const SqlStatement &statement);
     static std::optional<OpenFailure> openFailure(const QSqlError &error);
-    Status prepareStatements();
+    // With `storedColumns`, the columns of a store opened only to read, as
+    // they are; otherwise the store holds every column.
+    Status prepareStatements(const QHash<QString, QSet<QString>> *storedColumns = nullptr);
     // Makes `statement` from `sql`, kept among those close() finalizes.
     void prepare(std::unique_ptr<SqlStatement> &statement, const QString &sql);
 
@@ -391,7 +405,7 @@ private:
     qsizetype rowCountHint(const Table<Record> &table) const;
     template <typename Record>
     QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok,
-                            bool (*before)(const Record &, const Record &),
+                            bool (*before)(const Record &, const Record &), QList<UnreadableStoredRow> &unreadable,
                             const QHash<qint64, OutlineContent> *outlineContent = nullptr,
                             const StoreReadCancellation *reads = nullptr);
     bool readOutlineContent(QHash<qint64, OutlineContent> &kept);
@@ -414,9 +428,12 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     bool m_open = false;
+    // Whether the store holds every column, so the write statements are made.
+    bool m_writable = false;
     // The last write failed: the next ones wait only briefly for a lock.
     bool m_writesFailing = false;
     bool m_lastWriteFoundDamage = false;
+    int m_lastWriteFailureCode = 0;
 
     // Every statement prepareStatements() made, for close() to finalize.
     std::vector<std::unique_ptr<SqlStatement> *> m_statements;

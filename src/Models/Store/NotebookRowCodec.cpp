@@ -184,8 +184,7 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
     auto title = textAt(column, noteTitleAttribute);
     const auto createdAt = dateAt(column, 4);
     const auto updatedAt = dateAt(column, 5);
-    if (!id || !folderID || !title || !isText(column, noteBodyAttribute) || !createdAt || !updatedAt
-        || !isText(column, 6))
+    if (!id || !folderID || !title || !isText(column, noteBodyAttribute) || !createdAt || !updatedAt)
         return std::nullopt;
     NoteRecord note;
     note.id = *id;
@@ -202,6 +201,30 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
     note.pdfSourceURLString = textAt(column, 17);
     mapNoteContent(column, note);
     return note;
+}
+
+int unreadableFolderAttribute(const ColumnReader &column)
+{
+    if (!uuidAt(column, 0))
+        return 0;
+    if (!isText(column, 1))
+        return 1;
+    return dateAt(column, 2) ? -1 : 2;
+}
+
+int unreadableNoteAttribute(const ColumnReader &column)
+{
+    if (!uuidAt(column, 0))
+        return 0;
+    if (!uuidAt(column, noteFolderAttribute))
+        return noteFolderAttribute;
+    if (!isText(column, noteTitleAttribute))
+        return noteTitleAttribute;
+    if (!isText(column, noteBodyAttribute))
+        return noteBodyAttribute;
+    if (!dateAt(column, 4))
+        return 4;
+    return dateAt(column, noteUpdatedAttribute) ? -1 : noteUpdatedAttribute;
 }
 
 bool isNoteContentAttribute(int attributeIndex)

@@ -42,10 +42,17 @@ private:
     QHash<QByteArray, QStringList> m_lists;
 };
 
-// Absent when "id", "name" or "createdAt" is missing or mistyped.
+// Absent when "id", "name" or "createdAt" is missing or mistyped. Every
+// other attribute missing or mistyped takes its default: none, no tags, not
+// pinned.
 std::optional<FolderRecord> mapFolder(const ColumnReader &column, TagListCache &tags);
-// Absent when any of the seven required attributes is missing or mistyped.
+// Absent when "id", "folderID", "title", "body", "createdAt" or "updatedAt"
+// is missing or mistyped; the rest as for a folder.
 std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags);
+// The index of the first required attribute a row lacks or holds mistyped;
+// -1 when it has them all. Reads attributes 0 to 2 of a folder, 0 to 5 of a note.
+int unreadableFolderAttribute(const ColumnReader &column);
+int unreadableNoteAttribute(const ColumnReader &column);
 
 // A note's content attributes (body, RTF, rich payload, typing attributes,
 // embedded file, shapes): what a note read without its content leaves out.

@@ -253,6 +253,12 @@ bool PersistenceController::lastSaveFoundDamage() const
     return m_database && m_database->lastWriteFoundDamage();
 }
 
+StoreOpenProblem::Reason PersistenceController::lastSaveFailureReason() const
+{
+    return m_database ? StoreOpenProblem::reasonForResultCode(m_database->lastWriteFailureCode())
+                      : StoreOpenProblem::Reason::other;
+}
+
 void PersistenceController::repairIndexes(std::function<void(const Result<IndexRebuild> &)> done)
 {
     assertMainThread();
@@ -513,7 +519,10 @@ NotebookSnapshot PersistenceController::load()
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return withoutKeptErasures(snapshotFrom(*m_database, true));
+    QList<UnreadableStoredRow> unreadable;
+    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*m_database, true, &unreadable));
+    keepUnreadableRows(unreadable);
+    return snapshot;
 }
 
 NotebookSnapshot PersistenceController::loadOutline()
@@ -521,7 +530,21 @@ NotebookSnapshot PersistenceController::loadOutline()
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return withoutKeptErasures(snapshotFrom(*m_database, false));
+    QList<UnreadableStoredRow> unreadable;
+    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*m_database, false, &unreadable));
+    keepUnreadableRows(unreadable);
+    return snapshot;
+}
+
+void PersistenceController::keepUnreadableRows(const QList<UnreadableStoredRow> &rows)
+{
+    for (const UnreadableStoredRow &row : rows) {
+        const std::pair<int, qint64> found{int(row.kind), row.row};
+        if (m_unreadableRowsFound.contains(found))
+            continue;
+        m_unreadableRowsFound.insert(found);
+        m_unreadableRows.append(row);
+    }
 }
 
 NotebookSnapshot PersistenceController::withoutKeptErasures(NotebookSnapshot snapshot) const
@@ -548,6 +571,7 @@ NotebookSnapshot PersistenceController::loadOutlineHead()
     if (!notesArriving())
         return loadOutline();
     NotebookDatabase::Contents head = m_database->readOutlineHead();
+    keepUnreadableRows(head.unreadable);
     return NotebookSnapshot{std::move(head.folders), {}, std::move(head.layout)};
 }
 
@@ -676,11 +700,14 @@ NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirec
     return snapshotFrom(database, true);
 }
 
-NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database, bool withNoteContent)
+NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database, bool withNoteContent,
+                                                     QList<UnreadableStoredRow> *unreadable)
 {
     NotebookSnapshot snapshot;
     NotebookDatabase::Contents contents = database.readAll(withNoteContent ? NotebookDatabase::NoteContent::included
                                                                            : NotebookDatabase::NoteContent::leftOut);
+    if (unreadable)
+        *unreadable = std::move(contents.unreadable);
     // Already in load order; the lists stay shared with the store's own.
     snapshot.folders = std::move(contents.folders);
     snapshot.notes = std::move(contents.notes);

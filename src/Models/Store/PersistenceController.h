@@ -9,11 +9,13 @@
 #include "PendingStoreWrites.h"
 #include "PersistentStoreRecovery.h"
 #include "StoreOpenProblem.h"
+#include "UnreadableStoredRow.h"
 
 #include "Platform/Result.h"
 #include "Platform/UuidKey.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ExclusiveFileLock;
 class StoreReadCancellation;
@@ -119,6 +122,9 @@ public:
     const std::optional<IndexRebuild> &indexRebuild() const { return m_indexRebuild; }
     // Whether the last save failed because SQLite found the store damaged.
     bool lastSaveFoundDamage() const;
+    // Why the last save failed, as the store reported it (locked by another
+    // program, the disk full…); `other` when it gave no such cause.
+    StoreOpenProblem::Reason lastSaveFailureReason() const;
     // For a store a save found damaged: beside the main thread, checks it
     // and, where only its indexes are wrong, rebuilds them after a whole
     // copy, as at opening; the store stays open, and saves meanwhile fail.
@@ -149,6 +155,9 @@ public:
     NotebookSnapshot loadOutlineHead();
     // Those notes, as loadOutline() gives them, in its order.
     QList<NoteRecord> loadNotesAhead(const NotesAhead &ahead);
+    // The rows the loads so far found unreadable and left out (they stay in
+    // the store as they are, and no save touches them), each given once.
+    QList<UnreadableStoredRow> takeUnreadableRows() { return std::exchange(m_unreadableRows, {}); }
     // How many notes a container (folder or project root) holds, or with
     // none how many are pinned, counted up to `atMost`.
     int countNotes(const std::optional<QUuid> &container, int atMost);
@@ -259,7 +268,10 @@ private:
     static std::optional<QString> makeBackupDirectory(const QString &parent, const QString &prefix);
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
     static FolderRecord makeInboxFolder();
-    static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent);
+    static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent,
+                                         QList<UnreadableStoredRow> *unreadable = nullptr);
+    // Keeps the rows not found unreadable before, for takeUnreadableRows().
+    void keepUnreadableRows(const QList<UnreadableStoredRow> &rows);
     // As the store will stand once the kept erasures are written.
     NotebookSnapshot withoutKeptErasures(NotebookSnapshot snapshot) const;
     void withoutKeptErasures(QList<NoteRecord> &notes) const;
@@ -289,6 +301,9 @@ private:
     quint64 m_openings = 0;
     // The rest of the notes are read, whether or not loadOutline() took them.
     bool m_notesRead = false;
+    QList<UnreadableStoredRow> m_unreadableRows;
+    // Those found so far, by kind and row.
+    QSet<std::pair<int, qint64>> m_unreadableRowsFound;
     std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
 };

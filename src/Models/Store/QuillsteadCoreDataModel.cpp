@@ -14,24 +14,27 @@ qsizetype Entity::indexOf(const QString &attribute) const
 QList<Entity> make()
 {
     using T = AttributeType;
-    const auto attribute = [](const char *name, T type, bool required) {
-        return Attribute{QString::fromLatin1(name), type, required};
+    const auto attribute = [](const char *name, T type, bool required, const char *addedDefault = "") {
+        return Attribute{QString::fromLatin1(name), type, required, QString::fromLatin1(addedDefault)};
     };
+    // The tag list's stored form of no tags, and false.
+    const char *noTags = "'[]'";
+    const char *unpinned = "0";
     Entity folder{QString::fromLatin1(folderEntityName),
                   {attribute("id", T::String, true), attribute("name", T::String, true),
                    attribute("createdAt", T::Date, true), attribute("parentFolderID", T::String, false),
                    attribute("iconName", T::String, false), attribute("titleRTF", T::Bytes, false),
-                   attribute("tagsJSON", T::String, false), attribute("isPinned", T::Boolean, false)}};
+                   attribute("tagsJSON", T::String, false, noTags), attribute("isPinned", T::Boolean, false, unpinned)}};
     Entity note{QString::fromLatin1(noteEntityName),
                 {attribute("id", T::String, true), attribute("folderID", T::String, true),
                  attribute("title", T::String, true), attribute("body", T::String, true),
                  attribute("createdAt", T::Date, true), attribute("updatedAt", T::Date, true),
-                 attribute("tagsJSON", T::String, false), attribute("bodyRTF", T::Bytes, false),
+                 attribute("tagsJSON", T::String, false, noTags), attribute("bodyRTF", T::Bytes, false),
                  attribute("richContentPayload", T::Bytes, false),
                  attribute("editorTypingAttributesPayload", T::Bytes, false),
                  attribute("titleRTF", T::Bytes, false), attribute("iconName", T::String, false),
                  attribute("embeddedFileType", T::String, false), attribute("embeddedFileAssetID", T::String, false),
-                 attribute("embeddedFilePayload", T::Bytes, false), attribute("isPinned", T::Boolean, false),
+                 attribute("embeddedFilePayload", T::Bytes, false), attribute("isPinned", T::Boolean, false, unpinned),
                  attribute("shapesPayload", T::Bytes, false), attribute("pdfSourceURLString", T::String, false)}};
     Entity meta{QString::fromLatin1(metaEntityName),
                 {attribute("id", T::String, true), attribute("binderLayoutJSON", T::Bytes, false)}};

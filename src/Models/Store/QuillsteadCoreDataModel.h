@@ -14,6 +14,10 @@ struct Attribute {
     QString name;
     AttributeType type;
     bool required;
+    // What the rows of an earlier store hold once it gains the attribute as
+    // it opens, as an SQL literal: the value a record takes for it when it
+    // has none (no tags, not pinned). Empty: no value.
+    QString addedDefault = {};
 };
 
 struct Entity {

@@ -138,6 +138,9 @@ QAccessibleInterface *applicationFactory(const QString &className, QObject *obje
         return list;
     if (className == QLatin1String("QFrame") && qobject_cast<QFrame *>(object))
         return new FrameAccessible(static_cast<QFrame *>(object));
+    // A question the app asks is an alert, as Qt makes a message box one.
+    if (className == QLatin1String("QuestionDialog") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
     // Reached only when no interface was made for the widget's own classes.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         return new PlainWidget(static_cast<QWidget *>(object));

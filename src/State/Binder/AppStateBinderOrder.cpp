@@ -271,8 +271,11 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
     m_lastStoreSaveError = saved.errorMessage();
     // A store being repaired refuses saves meanwhile; that says nothing new.
     const bool repairing = m_persistenceController && m_persistenceController->isRepairingIndexes();
-    if (!repairing)
+    if (!repairing) {
         m_lastStoreSaveFoundDamage = m_persistenceController && m_persistenceController->lastSaveFoundDamage();
+        m_lastStoreSaveFailureReason = m_persistenceController ? m_persistenceController->lastSaveFailureReason()
+                                                               : StoreOpenProblem::Reason::other;
+    }
     // Nothing else may save for a while (a lock released, space freed):
     // the edits are tried again by themselves.
     if (!m_storeSaveRetryTimer->isActive())
@@ -284,7 +287,8 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
         setStoreSaveFailureAlert(StoreSaveFailureAlert{
             QUuid::createUuid(), m_currentProject ? m_currentProject->titleForDisplay() : QString(),
             saved.errorMessage(),
-            m_lastStoreSaveFoundDamage ? StoreSaveFailureAlert::Cause::storeDamaged : StoreSaveFailureAlert::Cause::notSaved});
+            m_lastStoreSaveFoundDamage ? StoreSaveFailureAlert::Cause::storeDamaged : StoreSaveFailureAlert::Cause::notSaved,
+            m_lastStoreSaveFailureReason});
     }
     return false;
 }
@@ -294,19 +298,27 @@ bool AppState::unsavedChangesFromDamage() const
     return m_storeSavesFailing && m_lastStoreSaveFoundDamage;
 }
 
-void AppState::repairDamagedStore()
+void AppState::repairDamagedStore(std::function<void()> onceSaved)
 {
     assertMainThread();
     if (!m_persistenceController || !m_currentProject || m_persistenceController->isRepairingIndexes())
         return;
     // Told only while its controller is the open project's.
     m_persistenceController->repairIndexes(
-        [this, project = *m_currentProject](const Result<PersistenceController::IndexRebuild> &rebuilt) {
+        [this, project = *m_currentProject, onceSaved = std::move(onceSaved)](
+            const Result<PersistenceController::IndexRebuild> &rebuilt) {
             const QString problem = !rebuilt ? rebuilt.errorMessage() : retryFailedSaves() ? QString() : m_lastStoreSaveError;
             if (!problem.isEmpty()) {
                 Diagnostics::printLine(QStringLiteral("Quillstead store repair failed: ") + problem);
                 setStoreSaveFailureAlert(StoreSaveFailureAlert{QUuid::createUuid(), project.titleForDisplay(), problem,
                                                                StoreSaveFailureAlert::Cause::repairFailed});
+                return;
+            }
+            if (onceSaved) {
+                // Nobody is told on screen: the copy is named where diagnostics go.
+                Diagnostics::printLine(QStringLiteral("Quillstead store repaired; a copy of it as it was is in ")
+                                       + rebuilt->copyDirectory);
+                onceSaved();
                 return;
             }
             setProjectDataRepairedAlert(ProjectDataRepairedAlert{QUuid::createUuid(), project.titleForDisplay(),

@@ -247,6 +247,17 @@ void AppState::setProjectDataRepairedAlert(std::optional<ProjectDataRepairedAler
     publish(m_projectDataRepairedAlert, std::move(value), &AppState::projectDataRepairedAlertChanged);
 }
 
+const std::optional<UnreadableRowsAlert> &AppState::unreadableRowsAlert() const
+{
+    assertMainThread();
+    return m_unreadableRowsAlert;
+}
+
+void AppState::setUnreadableRowsAlert(std::optional<UnreadableRowsAlert> value)
+{
+    publish(m_unreadableRowsAlert, std::move(value), &AppState::unreadableRowsAlertChanged);
+}
+
 const std::optional<StoreSaveFailureAlert> &AppState::storeSaveFailureAlert() const
 {
     assertMainThread();

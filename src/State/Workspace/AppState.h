@@ -8,6 +8,7 @@
 #include "State/Workspace/Alerts/ProjectDataRepairedAlert.h"
 #include "State/Workspace/Alerts/ProjectLoadProtectionAlert.h"
 #include "State/Workspace/Alerts/StoreSaveFailureAlert.h"
+#include "State/Workspace/Alerts/UnreadableRowsAlert.h"
 #include "State/RogueEditor/RogueEditorWindowState.h"
 
 #include "Models/Binder/BinderLayoutSnapshot.h"
@@ -122,6 +123,10 @@ public:
     // Raised when the project just opened had parts of its store removed; cleared once shown.
     const std::optional<ProjectDataRepairedAlert> &projectDataRepairedAlert() const;
     void setProjectDataRepairedAlert(std::optional<ProjectDataRepairedAlert> alert);
+    // Raised when the project just opened holds rows that give no note or
+    // folder; cleared once shown.
+    const std::optional<UnreadableRowsAlert> &unreadableRowsAlert() const;
+    void setUnreadableRowsAlert(std::optional<UnreadableRowsAlert> alert);
     // Raised by the first failed save of a run of failures; cleared once shown.
     const std::optional<StoreSaveFailureAlert> &storeSaveFailureAlert() const;
     void setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> alert);
@@ -135,8 +140,10 @@ public:
     bool unsavedChangesFromDamage() const;
     // For a store a save found damaged: checks it and rebuilds its indexes
     // beside the main thread (PersistenceController::repairIndexes), then
-    // tells the user what was done and saves again, or says it could not.
-    void repairDamagedStore();
+    // saves again and tells the user what was done, or says it could not.
+    // With `onceSaved`, a repair whose save then works calls it instead of
+    // telling (a quit that asked goes on).
+    void repairDamagedStore(std::function<void()> onceSaved = {});
     std::optional<QUuid> selectedFolderID() const;
     void setSelectedFolderID(std::optional<QUuid> id);
     std::optional<QUuid> selectedNoteID() const;
@@ -651,6 +658,7 @@ signals:
     void rootPresentationModeChanged();
     void projectLoadProtectionAlertChanged();
     void projectDataRepairedAlertChanged();
+    void unreadableRowsAlertChanged();
     void storeSaveFailureAlertChanged();
     void selectedFolderIDChanged();
     void selectedNoteIDChanged();
@@ -798,6 +806,8 @@ private:
     void mergeArrivingNotes();
     // Takes the merged notes into the workspace, waiting for them if need be.
     void takeArrivedNotes();
+    // The rows the store's loads left out since the last call, in one alert.
+    void tellOfUnreadableRows();
     void keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived);
     // Stamps body prefixes read from the store with the times of the records
     // they were read for, beside the main thread; until that is done,
@@ -940,10 +950,12 @@ private:
     RootPresentationMode m_rootPresentationMode = RootPresentationMode::projects;
     std::optional<ProjectLoadProtectionAlert> m_projectLoadProtectionAlert;
     std::optional<ProjectDataRepairedAlert> m_projectDataRepairedAlert;
+    std::optional<UnreadableRowsAlert> m_unreadableRowsAlert;
     std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
     bool m_storeSavesFailing = false;
     QString m_lastStoreSaveError;
     bool m_lastStoreSaveFoundDamage = false;
+    StoreOpenProblem::Reason m_lastStoreSaveFailureReason = StoreOpenProblem::Reason::other;
     QTimer *m_storeSaveRetryTimer = nullptr;
     // One alert per run of failed manifest writes, as for the store.
     bool m_manifestWritesFailing = false;

@@ -244,6 +244,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
                .arg(restoreLastNote ? QStringLiteral("true") : QStringLiteral("false"));
 
     loadNotebookSnapshot(snapshot, restoreLastNote, workspaceState);
+    tellOfUnreadableRows();
     // Without a selected note the editor shows an outline page, whose previews
     // read every note's body start: that read runs while the window is built,
     // unless it was started when the store was opened.
@@ -441,6 +442,7 @@ void AppState::mergeArrivingNotes()
     if (!m_notesArriving || m_arrivedNotes || !m_persistenceController)
         return;
     NotebookSnapshot arrived = m_persistenceController->loadOutline();
+    tellOfUnreadableRows();
     // Copying a hundred thousand records, and ordering them, is not for the
     // main thread. Edits made while it runs are laid over it when it is taken.
     m_arrivedNotes = std::make_unique<NotesMerge>();
@@ -471,6 +473,22 @@ void AppState::mergeArrivingNotes()
             Qt::QueuedConnection);
         return merged;
     });
+}
+
+void AppState::tellOfUnreadableRows()
+{
+    const QList<UnreadableStoredRow> rows = m_persistenceController->takeUnreadableRows();
+    if (rows.isEmpty() || !m_currentProject)
+        return;
+    qCWarning(lcProjectBootstrap).noquote()
+        << QStringLiteral("rows left unread projectID=%1 rows=%2")
+               .arg(JsonCodec::uuidString(m_currentProject->id))
+               .arg(rows.size());
+    UnreadableRowsAlert alert{QUuid::createUuid(), m_currentProject->id, m_currentProject->titleForDisplay(), rows};
+    // One alert for the opening: rows found later join those not yet shown.
+    if (m_unreadableRowsAlert && m_unreadableRowsAlert->projectID == alert.projectID)
+        alert.rows = m_unreadableRowsAlert->rows + rows;
+    setUnreadableRowsAlert(std::move(alert));
 }
 
 void AppState::completeNotebook()

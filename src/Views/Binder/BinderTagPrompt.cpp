@@ -1,5 +1,7 @@
 #include "BinderTagPrompt.h"
 
+#include "Platform/Widgets/AlertTurn.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@ BinderTagPrompt::BinderTagPrompt(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_field->setFocus();
 }
 
 std::optional<QString> BinderTagPrompt::enteredTag() const
@@ -49,8 +52,7 @@ std::optional<QString> BinderTagPrompt::enteredTag() const
 std::optional<QString> BinderTagPrompt::run(QWidget *parent)
 {
     BinderTagPrompt prompt(parent);
-    prompt.raise();
-    prompt.activateWindow();
-    prompt.exec();
+    // In its turn, as alerts are: one up already is answered first.
+    AlertTurn::exec(prompt, parent ? parent->window() : nullptr);
     return prompt.enteredTag();
 }

@@ -17,7 +17,8 @@ public:
     // The entered tag trimmed, or absent when cancelled or blank.
     std::optional<QString> enteredTag() const;
 
-    // Brings the application forward and runs the prompt.
+    // Runs the prompt in its turn among the app's dialogs (AlertTurn), in
+    // front with the keyboard in its field.
     static std::optional<QString> run(QWidget *parent);
 
 private:

@@ -34,6 +34,8 @@ RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWi
             &RootContentView::presentSaveFailureAlertIfNeeded, Qt::QueuedConnection);
     connect(m_stores.appState, &AppState::projectDataRepairedAlertChanged, this,
             &RootContentView::presentDataRepairedAlertIfNeeded, Qt::QueuedConnection);
+    connect(m_stores.appState, &AppState::unreadableRowsAlertChanged, this,
+            &RootContentView::presentUnreadableRowsAlertIfNeeded, Qt::QueuedConnection);
     installCommandHandlers();
 }
 
@@ -94,6 +96,7 @@ void RootContentView::showEvent(QShowEvent *event)
     m_appeared = true;
     presentLoadProtectionAlertIfNeeded();
     presentDataRepairedAlertIfNeeded();
+    presentUnreadableRowsAlertIfNeeded();
     presentSaveFailureAlertIfNeeded();
 }
 
@@ -221,6 +224,16 @@ void RootContentView::presentDataRepairedAlertIfNeeded()
     m_stores.appState->setProjectDataRepairedAlert(std::nullopt);
     UserInteraction::current().showAlert(
         {QString::fromLatin1(ProjectDataRepairedAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
+}
+
+void RootContentView::presentUnreadableRowsAlertIfNeeded()
+{
+    const std::optional<UnreadableRowsAlert> alert = m_stores.appState->unreadableRowsAlert();
+    if (!alert || !isVisible())
+        return;
+    // Taken before it shows, so every main window shows it once between them.
+    m_stores.appState->setUnreadableRowsAlert(std::nullopt);
+    UserInteraction::current().showAlert({alert->title(), alert->message(), UserInteraction::AlertStyle::Warning});
 }
 
 void RootContentView::presentSaveFailureAlertIfNeeded()

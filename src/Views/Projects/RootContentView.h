@@ -43,6 +43,7 @@ private:
     void installCommandHandlers();
     void presentLoadProtectionAlertIfNeeded();
     void presentDataRepairedAlertIfNeeded();
+    void presentUnreadableRowsAlertIfNeeded();
     void presentSaveFailureAlertIfNeeded();
     void showUpdateBadgeIfNeeded();
     void placeUpdateBadge();

@@ -2,14 +2,17 @@
 
 #include "Platform/AppModuleLibrary.h"
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/AlertTurn.h"
+
+#include <QDialog>
 
 namespace PrintModule {
 
 namespace {
 
 // The module's one function (PrintPanel.cpp).
-using PrintFunction = bool (*)(const QString &, const QPageSize &, const PrinterChooser &, QWidget *,
-                               const PrinterDrawer &, const PDFFileWriter &);
+using PrintFunction = bool (*)(const QString &, const QPageSize &, const PrinterChooser &, const ModalRun &,
+                               QWidget *, const PrinterDrawer &, const PDFFileWriter &);
 
 AppModuleLibrary &library()
 {
@@ -26,7 +29,8 @@ Outcome print(const QString &documentName, const QPageSize &paper, const Printer
     const auto printWith = reinterpret_cast<PrintFunction>(library().resolve("quillsteadPrint"));
     if (!printWith)
         return Outcome::unavailable;
-    return printWith(documentName, paper, choose, parent, draw, writePDF) ? Outcome::printed : Outcome::cancelled;
+    const ModalRun inTurn = [parent](QDialog &dialog) { return AlertTurn::exec(dialog, parent ? parent->window() : nullptr); };
+    return printWith(documentName, paper, choose, inTurn, parent, draw, writePDF) ? Outcome::printed : Outcome::cancelled;
 }
 
 QString unavailableMessage()

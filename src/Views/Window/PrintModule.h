@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QPageLayout;
 class QPageSize;
 class QPagedPaintDevice;
@@ -18,6 +19,8 @@ namespace PrintModule {
 
 // Confirms a printer for the page, as the print panel does; false cancels.
 using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
+// Runs a modal dialog as the app runs its dialogs, in its turn; what QDialog::exec() gives.
+using ModalRun = std::function<int(QDialog &dialog)>;
 enum class Outcome { printed, cancelled, unavailable };
 
 // Printing on the printer chosen, which is the drawer's from then on: drawn
@@ -29,9 +32,10 @@ using PrinterDrawer = std::function<void(std::unique_ptr<QPagedPaintDevice> prin
 using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout, bool grayscale)>;
 
 // A high-resolution printer named `documentName`, on `paper` until the user
-// picks another, confirmed by `choose` (the print panel when empty), over
-// `parent`, then handed to `draw`; when the choice is a PDF file, `writePDF`
-// writes it instead. Both are called before this returns.
+// picks another, confirmed by `choose` (the print panel when empty, shown in
+// its turn among the app's dialogs), over `parent`, then handed to `draw`;
+// when the choice is a PDF file, `writePDF` writes it instead. Both are
+// called before this returns.
 Outcome print(const QString &documentName, const QPageSize &paper, const PrinterChooser &choose, QWidget *parent,
               const PrinterDrawer &draw, const PDFFileWriter &writePDF);
 // Why printing is unavailable, as one sentence for the user.

@@ -9,7 +9,8 @@
 
 extern "C" __attribute__((visibility("default"))) bool
 quillsteadPrint(const QString &documentName, const QPageSize &paper, const PrintModule::PrinterChooser &choose,
-                QWidget *parent, const PrintModule::PrinterDrawer &draw, const PrintModule::PDFFileWriter &writePDF)
+                const PrintModule::ModalRun &runModal, QWidget *parent, const PrintModule::PrinterDrawer &draw,
+                const PrintModule::PDFFileWriter &writePDF)
 {
     // The drawer may keep it past this call, to draw beside the main thread.
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -20,7 +21,7 @@ quillsteadPrint(const QString &documentName, const QPageSize &paper, const Print
         chosen = choose(*printer, parent);
     } else {
         QPrintDialog dialog(printer.get(), parent);
-        chosen = dialog.exec() == QDialog::Accepted;
+        chosen = runModal(dialog) == QDialog::Accepted;
     }
     if (!chosen)
         return false;

@@ -12,6 +12,7 @@
 
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/FileLocations.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
@@ -23,7 +24,9 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +65,7 @@ private slots:
     void shiftF10OpensTheRowMenu();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
+    void tagPromptWaitsForAnAlertUp();
     void rendersNestedFoldersPinsTagsAndTrash();
 
 private:
@@ -644,6 +648,88 @@ void BinderViewTest::tagPromptDialogAnswers()
     QCOMPARE(buttons.size(), 2);
     QCOMPARE(buttons.first()->text(), QStringLiteral("Add"));
     QVERIFY(buttons.first()->isDefault());
+}
+
+// The tag prompt asked for while an alert is up waits for it, as a second
+// alert would, instead of opening over it; it then comes in front with the
+// keyboard in its field, and the keyboard goes back once it is answered.
+void BinderViewTest::tagPromptWaitsForAnAlertUp()
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+
+    DialogUserInteraction dialogs;
+    dialogs.setFallbackParent(&window);
+    std::optional<QString> tag;
+    bool tagAnswered = false;
+    QTimer::singleShot(0, &window, [&] {
+        QMetaObject::invokeMethod(&window, [&] { dialogs.showAlert({QStringLiteral("Up First"), QStringLiteral("An alert.")}); },
+                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&window, [&] {
+            tag = BinderTagPrompt::run(&window);
+            tagAnswered = true;
+        }, Qt::QueuedConnection);
+    });
+    const auto shownPrompt = [] {
+        for (QWidget *each : QApplication::topLevelWidgets()) {
+            if (auto *prompt = qobject_cast<BinderTagPrompt *>(each); prompt && prompt->isVisible())
+                return prompt;
+        }
+        return static_cast<BinderTagPrompt *>(nullptr);
+    };
+    // Driven from inside the dialogs' own loops: what was in front as each
+    // held the keyboard, then the keys that answered it.
+    bool promptOverTheAlert = false;
+    bool alertAnswered = false;
+    bool promptHadTheKeyboard = false;
+    int alertTicks = 0;
+    int stalled = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, &window, [&] {
+        for (QWidget *each : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(each) && each->isVisible() && shownPrompt())
+                promptOverTheAlert = true;
+        }
+        // A fault fails rather than hangs: whatever is up is answered after a while.
+        if (++stalled > 500) {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+            return;
+        }
+        auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!alertAnswered && alert && alert->isActiveWindow() && QApplication::focusWidget()
+            && QApplication::focusWidget()->window() == alert) {
+            // A few turns, for the prompt asked for meanwhile to show if it would.
+            if (++alertTicks < 10)
+                return;
+            alertAnswered = true;
+            stalled = 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return;
+        }
+        BinderTagPrompt *prompt = shownPrompt();
+        if (alertAnswered && prompt && prompt->isActiveWindow() && QApplication::focusWidget() == prompt->field()) {
+            promptHadTheKeyboard = true;
+            stalled = 0;
+            QTest::keyClicks(prompt->field(), QStringLiteral("later"));
+            QTest::keyClick(prompt->field(), Qt::Key_Return);
+        }
+    });
+    driver.start();
+    QTRY_VERIFY_WITH_TIMEOUT(tagAnswered, 20000);
+    driver.stop();
+    QVERIFY(alertAnswered);
+    QVERIFY(!promptOverTheAlert);
+    QVERIFY(promptHadTheKeyboard);
+    QCOMPARE(tag, std::optional<QString>(QStringLiteral("later")));
+    QTRY_VERIFY(window.isActiveWindow() && field->hasFocus());
 }
 
 void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()

@@ -127,6 +127,16 @@ private:
         return NoteVersionSnapshot::decodeHistory(file.readAll()).value();
     }
 
+    // The first note's body, all of it bold, as RTF.
+    std::optional<QByteArray> firstBodyInBold() const
+    {
+        QTextDocument formatted;
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCursor(&formatted).insertText(m_first.body, bold);
+        return QuillsteadRTF::data(formatted);
+    }
+
     static void setAutosave(bool enabled, double seconds = 0.3)
     {
         UserDefaults::standard().setBool(QStringLiteral("settings.general.autosaveEnabled"), enabled);
@@ -639,11 +649,7 @@ private slots:
         setAutosave(true, 0.3);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
-        QTextDocument formatted;
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        QTextCursor(&formatted).insertText(m_first.body, bold);
-        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        const std::optional<QByteArray> rtf = firstBodyInBold();
         m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, std::nullopt, std::nullopt, std::nullopt);
         openPane();
         QTRY_COMPARE(textView()->toPlainText(), m_first.body);
@@ -672,11 +678,7 @@ private slots:
         interaction.confirmAnswer = remove;
         setAutosave(true, 600);
         UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
-        QTextDocument formatted;
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        QTextCursor(&formatted).insertText(m_first.body, bold);
-        const std::optional<QByteArray> rtf = QuillsteadRTF::data(formatted);
+        const std::optional<QByteArray> rtf = firstBodyInBold();
         // Pictures too large for the history beside the next plain snapshot.
         const QByteArray pictures(NoteVersionHistoryStore::maxHistoryFileBytes * 3 / 4, 'p');
         const QList<QuillNoteShape> shapes = {
@@ -718,6 +720,46 @@ private slots:
             QCOMPARE(stored->body, QStringLiteral("First body?"));
             QVERIFY(stored->bodyRTF && stored->bodyRTF->contains("\\b"));
         }
+        QCoreApplication::processEvents();
+        QCOMPARE(interaction.confirmations.size(), 1);
+    }
+
+    // Quit right after the first key that would take a note's formatting
+    // away, its history folder a file: the quit waits for the answer to the
+    // question, asked once, instead of dropping the key. Remove Formatting
+    // keeps the key; Keep Formatting keeps the note as it was.
+    void quitRightAfterTheFirstPlainKeyAsks_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("remove formatting") << true;
+        QTest::newRow("keep formatting") << false;
+    }
+    void quitRightAfterTheFirstPlainKeyAsks()
+    {
+        QFETCH(bool, remove);
+        RecordingUserInteraction interaction;
+        interaction.confirmAnswer = remove;
+        setAutosave(true, 600);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+        const std::optional<QByteArray> rtf = firstBodyInBold();
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, rtf, std::nullopt, std::nullopt, std::nullopt);
+        // Once nothing queued before can make the folder again.
+        NoteVersionHistoryStore::waitForPendingAppends();
+        const QString history = *NoteVersionHistoryStore::historyDirectoryURL(m_project.rootURL);
+        QVERIFY(QDir(history).removeRecursively());
+        QFile inPlace(history);
+        QVERIFY(inPlace.open(QIODevice::WriteOnly) && inPlace.write("not a folder") > 0);
+        inPlace.close();
+        openPane();
+        typeAtEnd(QStringLiteral("!"));
+        m_state->handleApplicationWillTerminate();
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(interaction.confirmations.first().title, QStringLiteral("Remove Formatting from “First”?"));
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->body, remove ? QStringLiteral("First body!") : m_first.body);
+        QCOMPARE(stored->bodyRTF, remove ? std::nullopt : rtf);
+        NoteVersionHistoryStore::waitForPendingAppends();
         QCoreApplication::processEvents();
         QCOMPARE(interaction.confirmations.size(), 1);
     }

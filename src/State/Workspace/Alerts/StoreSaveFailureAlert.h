@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Store/StoreOpenProblem.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -22,6 +24,8 @@ struct StoreSaveFailureAlert {
     QString projectName;
     QString errorDescription;
     Cause cause = Cause::notSaved;
+    // The cause the store gave, which the advice follows.
+    StoreOpenProblem::Reason reason = StoreOpenProblem::Reason::other;
 
     static constexpr auto title = "Changes Not Saved";
     // The button of a damaged store's alert that repairs it.

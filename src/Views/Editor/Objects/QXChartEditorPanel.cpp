@@ -3,6 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/AlertTurn.h"
 #include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/PaletteFollowing.h"
 #include "Views/Window/SignalColors.h"
@@ -42,8 +43,10 @@ std::optional<QXChartBlock> runModal(QXChartKind initialKind, const std::optiona
     assertMainThread();
     if (modalRunner())
         return modalRunner()(initialKind, existing, parentWindow);
-    QXChartEditorDialog dialog(initialKind, existing, parentWindow ? parentWindow->window() : nullptr);
-    dialog.exec();
+    QWidget *window = parentWindow ? parentWindow->window() : nullptr;
+    QXChartEditorDialog dialog(initialKind, existing, window);
+    // In its turn, as alerts are.
+    AlertTurn::exec(dialog, window);
     return dialog.savedBlock();
 }
 

@@ -229,6 +229,7 @@ void EditorDraftController::handleTermination()
 {
     if (!m_appState->isAppTerminating())
         return;
+    settleHeldEditAsking();
     flushPendingDraft();
 }
 
@@ -370,6 +371,18 @@ void EditorDraftController::settleHeldEdit()
                                           "as its version history couldn't keep the note as it was."));
 }
 
+void EditorDraftController::settleHeldEditAsking()
+{
+    if (!m_heldPlainEdit || !m_draft.noteID)
+        return;
+    const std::shared_ptr<NoteVersionHistoryStore::QueuedSnapshot> snapshot = std::exchange(m_keepingSnapshot, nullptr);
+    if (snapshot && snapshot->wait() == NoteVersionHistoryStore::QueuedSnapshot::Outcome::written) {
+        takeHeldEdit();
+        return;
+    }
+    askBeforeDroppingFormatting(*m_draft.noteID);
+}
+
 void EditorDraftController::takeHeldEdit()
 {
     dropFormatting();
@@ -379,7 +392,8 @@ void EditorDraftController::takeHeldEdit()
 
 void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
 {
-    if (!m_heldPlainEdit || m_draft.noteID != noteID)
+    // Asked once: a quit asks in place of the question still to come.
+    if (!m_heldPlainEdit || m_draft.noteID != noteID || m_askingBeforeDroppingFormatting)
         return;
     if (EditorPaneSettings::editsRichText()) {
         m_heldPlainEdit.reset();
@@ -398,7 +412,9 @@ void EditorDraftController::askBeforeDroppingFormatting(const QUuid &noteID)
     question.cancelLabel = QStringLiteral("Keep Formatting");
     question.destructive = true;
     question.window = parent();
+    m_askingBeforeDroppingFormatting = true;
     const bool dropConfirmed = UserInteraction::current().confirm(question);
+    m_askingBeforeDroppingFormatting = false;
     // The question's own loop may have moved the draft to another note or mode.
     if (!m_heldPlainEdit || m_draft.noteID != noteID || EditorPaneSettings::editsRichText())
         return;

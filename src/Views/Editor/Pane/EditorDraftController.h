@@ -99,8 +99,11 @@ private:
     bool keepFormattingBeforeDropping(const QUuid &noteID, const QString &mode);
     void formattingSnapshotFinished(const QUuid &noteID, quint64 wait, bool written);
     // Before the draft is written: a held edit whose snapshot is under way
-    // waits for it (a switch or a quit cannot wait for an answer).
+    // waits for it (a switch cannot wait for an answer).
     void settleHeldEdit();
+    // The same as a quit begins, which can: a held edit whose snapshot
+    // failed, or could not be queued, is asked about rather than dropped.
+    void settleHeldEditAsking();
     // The held plain edit replaces the formatted text.
     void takeHeldEdit();
     void askBeforeDroppingFormatting(const QUuid &noteID);
@@ -120,6 +123,8 @@ private:
     // The snapshot the held edit waits for, and which wait it is.
     std::shared_ptr<NoteVersionHistoryStore::QueuedSnapshot> m_keepingSnapshot;
     quint64 m_snapshotWaits = 0;
+    // The question whether the formatting may go is up.
+    bool m_askingBeforeDroppingFormatting = false;
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;
