@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/Result.h"
+#include "Platform/SelectionHandOver.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QMimeData;
+class QThread;
+
+// What a paste, drop or clipboard import takes of what another program
+// offers, handed over beside the window: the first picture type, the list of
+// files, the first RTF type, HTML and plain text, each up to the most its
+// reader reads (more is told as too large, not taken).
+namespace PasteboardHandOver {
+
+QList<SelectionHandOver::Wanted> wanted(const QStringList &offered);
+
+// Any thread: `source` handed over as data the pasteboard readers take,
+// belonging to `into`.
+Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure> read(const SelectionHandOver::Source &source,
+                                                                    QThread *into);
+
+// Why nothing came of a hand-over, for its alert: from the clipboard, or from a drop.
+enum class From { clipboard, drop };
+QString title(From from);
+QString message(SelectionHandOver::Failure why, From from);
+
+} // namespace PasteboardHandOver
