@@ -55,7 +55,8 @@ constexpr int xdndDropTimeWord = 2;
 
 // Watches the app's own X events, on the main thread, before Qt handles
 // them: the drop message Qt is about to deliver, with the types its drag
-// offered as it entered.
+// offered as it entered. Qt delivers a drop while it handles its message,
+// so the drop is the one being delivered until the next event comes.
 class Watch final : public QAbstractNativeEventFilter {
 public:
     explicit Watch(xcb_connection_t *c)
@@ -69,6 +70,7 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        m_drop.reset();
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
@@ -83,7 +85,6 @@ public:
                     m_enterOffered.append(words[word]);
             }
             m_enterOfferedOnOwner = (words[xdndFlagsWord] & 1) != 0;
-            m_drop.reset();
         } else if (client->type == m_dropMessage) {
             Source drop;
             drop.selection = QByteArrayLiteral("XdndSelection");

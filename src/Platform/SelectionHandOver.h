@@ -49,7 +49,8 @@ struct Source {
 // another platform, for the app's own, and when nothing is offered.
 std::optional<Source> clipboard(QClipboard::Mode mode);
 // The drop Qt is delivering now, when another X client's drag made it; none
-// for any other drop. Each drop is taken once.
+// for any other drop (the app's own drags, drops made up by a test). Each
+// drop is taken once.
 std::optional<Source> takeDrop();
 
 enum class Failure {

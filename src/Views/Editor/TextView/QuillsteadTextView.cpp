@@ -1596,8 +1596,6 @@ bool QuillsteadTextView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::UngrabMouse)
         abandonMouseGestures();
-    if (event->type() == QEvent::Drop)
-        m_windowSystemDrop = event->spontaneous();
     return QTextEdit::viewportEvent(event);
 }
 
@@ -1646,12 +1644,10 @@ bool QuillsteadTextView::event(QEvent *event)
         if (m_layoutDevice)
             m_layoutDevice->refresh();
         break;
-    case QEvent::Drop:
-        m_windowSystemDrop = event->spontaneous();
-        return dragOverInset(event);
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::DragLeave:
+    case QEvent::Drop:
         return dragOverInset(event);
     default:
         break;
@@ -2343,7 +2339,7 @@ bool QuillsteadTextView::dropPicture(QDropEvent *event, const PendingInsertions:
 
 bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
 {
-    if (!m_windowSystemDrop || event->source())
+    if (event->source())
         return false;
     const std::optional<SelectionHandOver::Source> source = SelectionHandOver::takeDrop();
     if (!source)

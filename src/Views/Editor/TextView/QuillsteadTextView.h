@@ -484,8 +484,6 @@ private:
     std::optional<QTextCursor> m_landedPicture;
     // Keys, clicks and input-method text the view has had.
     quint64 m_userActions = 0;
-    // Whether the drop being delivered came from the window system.
-    bool m_windowSystemDrop = false;
     // The rest of a long paste going in.
     QPointer<DocumentArrival> m_pasteArrival;
     // Counts the notes shown and their loadings.
