@@ -23,7 +23,7 @@
 
 namespace {
 
-enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, drop, insertImage, replaceImage };
+enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, typedAfterLanding, drop, dataDrop, insertImage, replaceImage };
 enum class Picture { control, largePhoto, hiddenCost, overBudget };
 
 const char *wayName(Way way)
@@ -33,7 +33,9 @@ const char *wayName(Way way)
     case Way::rtfPaste: return "RTF paste";
     case Way::pageWithPicture: return "picture copied from a page";
     case Way::pictureAlone: return "picture alone pasted";
+    case Way::typedAfterLanding: return "picture alone pasted, typed after once in";
     case Way::drop: return "file dropped";
+    case Way::dataDrop: return "picture data dropped";
     case Way::insertImage: return "Insert Image";
     case Way::replaceImage: return "Replace Image";
     }
@@ -138,8 +140,21 @@ private:
         case Way::pictureAlone:
             mime->setData(QStringLiteral("image/png"), bytes);
             break;
-        case Way::drop: {
-            mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+        case Way::typedAfterLanding:
+            // Typed only once the picture is in, and selected: the keys
+            // go after it, never over it.
+            mime->setData(QStringLiteral("image/png"), bytes);
+            putOnClipboard(mime);
+            QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(imageAt(view(), 4) || !m_interaction->alerts.isEmpty(), 120000);
+            return;
+        case Way::drop:
+        case Way::dataDrop: {
+            // A file, or the picture's own bytes as a program drags them.
+            if (way == Way::drop)
+                mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+            else
+                mime->setData(QStringLiteral("image/png"), bytes);
             const QPoint at = view()->cursorRect().center();
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view()->viewport(), &enter);
@@ -206,8 +221,8 @@ private slots:
     {
         QTest::addColumn<Way>("way");
         QTest::addColumn<Picture>("picture");
-        for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::drop,
-                        Way::insertImage, Way::replaceImage}) {
+        for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::typedAfterLanding,
+                        Way::drop, Way::dataDrop, Way::insertImage, Way::replaceImage}) {
             // The small photo first: the others are measured against it.
             for (Picture picture : {Picture::control, Picture::largePhoto, Picture::hiddenCost, Picture::overBudget})
                 QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
