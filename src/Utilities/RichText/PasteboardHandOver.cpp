@@ -68,32 +68,51 @@ Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure> read(const Select
 
 QString title(From from)
 {
-    return from == From::clipboard ? tr("Unable to Paste") : tr("Unable to Drop");
+    switch (from) {
+    case From::clipboard:
+        return tr("Unable to Paste");
+    case From::drop:
+        return tr("Unable to Drop");
+    case From::clipboardImport:
+        break;
+    }
+    return tr("Unable to Import from Clipboard");
 }
 
 QString message(SelectionHandOver::Failure why, From from)
 {
-    const bool clipboard = from == From::clipboard;
+    const bool dragged = from == From::drop;
+    QString reason;
     switch (why) {
     case SelectionHandOver::Failure::OwnerChanged:
-        return clipboard ? tr("Something else was copied before all of it was handed over, so nothing was pasted. "
-                              "Paste again to paste what is on the clipboard now.")
-                         : tr("The program it was dragged from let go of it before all of it was handed over, so "
-                              "nothing was dropped.");
+        reason = dragged ? tr("The program it was dragged from let go of it before all of it was handed over.")
+                         : tr("Something else was copied before all of it was handed over.");
+        break;
     case SelectionHandOver::Failure::TimedOut:
-        return (clipboard ? tr("The program it was copied from handed nothing over for %1 seconds, so nothing was "
-                               "pasted.")
-                          : tr("The program it was dragged from handed nothing over for %1 seconds, so nothing was "
-                               "dropped."))
-            .arg(SelectionHandOver::patience.count());
+        reason = (dragged ? tr("The program it was dragged from handed nothing over for %1 seconds.")
+                          : tr("The program it was copied from handed nothing over for %1 seconds."))
+                     .arg(SelectionHandOver::patience.count());
+        break;
     case SelectionHandOver::Failure::Refused:
-        return clipboard ? tr("The program it was copied from would not hand it over, so nothing was pasted.")
-                         : tr("The program it was dragged from would not hand it over, so nothing was dropped.");
+        reason = dragged ? tr("The program it was dragged from would not hand it over.")
+                         : tr("The program it was copied from would not hand it over.");
+        break;
     case SelectionHandOver::Failure::NoConnection:
+        reason = tr("The connection to the display was lost while it was handed over.");
         break;
     }
-    return clipboard ? tr("The connection to the display was lost while it was handed over, so nothing was pasted.")
-                     : tr("The connection to the display was lost while it was handed over, so nothing was dropped.");
+    switch (from) {
+    case From::clipboard:
+        return reason + u' '
+            + (why == SelectionHandOver::Failure::OwnerChanged
+                   ? tr("Nothing was pasted; paste again to paste what is on the clipboard now.")
+                   : tr("Nothing was pasted."));
+    case From::drop:
+        return reason + u' ' + tr("Nothing was dropped.");
+    case From::clipboardImport:
+        break;
+    }
+    return reason + u' ' + tr("Nothing was imported.");
 }
 
 } // namespace PasteboardHandOver

@@ -4,12 +4,12 @@
 #include "Platform/SelectionHandOver.h"
 
 #include <QList>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QMimeData;
 class QThread;
 
 // What a paste, drop or clipboard import takes of what another program
@@ -25,8 +25,9 @@ QList<SelectionHandOver::Wanted> wanted(const QStringList &offered);
 Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure> read(const SelectionHandOver::Source &source,
                                                                     QThread *into);
 
-// Why nothing came of a hand-over, for its alert: from the clipboard, or from a drop.
-enum class From { clipboard, drop };
+// Why nothing came of a hand-over, for its alert: of a paste, a drop or an
+// import of the clipboard.
+enum class From { clipboard, drop, clipboardImport };
 QString title(From from);
 QString message(SelectionHandOver::Failure why, From from);
 

@@ -15,6 +15,7 @@
 #include "Views/Window/Inspector/Formatting/InspectorImageCards.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -287,6 +288,34 @@ private slots:
         QVERIFY2(longest <= bound, qPrintable(QStringLiteral("%1 ms, the small photo's %2 ms")
                                                   .arg(longest)
                                                   .arg(m_controlTurns.value(int(way)))));
+    }
+
+    // Where a picture being read goes, a screen reader finds it named, busy
+    // and placed where the mark is drawn, among the note text's children;
+    // once the picture is in, the mark is gone.
+    void theMarkOfAPictureBeingReadHasAName()
+    {
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(view());
+        QVERIFY(text);
+        const int children = text->childCount();
+        bringIn(Way::pictureAlone, Picture::largePhoto);
+        // Held as the paste is asked for; it goes only once the picture is read.
+        QCOMPARE(text->childCount(), children + 1);
+        QAccessibleInterface *mark = text->child(children);
+        QVERIFY(mark && mark->isValid());
+        QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Picture being read"));
+        QCOMPARE(mark->role(), QAccessible::Graphic);
+        QVERIFY(mark->state().busy);
+        QCOMPARE(text->indexOfChild(mark), children);
+        QCOMPARE(mark->parent(), text);
+        const QRect onScreen(view()->viewport()->mapToGlobal(QPoint()), view()->viewport()->size());
+        QVERIFY2(onScreen.contains(mark->rect()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(mark->rect().x())
+                                                                 .arg(mark->rect().y())
+                                                                 .arg(mark->rect().width())
+                                                                 .arg(mark->rect().height())));
+        QTRY_VERIFY_WITH_TIMEOUT(imageAt(view(), 4), 120000);
+        QCOMPARE(text->childCount(), children);
     }
 };
 

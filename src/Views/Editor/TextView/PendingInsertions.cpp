@@ -15,12 +15,12 @@ PendingInsertions::PendingInsertions(QTextEdit *view, std::function<quint64()> s
     assertMainThread();
 }
 
-QList<QTextCursor> PendingInsertions::places() const
+QList<PendingInsertions::Mark> PendingInsertions::marks() const
 {
-    QList<QTextCursor> starts;
+    QList<Mark> starts;
     for (const Held &held : m_places) {
         if (held.document == m_view->document() && held.shownContent == m_shownContent())
-            starts.append(held.start);
+            starts.append({held.start, held.awaited});
     }
     return starts;
 }
@@ -45,6 +45,7 @@ quint64 PendingInsertions::hold(const Place &at)
     held.start.setKeepPositionOnInsert(true);
     held.end.setKeepPositionOnInsert(true);
     held.touched = !at.untouched;
+    held.awaited = at.awaited;
     const quint64 id = at.held != 0 && !m_places.contains(at.held) ? at.held : ++m_lastID;
     m_places.insert(id, held);
     emit placesChanged();
@@ -62,7 +63,7 @@ std::optional<PendingInsertions::Place> PendingInsertions::release(quint64 id)
     return Place{start, std::max(start, held.end.position()),
                  !held.touched && selection.anchor() == held.selection.anchor()
                      && selection.position() == held.selection.position(),
-                 id};
+                 id, held.awaited};
 }
 
 void PendingInsertions::userActed()

@@ -22,6 +22,9 @@ class QTextEdit;
 class PendingInsertions final : public QObject {
     Q_OBJECT
 public:
+    // What a place waits for, as its mark tells a screen reader.
+    enum class Awaited { picture, text, handOver };
+
     // Where an arrival goes: `start` to `end`, the selection it was asked over.
     struct Place {
         int start = 0;
@@ -32,6 +35,12 @@ public:
         // The place held for it, when it arrived from one: what it reads
         // next keeps the place's turn among those asked for.
         quint64 held = 0;
+        Awaited awaited = Awaited::text;
+    };
+    // Where a held place starts, for its mark, and what it waits for.
+    struct Mark {
+        QTextCursor at;
+        Awaited awaited;
     };
 
     // `shownContent` tells what the view shows: it changes with each note or
@@ -70,8 +79,8 @@ public:
     void userActed();
 
     bool isEmpty() const { return m_places.isEmpty(); }
-    // Where each held place starts, for its mark.
-    QList<QTextCursor> places() const;
+    // Each held place of the text shown, in the order they were asked for.
+    QList<Mark> marks() const;
 
 signals:
     // A place was held or let go.
@@ -86,6 +95,7 @@ private:
         QPointer<QTextDocument> document;
         quint64 shownContent = 0;
         bool touched = false;
+        Awaited awaited = Awaited::text;
     };
 
     quint64 hold(const Place &at);

@@ -63,6 +63,7 @@
 #include "Models/Tables/TableGridForm.h"
 
 #include <QTextTable>
+#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -170,6 +171,11 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     });
     m_pending = new PendingInsertions(this, [this] { return m_shownContent; });
     connect(m_pending, &PendingInsertions::placesChanged, this, &QuillsteadTextView::repaintPendingMarks);
+    // The marks are children of the note's accessible text.
+    connect(m_pending, &PendingInsertions::placesChanged, this, [this] {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    });
     SelectionHandOver::watch();
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     // Text typed into an empty table cell takes the cell's font, not its fill.
@@ -767,7 +773,8 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
 QList<QRect> QuillsteadTextView::pendingMarks() const
 {
     QList<QRect> marks;
-    for (const QTextCursor &place : m_pending->places()) {
+    for (const PendingInsertions::Mark &pending : m_pending->marks()) {
+        const QTextCursor &place = pending.at;
         // A place in text not laid out yet is marked once it is.
         const QTextLayout *layout = place.block().layout();
         if (layout && layout->lineCount() == 0)
@@ -776,6 +783,23 @@ QList<QRect> QuillsteadTextView::pendingMarks() const
         const QRect mark(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
         if (!marks.contains(mark))
             marks.append(mark);
+    }
+    return marks;
+}
+
+QList<QuillsteadTextView::PendingMark> QuillsteadTextView::pendingMarksOnScreen() const
+{
+    QList<PendingMark> marks;
+    for (const PendingInsertions::Mark &pending : m_pending->marks()) {
+        const QTextLayout *layout = pending.at.block().layout();
+        QRect onScreen;
+        if (!layout || layout->lineCount() > 0) {
+            const QRect line = cursorRect(pending.at);
+            const QRect mark = magnifiedRect(QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth,
+                                                   line.height()));
+            onScreen = QRect(viewport()->mapToGlobal(mark.topLeft()), mark.size());
+        }
+        marks.append({pending.awaited, onScreen});
     }
     return marks;
 }
@@ -1716,7 +1740,7 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
     using Picture = Result<QByteArray, Refusal>;
     // A picture goes in before the selection, which it does not replace.
     m_pending->insertWhenRead<Picture>(
-        {place.start, place.start, place.untouched, place.held}, std::move(read),
+        {place.start, place.start, place.untouched, place.held, PendingInsertions::Awaited::picture}, std::move(read),
         [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place at) -> std::optional<int> {
             if (!picture) {
                 refused(picture.error());
@@ -1761,8 +1785,10 @@ void QuillsteadTextView::pastePicture(const QMimeData *source, const PendingInse
         PasteboardRichText::Read page;
     };
     QThread *main = thread();
+    PendingInsertions::Place pictureOrPage = place;
+    pictureOrPage.awaited = PendingInsertions::Awaited::picture;
     m_pending->insertWhenRead<PictureOrPage>(
-        place,
+        pictureOrPage,
         [picture, page, look = pasteLook(), main] {
             PictureOrPage read{PasteboardImageReader::imageData(picture), {}};
             if (!read.picture)
@@ -1849,8 +1875,10 @@ std::optional<SelectionHandOver::Source> QuillsteadTextView::clipboardHandOver(c
 void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source)
 {
     using HandedOver = Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure>;
+    PendingInsertions::Place place = selectionPlace();
+    place.awaited = PendingInsertions::Awaited::handOver;
     m_pending->insertWhenRead<HandedOver>(
-        selectionPlace(), [source, main = thread()] { return PasteboardHandOver::read(source, main); },
+        place, [source, main = thread()] { return PasteboardHandOver::read(source, main); },
         [this](HandedOver &&handed, PendingInsertions::Place place) -> std::optional<int> {
             if (!handed) {
                 beep();
@@ -1952,8 +1980,10 @@ std::optional<int> QuillsteadTextView::pasteRichText(const QMimeData *source, co
         return insertPastedRichText({}, plainText, place, arrival);
     if (!offer.readsLong())
         return insertPastedRichText(readPastedRichText(offer, look, thread()), plainText, place, arrival);
+    PendingInsertions::Place text = place;
+    text.awaited = PendingInsertions::Awaited::text;
     m_pending->insertWhenRead<PasteboardRichText::Read>(
-        place, [offer, look, main = thread()] { return readPastedRichText(offer, look, main); },
+        text, [offer, look, main = thread()] { return readPastedRichText(offer, look, main); },
         [this, plainText, arrival](PasteboardRichText::Read &&read, PendingInsertions::Place at) {
             return insertPastedRichText(std::move(read), plainText, at, arrival);
         },

@@ -184,6 +184,14 @@ public:
     // viewport for the text's own size).
     QString linkAt(const QPointF &viewportPoint) const;
 
+    // The places held for what is being read, for a screen reader: what each
+    // waits for and where its mark is on screen (none before it is laid out).
+    struct PendingMark {
+        PendingInsertions::Awaited awaited;
+        QRect onScreen;
+    };
+    QList<PendingMark> pendingMarksOnScreen() const;
+
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
     ShapeMouseTracker *shapeMouseTracker() const { return m_shapeTracker; }
