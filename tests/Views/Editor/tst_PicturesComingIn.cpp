@@ -290,6 +290,40 @@ private slots:
                                                   .arg(m_controlTurns.value(int(way)))));
     }
 
+    // A picture of a format a note does not read (WebP, as browsers copy
+    // pictures) is told once, pasted or dropped; nothing goes in.
+    void aPictureOfAFormatNotReadIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void aPictureOfAFormatNotReadIsToldOnce()
+    {
+        QFETCH(bool, dropped);
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/webp"), QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16));
+        if (dropped) {
+            const QPoint at = view()->cursorRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &drop);
+            delete mime;
+        } else {
+            putOnClipboard(mime);
+            QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_interaction->alerts.size(), 1, 30000);
+        QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
+        QCOMPARE(m_interaction->alerts.first().message, PictureIntake::LeftOut::of(PictureIntake::Refusal::NotAPicture).message());
+        QCOMPARE(MarkedText::get(view()), QStringLiteral("one |two"));
+        QTRY_COMPARE_WITH_TIMEOUT(DetachedWork::running(), 0, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_interaction->alerts.size(), 1);
+    }
+
     // Where a picture being read goes, a screen reader finds it named, busy
     // and placed where the mark is drawn, among the note text's children;
     // once the picture is in, the mark is gone.
