@@ -248,13 +248,16 @@ public:
                                             xcb_get_property_value_length(whole.get())));
         }
         // In increments: its first word is at least the whole size.
-        if (xcb_get_property_value_length(head.get()) >= 4
-            && qint64(*static_cast<const uint32_t *>(xcb_get_property_value(head.get()))) > maxBytes)
+        const qint64 announced = xcb_get_property_value_length(head.get()) >= 4
+            ? qint64(*static_cast<const uint32_t *>(xcb_get_property_value(head.get())))
+            : 0;
+        if (announced > maxBytes)
             return std::optional<QByteArray>();
         // Deleting the property asks for the first increment, and each read the next.
         xcb_delete_property(m_c, m_window, property);
         xcb_flush(m_c);
         QByteArray bytes;
+        bytes.reserve(announced);
         for (;;) {
             const std::optional<Failure> failed = waitFor(patience, [&](const xcb_generic_event_t *event) {
                 if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)

@@ -1879,7 +1879,7 @@ void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source
     place.awaited = PendingInsertions::Awaited::handOver;
     m_pending->insertWhenRead<HandedOver>(
         place, [source, main = thread()] { return PasteboardHandOver::read(source, main); },
-        [this](HandedOver &&handed, PendingInsertions::Place place) -> std::optional<int> {
+        [this](HandedOver &&handed, PendingInsertions::Place at) -> std::optional<int> {
             if (!handed) {
                 beep();
                 UserInteraction::current().showAlert(
@@ -1893,7 +1893,7 @@ void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source
             const std::unique_ptr<QMimeData> mime = std::move(handed).value();
             if (mime->formats().isEmpty())
                 return std::nullopt;
-            return pasteRouted(mime.get(), place);
+            return pasteRouted(mime.get(), at);
         },
         [this] { tellPasteNotAdded(); });
 }
