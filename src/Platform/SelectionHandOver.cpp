@@ -130,6 +130,7 @@ struct Atoms {
     xcb_atom_t targets = XCB_ATOM_NONE;
     xcb_atom_t incr = XCB_ATOM_NONE;
     xcb_atom_t typeList = XCB_ATOM_NONE;
+    // The property the last conversion was asked into.
     xcb_atom_t property = XCB_ATOM_NONE;
 };
 
@@ -170,11 +171,11 @@ public:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        const char *names[] = {selection.constData(), "TARGETS", "INCR", "XdndTypeList", "QUILLSTEAD_HANDED_OVER"};
+        const char *names[] = {selection.constData(), "TARGETS", "INCR", "XdndTypeList"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (size_t i = 0; i < std::size(names); ++i)
             cookies[i] = xcb_intern_atom(m_c, 0, uint16_t(std::strlen(names[i])), names[i]);
-        xcb_atom_t *fields[] = {&m_atoms.selection, &m_atoms.targets, &m_atoms.incr, &m_atoms.typeList, &m_atoms.property};
+        xcb_atom_t *fields[] = {&m_atoms.selection, &m_atoms.targets, &m_atoms.incr, &m_atoms.typeList};
         for (size_t i = 0; i < std::size(names); ++i) {
             const auto answer = reply(xcb_intern_atom_reply(m_c, cookies[i], nullptr));
             *fields[i] = answer ? answer->atom : XCB_ATOM_NONE;
@@ -205,10 +206,13 @@ public:
     }
 
     // The property of the window the owner was asked to put `target` in
-    // once it has, or none when it refused.
+    // once it has, or none when it refused. Each type goes into a property
+    // of its own: an owner left waiting to hand a larger one over in
+    // increments takes any change of its property as the next request.
     Result<xcb_atom_t, Failure> convert(xcb_atom_t target, std::uint32_t time, std::chrono::milliseconds patience)
     {
-        xcb_delete_property(m_c, m_window, m_atoms.property);
+        const QByteArray name = "QUILLSTEAD_HANDED_OVER_" + QByteArray::number(++m_conversions);
+        m_atoms.property = internAtom(m_c, name.constData());
         xcb_convert_selection(m_c, m_window, m_atoms.selection, target, m_atoms.property, time);
         xcb_flush(m_c);
         Result<xcb_atom_t, Failure> property = Failure::TimedOut;
@@ -360,6 +364,7 @@ private:
     xcb_window_t m_window = XCB_WINDOW_NONE;
     Atoms m_atoms;
     int m_ownerChangeEvent = -1;
+    int m_conversions = 0;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,15 @@ private:
 
     QuillsteadTextView *view() const { return m_editor->textView(); }
     static QByteArray display() { return qgetenv("DISPLAY"); }
+
+    // Whether a paste still waits for another program to hand it over.
+    bool handingOver() const
+    {
+        const QList<QuillsteadTextView::PendingMark> marks = view()->pendingMarksOnScreen();
+        return std::any_of(marks.cbegin(), marks.cend(), [](const QuillsteadTextView::PendingMark &mark) {
+            return mark.awaited == PendingInsertions::Awaited::handOver;
+        });
+    }
 
     bool pictureLanded(const QByteArray &bytes) const
     {
@@ -149,13 +159,16 @@ private slots:
         const TurnGaps gaps(0);
         QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClicks(view(), QStringLiteral("and "));
+        QTRY_VERIFY_WITH_TIMEOUT(!handingOver(), 60000);
+        // The program took seconds to hand it over; the window went on turning.
+        const qint64 handedOver = took.elapsed();
+        const qint64 held = gaps.longest();
+        qInfo("handed over in %lld ms, the window held at most %lld ms meanwhile", handedOver, held);
+        QVERIFY2(handedOver >= 2000, qPrintable(QString::number(handedOver)));
+        QVERIFY2(held < 1000, qPrintable(QStringLiteral("held %1 ms").arg(held)));
         QTRY_VERIFY_WITH_TIMEOUT(pictureLanded(photoPng()), 60000);
         QCOMPARE(MarkedText::get(view()), QStringLiteral("one \uFFFC\nand |two"));
         QVERIFY(m_interaction->alerts.isEmpty());
-        // The program took seconds to hand it over; the window went on turning.
-        qInfo("handed over in %lld ms, the window held at most %lld ms", took.elapsed(), gaps.longest());
-        QVERIFY2(took.elapsed() >= 2000, qPrintable(QString::number(took.elapsed())));
-        QVERIFY2(gaps.longest() < 1000, qPrintable(QStringLiteral("held %1 ms").arg(gaps.longest())));
     }
 
     // What was copied after the paste was asked for is never pasted in its
@@ -199,11 +212,12 @@ private slots:
         const TurnGaps gaps(0);
         source.dropOn(uint32_t(m_window->windowHandle()->winId()), at);
         QTRY_VERIFY_WITH_TIMEOUT(source.dropFinished(), 60000);
+        const qint64 held = gaps.longest();
+        qInfo("the window held at most %lld ms while it was handed over", held);
+        QVERIFY2(held < 1000, qPrintable(QStringLiteral("held %1 ms").arg(held)));
         QVERIFY(source.dropFinishedAfterHandOver());
         QTRY_VERIFY_WITH_TIMEOUT(pictureLanded(photoPng()), 60000);
-        qInfo("the window held at most %lld ms", gaps.longest());
         QVERIFY(m_interaction->alerts.isEmpty());
-        QVERIFY2(gaps.longest() < 1000, qPrintable(QStringLiteral("held %1 ms").arg(gaps.longest())));
     }
 };
 
