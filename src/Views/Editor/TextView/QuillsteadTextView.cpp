@@ -1980,12 +1980,29 @@ std::optional<int> QuillsteadTextView::pasteRichText(const QMimeData *source, co
         return insertPastedRichText({}, plainText, place, arrival);
     if (!offer.readsLong())
         return insertPastedRichText(readPastedRichText(offer, look, thread()), plainText, place, arrival);
+    // Rich text that does not read (longer than a note takes, damaged) has
+    // its plain text stand in, which may be megabytes: read beside the main
+    // thread too, to go in a part per turn.
+    struct RichOrPlain {
+        PasteboardRichText::Read read;
+        std::unique_ptr<QTextDocument> plain;
+    };
     PendingInsertions::Place text = place;
     text.awaited = PendingInsertions::Awaited::text;
-    m_pending->insertWhenRead<PasteboardRichText::Read>(
-        text, [offer, look, main = thread()] { return readPastedRichText(offer, look, main); },
-        [this, plainText, arrival](PasteboardRichText::Read &&read, PendingInsertions::Place at) {
-            return insertPastedRichText(std::move(read), plainText, at, arrival);
+    m_pending->insertWhenRead<RichOrPlain>(
+        text,
+        [offer, look, plainText, main = thread()] {
+            RichOrPlain read{readPastedRichText(offer, look, main), nullptr};
+            if (!read.read.document && plainText.size() > 8 * pastePartCharacters) {
+                read.plain = std::make_unique<QTextDocument>();
+                read.plain->setPlainText(plainText);
+                ParagraphLength::breakLongParagraphs(*read.plain);
+                read.plain->moveToThread(main);
+            }
+            return read;
+        },
+        [this, plainText, arrival](RichOrPlain &&read, PendingInsertions::Place at) {
+            return insertPastedRichText(std::move(read.read), plainText, at, arrival, {}, std::move(read.plain));
         },
         [this] { tellPasteNotAdded(); });
     return std::nullopt;
@@ -1993,7 +2010,8 @@ std::optional<int> QuillsteadTextView::pasteRichText(const QMimeData *source, co
 
 std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
                                                             PendingInsertions::Place place, Arrival arrival,
-                                                            PictureIntake::LeftOut leftOut)
+                                                            PictureIntake::LeftOut leftOut,
+                                                            std::unique_ptr<QTextDocument> plainDocument)
 {
     leftOut.add(read.picturesLeftOut());
     const QString cut = PasteboardRichText::cutMessage(read, !plainText.isEmpty());
@@ -2015,6 +2033,9 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
     }
     if (!shouldChangeText(this))
         return std::nullopt;
+    // The plain text read already goes in as a document read does; what was cut is told as before.
+    if (!read.document && plainDocument)
+        read.document = std::move(plainDocument);
     // A drop is part of the view's own drop step; one read beside it is a step of its own.
     const auto asPasteStep = [this, arrival](const std::function<void()> &edit) {
         if (arrival == Arrival::pasted)

@@ -308,9 +308,12 @@ private:
     // while it is untouched and else at its start, as the undo step "Paste";
     // then one notice of what the paste left out or cut, `leftOut` (those
     // the routing refused already) among it. Where what went in ends.
+    // `plainDocument`, when given, is `plainText` read already, which goes
+    // in a part per turn as long rich text does.
     std::optional<int> insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
                                             PendingInsertions::Place place, Arrival arrival,
-                                            PictureIntake::LeftOut leftOut = {});
+                                            PictureIntake::LeftOut leftOut = {},
+                                            std::unique_ptr<QTextDocument> plainDocument = nullptr);
     // A long paste goes in a part per turn of the event loop, as one undo step.
     struct PasteParts {
         std::optional<DocumentSlices> slices;
