@@ -2417,12 +2417,14 @@ bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
         },
         BackgroundPriority::Wait::user);
     waiting.exec();
-    if (!self) {
+    if (self)
+        setDropCaret(QTextCursor());
+    // Gone, or the app quitting (which ends every loop) before it was handed over.
+    if (!self || !handed) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return true;
     }
-    setDropCaret(QTextCursor());
     if (!*handed) {
         event->ignore();
         // Told once the drag has its answer.
