@@ -5,6 +5,7 @@
 #include "BenchFixtures.h"
 #include "support/HostilePictures.h"
 #include "support/TestImages.h"
+#include "support/XSelectionOwner.h"
 
 #include "App/QuillsteadDefaultsMigration.h"
 #include "Models/Store/PersistenceController.h"
@@ -54,6 +55,9 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -528,15 +532,17 @@ public:
         m_longestBeforeSplit = m_longest;
         m_longest = 0;
     }
-    void report(benchmark::State &state) const
+    // The split's two counters are named for what it parts, a key by default.
+    void report(benchmark::State &state, const char *before = "longest_before_key_ms",
+                const char *after = "longest_after_key_ms") const
     {
         if (m_runs == 0)
             return;
         state.counters["longest_blocked_ms"] = m_longestMs / m_runs;
         state.counters["laid_out_ms"] = m_doneMs / m_runs;
         if (m_splitRuns > 0) {
-            state.counters["longest_before_key_ms"] = m_beforeSplitMs / m_splitRuns;
-            state.counters["longest_after_key_ms"] = m_afterSplitMs / m_splitRuns;
+            state.counters[before] = m_beforeSplitMs / m_splitRuns;
+            state.counters[after] = m_afterSplitMs / m_splitRuns;
         }
     }
 
@@ -930,6 +936,111 @@ void Paste_Picture(benchmark::State &state)
     watch.report(state);
 }
 
+// Another program's picture, pasted (way 0) or dropped as data (1), under an
+// X server (run with QT_QPA_PLATFORM=xcb under Xvfb): a client of the
+// benchmark's own owns the clipboard or drags onto the window and hands the
+// picture over in increments as programs do, then it is read and put in.
+// Way 2 is Qt's own reading of the same clipboard on the window's thread,
+// as a paste read it before, for reference. Picture 0: a 1-megapixel photo
+// as PNG (the control); 1: a 48-megapixel photo as PNG (74 MB); 2: the same
+// as an uncompressed TIFF (144 MB). Until the picture is in and nothing is
+// read beside the window any more; the longest block while it is handed
+// over and after are counted apart. Goal: the longest block while it is
+// handed over at most 1.5 times the control's, or 100 ms.
+void Paste_PictureHandedOver(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs an X server: run with QT_QPA_PLATFORM=xcb under Xvfb");
+        return;
+    }
+    const int way = int(state.range(0));
+    const int kind = int(state.range(1));
+    // Decoded as a note decodes it: Qt's reader takes no picture this large.
+    static const QImage photo = ImageDecoding::read(TestImages::sweptPhotoJPEG(QSize(8000, 6000)))
+                                    ->convertToFormat(QImage::Format_RGB888);
+    const auto encoded = [](const QImage &image, const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    static const QByteArray control = encoded(QImage::fromData(TestImages::sweptPhotoJPEG(QSize(1200, 900))), "PNG");
+    // A photo's grain, which PNG keeps: 74 MB, more than a camera's PNG of 57 MB.
+    static const QByteArray png = [&] {
+        QImage grainy = photo;
+        quint32 seed = 7;
+        for (int y = 0; y < grainy.height(); ++y) {
+            uchar *row = grainy.scanLine(y);
+            for (int x = 0; x < grainy.width() * 3; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] ^= uchar(seed >> 29);
+            }
+        }
+        return encoded(grainy, "PNG");
+    }();
+    static const QByteArray tiff = encoded(photo, "TIFF");
+    const QByteArray &picture = kind == 0 ? control : kind == 1 ? png : tiff;
+    state.counters["picture_bytes"] = double(picture.size());
+    const EditorMode editorMode(EditorPaneSettings::richTextMode);
+    PaneFixture fixture;
+    QuillsteadTextView *view = fixture.pane->editor()->textView();
+    view->window()->activateWindow();
+    while (QApplication::activeWindow() != view->window())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    view->setFocus();
+    const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
+    const auto handingOver = [view] {
+        const QList<QuillsteadTextView::PendingMark> marks = view->pendingMarksOnScreen();
+        return std::any_of(marks.cbegin(), marks.cend(), [](const QuillsteadTextView::PendingMark &mark) {
+            return mark.awaited == PendingInsertions::Awaited::handOver;
+        });
+    };
+    LoopWatch watch;
+    for (auto _ : state) {
+        XSelectionOwner owner(qgetenv("DISPLAY"), {{kind == 2 ? "image/tiff" : "image/png", picture}}, {});
+        view->moveCursor(QTextCursor::End);
+        const qsizetype before = pictures();
+        const int steps = view->undoStack()->index();
+        bool handedOver = false;
+        if (way != 1)
+            owner.ownClipboard();
+        watch.start();
+        if (way == 2) {
+            const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+            state.counters["kept"] = clipboard->data(QString::fromLatin1(kind == 2 ? "image/tiff" : "image/png")).size() == picture.size();
+            watch.runUntil(state, [] { return true; });
+            continue;
+        }
+        if (way == 0) {
+            view->paste();
+        } else {
+            const QPoint at = view->viewport()->mapToGlobal(view->cursorRect().center());
+            owner.dropOn(uint32_t(view->window()->windowHandle()->winId()), at);
+        }
+        QElapsedTimer quiet;
+        watch.runUntil(state, [&] {
+            if (!handedOver && (way == 0 ? !handingOver() : owner.dropFinished())) {
+                handedOver = true;
+                watch.split();
+            }
+            if (!handedOver || DetachedWork::running() > 0) {
+                quiet.invalidate();
+                return false;
+            }
+            if (!quiet.isValid())
+                quiet.start();
+            return quiet.elapsed() > 300;
+        });
+        state.counters["kept"] = pictures() > before ? 1 : 0;
+        while (view->undoStack()->index() > steps)
+            view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
+        QCoreApplication::processEvents();
+    }
+    watch.report(state, "longest_handing_over_ms", "longest_after_handed_over_ms");
+}
+
 // A file imported and shown: read, filed as a new note and selected, so the
 // pane shows it; until the window answers and the note's end is laid out.
 // At once, as a Drive import does, or as the pane's file chooser does, read
@@ -1201,6 +1312,12 @@ BENCHMARK(Export_OneLine)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)
 BENCHMARK(ImportChosen_MarkdownLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Iterations(2);
 BENCHMARK(Paste_RichNoteHtml)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2);
 BENCHMARK(Paste_Picture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ArgNames({"way", "picture"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Iterations(3);
+BENCHMARK(Paste_PictureHandedOver)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->ArgNames({"way", "picture"})

@@ -3,6 +3,7 @@
 #include "ImageDecoding.h"
 
 #include "Platform/BoundedFileRead.h"
+#include "Platform/HandedOverMimeData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,17 +13,27 @@
 
 namespace PasteboardImageReader {
 
-namespace {
-
 // PNG first and TIFF second, as on the original platform; the others are what
 // Linux applications commonly put on the clipboard. Each is judged by its bytes.
-const QStringList &imageMimeTypes()
+const QStringList &imageTypes()
 {
     static const QStringList types = {
         QStringLiteral("image/png"), QStringLiteral("image/tiff"), QStringLiteral("image/jpeg"),
         QStringLiteral("image/bmp"), QStringLiteral("image/gif"),
     };
     return types;
+}
+
+namespace {
+
+// The first image type offered that a note does not read (WebP, AVIF…).
+std::optional<QString> otherImageType(const QMimeData *mime)
+{
+    for (const QString &type : mime->formats()) {
+        if (type.startsWith(QLatin1String("image/")) && !imageTypes().contains(type))
+            return type;
+    }
+    return std::nullopt;
 }
 
 QStringList localFiles(const QMimeData *mime)
@@ -61,11 +72,11 @@ bool containsImageData(const QMimeData *mime, Files files)
                 return true;
         }
     }
-    for (const QString &type : imageMimeTypes()) {
+    for (const QString &type : imageTypes()) {
         if (mime->hasFormat(type))
             return true;
     }
-    return false;
+    return otherImageType(mime).has_value();
 }
 
 Offer offer(const QMimeData *mime, Files files)
@@ -79,12 +90,18 @@ Offer offer(const QMimeData *mime, Files files)
                 offered.files.append(path);
         }
     }
-    for (const QString &type : imageMimeTypes()) {
-        if (mime->hasFormat(type)) {
+    for (const QString &type : imageTypes()) {
+        if (!mime->hasFormat(type))
+            continue;
+        if (HandedOverMimeData::isOverBound(mime, type))
+            offered.dataRefused = PictureIntake::Refusal::TooLarge;
+        else
             offered.data = mime->data(type);
-            break;
-        }
+        return offered;
     }
+    // Said once, as any picture of a format a note does not read is; its bytes are not read.
+    if (otherImageType(mime))
+        offered.dataRefused = PictureIntake::Refusal::NotAPicture;
     return offered;
 }
 
@@ -110,7 +127,7 @@ Result<QByteArray, PictureIntake::Refusal> imageData(const Offer &offer)
             : PictureIntake::keptBytes(*offer.data);
         return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
     }
-    return firstRefusal.value_or(PictureIntake::Refusal::NotAPicture);
+    return firstRefusal.value_or(offer.dataRefused.value_or(PictureIntake::Refusal::NotAPicture));
 }
 
 Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files)

@@ -16,11 +16,16 @@ namespace PasteboardImageReader {
 
 inline constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
 
+// The image types taken, in the order they are tried; other image types
+// are refused as pictures of a format a note does not read.
+const QStringList &imageTypes();
+
 // Whether local files named are read too, ahead of the image data.
 enum class Files { Read, LeftAside };
 
 // Whether one of the accepted contents holds a picture: local files whose
-// first bytes are of a format a note takes, then PNG, TIFF and other image data.
+// first bytes are of a format a note takes, then PNG, TIFF and other image
+// data, of any image type.
 bool containsImageData(const QMimeData *mime, Files files = Files::Read);
 // What a clipboard or drop offers as a picture, in the order it is taken:
 // its local files that start as a picture, then the bytes of its first image
@@ -28,6 +33,9 @@ bool containsImageData(const QMimeData *mime, Files files = Files::Read);
 struct Offer {
     QStringList files;
     std::optional<QByteArray> data;
+    // Why the image data was not taken: larger than it was handed over up
+    // to, or of an image type a note does not read.
+    std::optional<PictureIntake::Refusal> dataRefused;
 };
 Offer offer(const QMimeData *mime, Files files = Files::Read);
 

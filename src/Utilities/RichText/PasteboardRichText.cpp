@@ -3,6 +3,7 @@
 #include "NoteFragmentMimeData.h"
 #include "SafeHtmlDocument.h"
 
+#include "Platform/HandedOverMimeData.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/RichText/HtmlStructureGuard.h"
@@ -14,14 +15,14 @@
 
 namespace PasteboardRichText {
 
-namespace {
-
-const QStringList &rtfMimeTypes()
+const QStringList &rtfTypes()
 {
     static const QStringList types = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
                                       QStringLiteral("text/richtext")};
     return types;
 }
+
+namespace {
 
 // Rich text shorter than this, without pictures, reads within a frame or two.
 constexpr qsizetype quickReadCharacters = 64 * 1024;
@@ -35,7 +36,7 @@ QString tr(const char *text)
 
 bool hasRtf(const QMimeData *mime)
 {
-    for (const QString &type : rtfMimeTypes()) {
+    for (const QString &type : rtfTypes()) {
         if (mime->hasFormat(type))
             return true;
     }
@@ -55,13 +56,16 @@ Offer offer(const QMimeData *mime)
     Offer offered;
     if (!mime)
         return offered;
-    for (const QString &type : rtfMimeTypes()) {
+    for (const QString &type : rtfTypes()) {
         if (mime->hasFormat(type)) {
-            offered.rtf = mime->data(type);
+            offered.rtfTooLarge = HandedOverMimeData::isOverBound(mime, type);
+            if (!offered.rtfTooLarge)
+                offered.rtf = mime->data(type);
             break;
         }
     }
-    if (mime->hasHtml())
+    offered.htmlTooLarge = HandedOverMimeData::isOverBound(mime, QStringLiteral("text/html"));
+    if (mime->hasHtml() && !offered.htmlTooLarge)
         offered.html = mime->html();
     return offered;
 }
@@ -74,6 +78,9 @@ PictureIntake::LeftOut Read::picturesLeftOut() const
 Read read(const Offer &offer, Pictures pictures)
 {
     Read outcome;
+    if (offer.rtfTooLarge)
+        outcome.rtfRefusal = RtfRefusal::TooLarge;
+    outcome.htmlTooLarge = offer.htmlTooLarge;
     if (offer.rtf) {
         outcome.document = readRtf(*offer.rtf, &outcome.rtfRefusal, pictures);
         if (outcome.document)

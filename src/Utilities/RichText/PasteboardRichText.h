@@ -30,8 +30,11 @@ struct Offer {
     // The bytes of its first RTF type.
     std::optional<QByteArray> rtf;
     std::optional<QString> html;
+    // Offered by another program larger than they were handed over up to.
+    bool rtfTooLarge = false;
+    bool htmlTooLarge = false;
 
-    bool isEmpty() const { return !rtf && !html; }
+    bool isEmpty() const { return !rtf && !html && !rtfTooLarge && !htmlTooLarge; }
     // Whether reading it may hold a thread for longer than a frame: it may
     // hold pictures, each checked by decoding it, or it is long.
     bool readsLong() const;
@@ -83,5 +86,7 @@ QString cutMessage(const Read &read, bool plainTextTaken);
 void tellCut(const Read &read, bool plainTextTaken);
 
 bool hasRtf(const QMimeData *mime);
+// The RTF types read, in the order they are tried.
+const QStringList &rtfTypes();
 
 } // namespace PasteboardRichText

@@ -15,6 +15,7 @@
 #include "Views/Window/Inspector/Formatting/InspectorImageCards.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, drop, insertImage, replaceImage };
+enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, typedAfterLanding, drop, dataDrop, insertImage, replaceImage };
 enum class Picture { control, largePhoto, hiddenCost, overBudget };
 
 const char *wayName(Way way)
@@ -33,7 +34,9 @@ const char *wayName(Way way)
     case Way::rtfPaste: return "RTF paste";
     case Way::pageWithPicture: return "picture copied from a page";
     case Way::pictureAlone: return "picture alone pasted";
+    case Way::typedAfterLanding: return "picture alone pasted, typed after once in";
     case Way::drop: return "file dropped";
+    case Way::dataDrop: return "picture data dropped";
     case Way::insertImage: return "Insert Image";
     case Way::replaceImage: return "Replace Image";
     }
@@ -138,8 +141,21 @@ private:
         case Way::pictureAlone:
             mime->setData(QStringLiteral("image/png"), bytes);
             break;
-        case Way::drop: {
-            mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+        case Way::typedAfterLanding:
+            // Typed only once the picture is in, and selected: the keys
+            // go after it, never over it.
+            mime->setData(QStringLiteral("image/png"), bytes);
+            putOnClipboard(mime);
+            QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(imageAt(view(), 4) || !m_interaction->alerts.isEmpty(), 120000);
+            return;
+        case Way::drop:
+        case Way::dataDrop: {
+            // A file, or the picture's own bytes as a program drags them.
+            if (way == Way::drop)
+                mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+            else
+                mime->setData(QStringLiteral("image/png"), bytes);
             const QPoint at = view()->cursorRect().center();
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view()->viewport(), &enter);
@@ -206,8 +222,8 @@ private slots:
     {
         QTest::addColumn<Way>("way");
         QTest::addColumn<Picture>("picture");
-        for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::drop,
-                        Way::insertImage, Way::replaceImage}) {
+        for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::typedAfterLanding,
+                        Way::drop, Way::dataDrop, Way::insertImage, Way::replaceImage}) {
             // The small photo first: the others are measured against it.
             for (Picture picture : {Picture::control, Picture::largePhoto, Picture::hiddenCost, Picture::overBudget})
                 QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
@@ -272,6 +288,68 @@ private slots:
         QVERIFY2(longest <= bound, qPrintable(QStringLiteral("%1 ms, the small photo's %2 ms")
                                                   .arg(longest)
                                                   .arg(m_controlTurns.value(int(way)))));
+    }
+
+    // A picture of a format a note does not read (WebP, as browsers copy
+    // pictures) is told once, pasted or dropped; nothing goes in.
+    void aPictureOfAFormatNotReadIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void aPictureOfAFormatNotReadIsToldOnce()
+    {
+        QFETCH(bool, dropped);
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/webp"), QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16));
+        if (dropped) {
+            const QPoint at = view()->cursorRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &drop);
+            delete mime;
+        } else {
+            putOnClipboard(mime);
+            QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_interaction->alerts.size(), 1, 30000);
+        QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
+        QCOMPARE(m_interaction->alerts.first().message, PictureIntake::LeftOut::of(PictureIntake::Refusal::NotAPicture).message());
+        QCOMPARE(MarkedText::get(view()), QStringLiteral("one |two"));
+        QTRY_COMPARE_WITH_TIMEOUT(DetachedWork::running(), 0, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_interaction->alerts.size(), 1);
+    }
+
+    // Where a picture being read goes, a screen reader finds it named, busy
+    // and placed where the mark is drawn, among the note text's children;
+    // once the picture is in, the mark is gone.
+    void theMarkOfAPictureBeingReadHasAName()
+    {
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(view());
+        QVERIFY(text);
+        const int children = text->childCount();
+        bringIn(Way::pictureAlone, Picture::largePhoto);
+        // Held as the paste is asked for; it goes only once the picture is read.
+        QCOMPARE(text->childCount(), children + 1);
+        QAccessibleInterface *mark = text->child(children);
+        QVERIFY(mark && mark->isValid());
+        QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Picture being read"));
+        QCOMPARE(mark->role(), QAccessible::Graphic);
+        QVERIFY(mark->state().busy);
+        QCOMPARE(text->indexOfChild(mark), children);
+        QCOMPARE(mark->parent(), text);
+        const QRect onScreen(view()->viewport()->mapToGlobal(QPoint()), view()->viewport()->size());
+        QVERIFY2(onScreen.contains(mark->rect()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(mark->rect().x())
+                                                                 .arg(mark->rect().y())
+                                                                 .arg(mark->rect().width())
+                                                                 .arg(mark->rect().height())));
+        QTRY_VERIFY_WITH_TIMEOUT(imageAt(view(), 4), 120000);
+        QCOMPARE(text->childCount(), children);
     }
 };
 

@@ -870,6 +870,10 @@ private slots:
         const QByteArray longHtml = "<p>" + QByteArray(HtmlStructureGuard::maximumLength, 'h') + "</p>";
         QTest::newRow("HTML over its cap: its plain text")
             << rich << QStringLiteral("plain words") << longHtml << QStringLiteral("plain words") << tooLarge + plainPasted;
+        // Its plain text read beside the window too, and put in a part per turn as one step.
+        const QString longPlain = lines(256 * 1024);
+        QTest::newRow("HTML over its cap: its long plain text")
+            << rich << longPlain << longHtml << longPlain << tooLarge + plainPasted;
         QTest::newRow("HTML alone over its cap: refused")
             << rich << QString() << longHtml << QString() << tooLarge + QStringLiteral(" Nothing was pasted.");
     }

@@ -8,6 +8,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QWindow>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -16,6 +18,87 @@
 
 namespace {
 
+// The mark where something being read goes once it is, to a screen reader:
+// named for what it waits for, busy, where the mark is drawn.
+class PendingMarkAccessible final : public QAccessibleInterface {
+public:
+    PendingMarkAccessible(QuillsteadTextView *view, int index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return mark().has_value(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QAccessible::Role role() const override
+    {
+        const std::optional<QuillsteadTextView::PendingMark> shown = mark();
+        return shown && shown->awaited == PendingInsertions::Awaited::picture ? QAccessible::Graphic
+                                                                               : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const std::optional<QuillsteadTextView::PendingMark> shown = mark();
+        if (!shown)
+            return QString();
+        if (kind == QAccessible::Description)
+            return QuillsteadTextView::tr("It goes in here once it is read.");
+        if (kind != QAccessible::Name)
+            return QString();
+        switch (shown->awaited) {
+        case PendingInsertions::Awaited::picture:
+            return QuillsteadTextView::tr("Picture being read");
+        case PendingInsertions::Awaited::text:
+            return QuillsteadTextView::tr("Pasted text being read");
+        case PendingInsertions::Awaited::handOver:
+            break;
+        }
+        return QuillsteadTextView::tr("Paste being handed over");
+    }
+
+    QRect rect() const override
+    {
+        const std::optional<QuillsteadTextView::PendingMark> shown = mark();
+        return shown ? shown->onScreen : QRect();
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const std::optional<QuillsteadTextView::PendingMark> shown = mark();
+        if (!shown) {
+            state.invalid = true;
+            return state;
+        }
+        state.busy = true;
+        state.readOnly = true;
+        state.invisible = shown->onScreen.isNull();
+        return state;
+    }
+
+private:
+    std::optional<QuillsteadTextView::PendingMark> mark() const
+    {
+        if (!m_view)
+            return std::nullopt;
+        const QList<QuillsteadTextView::PendingMark> marks = m_view->pendingMarksOnScreen();
+        return m_index < marks.size() ? std::optional(marks.at(m_index)) : std::nullopt;
+    }
+
+    QPointer<QuillsteadTextView> m_view;
+    int m_index;
+};
+
 class NoteTextAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
@@ -23,6 +106,32 @@ public:
     explicit NoteTextAccessible(QuillsteadTextView *view)
         : QAccessibleWidget(view, QAccessible::EditableText)
     {
+    }
+    ~NoteTextAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_marks))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // Its widgets, then the marks of what is being read.
+    int childCount() const override { return QAccessibleWidget::childCount() + markCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        const int mark = index - widgets;
+        if (mark >= markCount())
+            return nullptr;
+        return QAccessible::accessibleInterface(m_marks.at(mark));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (qsizetype mark = 0; mark < m_marks.size(); ++mark) {
+            if (QAccessible::accessibleInterface(m_marks.at(mark)) == child)
+                return mark < markCount() ? QAccessibleWidget::childCount() + int(mark) : -1;
+        }
+        return QAccessibleWidget::indexOfChild(child);
     }
 
     QuillsteadTextView *view() const { return static_cast<QuillsteadTextView *>(widget()); }
@@ -203,6 +312,17 @@ public:
 
 private:
     int clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
+
+    // As many mark interfaces as marks held, each made once.
+    int markCount() const
+    {
+        const int marks = int(view()->pendingMarksOnScreen().size());
+        while (m_marks.size() < marks)
+            m_marks.append(QAccessible::registerAccessibleInterface(new PendingMarkAccessible(view(), int(m_marks.size()))));
+        return marks;
+    }
+
+    mutable QList<QAccessible::Id> m_marks;
 };
 
 QAccessibleInterface *noteTextFactory(const QString &className, QObject *object)

@@ -15,18 +15,20 @@ PendingInsertions::PendingInsertions(QTextEdit *view, std::function<quint64()> s
     assertMainThread();
 }
 
-QList<QTextCursor> PendingInsertions::places() const
+QList<PendingInsertions::Mark> PendingInsertions::marks() const
 {
-    QList<QTextCursor> starts;
+    QList<Mark> starts;
     for (const Held &held : m_places) {
         if (held.document == m_view->document() && held.shownContent == m_shownContent())
-            starts.append(held.start);
+            starts.append({held.start, held.awaited});
     }
     return starts;
 }
 
-quint64 PendingInsertions::hold(int from, int to)
+quint64 PendingInsertions::hold(const Place &at)
 {
+    const int from = at.start;
+    const int to = at.end;
     QTextDocument *document = m_view->document();
     const int last = document->characterCount() - 1;
     // Both ends stay put as text goes in at them: what is typed at the place
@@ -42,7 +44,9 @@ quint64 PendingInsertions::hold(int from, int to)
     held.end.setPosition(std::clamp(to, from, last));
     held.start.setKeepPositionOnInsert(true);
     held.end.setKeepPositionOnInsert(true);
-    const quint64 id = ++m_lastID;
+    held.touched = !at.untouched;
+    held.awaited = at.awaited;
+    const quint64 id = at.held != 0 && !m_places.contains(at.held) ? at.held : ++m_lastID;
     m_places.insert(id, held);
     emit placesChanged();
     return id;
@@ -57,7 +61,15 @@ std::optional<PendingInsertions::Place> PendingInsertions::release(quint64 id)
     const QTextCursor selection = m_view->textCursor();
     const int start = held.start.position();
     return Place{start, std::max(start, held.end.position()),
-                 selection.anchor() == held.selection.anchor() && selection.position() == held.selection.position()};
+                 !held.touched && selection.anchor() == held.selection.anchor()
+                     && selection.position() == held.selection.position(),
+                 id, held.awaited};
+}
+
+void PendingInsertions::userActed()
+{
+    for (Held &held : m_places)
+        held.touched = true;
 }
 
 void PendingInsertions::follow(quint64 id, int start, int end)

@@ -22,28 +22,40 @@ class QTextEdit;
 class PendingInsertions final : public QObject {
     Q_OBJECT
 public:
+    // What a place waits for, as its mark tells a screen reader.
+    enum class Awaited { picture, text, handOver };
+
     // Where an arrival goes: `start` to `end`, the selection it was asked over.
     struct Place {
         int start = 0;
         int end = 0;
-        // The view's selection is still the one it had when this was asked
-        // for: nothing was typed or chosen since.
+        // Nothing was typed, clicked or chosen in the view since this was
+        // asked for, and its selection is the one it had then.
         bool untouched = false;
+        // The place held for it, when it arrived from one: what it reads
+        // next keeps the place's turn among those asked for.
+        quint64 held = 0;
+        Awaited awaited = Awaited::text;
+    };
+    // Where a held place starts, for its mark, and what it waits for.
+    struct Mark {
+        QTextCursor at;
+        Awaited awaited;
     };
 
     // `shownContent` tells what the view shows: it changes with each note or
     // loading of a note.
     PendingInsertions(QTextEdit *view, std::function<quint64()> shownContent);
 
-    // Runs `read` beside the main thread, holding the place of `from`…`to`
-    // meanwhile; then `land` with what it gave and where it goes, which
-    // answers where what it put in ends (none when it put in nothing), or
-    // `lost` when the view shows another note by then.
+    // Runs `read` beside the main thread, holding `at` meanwhile; then
+    // `land` with what it gave and where it goes, which answers where what it
+    // put in ends (none when it put in nothing), or `lost` when the view
+    // shows another note by then. A place that arrived and reads on is held again.
     template <typename Outcome>
-    void insertWhenRead(int from, int to, std::function<Outcome()> read,
+    void insertWhenRead(const Place &at, std::function<Outcome()> read,
                         std::function<std::optional<int>(Outcome &&, Place)> land, std::function<void()> lost)
     {
-        const quint64 id = hold(from, to);
+        const quint64 id = hold(at);
         DetachedWork::run(
             this, std::move(read),
             [this, id, land = std::move(land), lost = std::move(lost)](Outcome &&outcome) {
@@ -62,9 +74,13 @@ public:
     // `end`: the places held there go after it, as they would had it gone in whole.
     void followPart(int start, int end);
 
+    // The user typed, clicked or chose something in the view: no place held
+    // now takes the selection when it arrives.
+    void userActed();
+
     bool isEmpty() const { return m_places.isEmpty(); }
-    // Where each held place starts, for its mark.
-    QList<QTextCursor> places() const;
+    // Each held place of the text shown, in the order they were asked for.
+    QList<Mark> marks() const;
 
 signals:
     // A place was held or let go.
@@ -78,9 +94,11 @@ private:
         QTextCursor selection;
         QPointer<QTextDocument> document;
         quint64 shownContent = 0;
+        bool touched = false;
+        Awaited awaited = Awaited::text;
     };
 
-    quint64 hold(int from, int to);
+    quint64 hold(const Place &at);
     // Where the arrival goes, or nothing when the view shows another note now.
     std::optional<Place> release(quint64 id);
     // The places asked for after `id` at `start` go to `end`, after what went in there.

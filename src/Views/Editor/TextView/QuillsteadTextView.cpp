@@ -32,6 +32,7 @@
 #include "Views/Editor/Tables/NoteTableAccessibility.h"
 #include "Views/Editor/Tables/TableEditing.h"
 #include "Views/Editor/Tables/TableGridPainter.h"
+#include "Platform/HandedOverMimeData.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -50,6 +51,7 @@
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/PasteboardHandOver.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/RichPasteCleaner.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
@@ -61,11 +63,13 @@
 #include "Models/Tables/TableGridForm.h"
 
 #include <QTextTable>
+#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -167,6 +171,12 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     });
     m_pending = new PendingInsertions(this, [this] { return m_shownContent; });
     connect(m_pending, &PendingInsertions::placesChanged, this, &QuillsteadTextView::repaintPendingMarks);
+    // The marks are children of the note's accessible text.
+    connect(m_pending, &PendingInsertions::placesChanged, this, [this] {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    });
+    SelectionHandOver::watch();
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     // Text typed into an empty table cell takes the cell's font, not its fill.
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -197,6 +207,11 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_objectActions = new ShapeAndTableActions(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
+    // A picture an insertion selected is only that while it stays the selection.
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (!landedPictureSelected())
+            m_landedPicture.reset();
+    });
     preserveForegroundColorsDuringSelection();
 
     // QTextEdit paints its caret in the palette's text colour, which also
@@ -251,6 +266,11 @@ void QuillsteadTextView::inputMethodEvent(QInputMethodEvent *event)
 {
     if (m_completion)
         m_completion->dismiss();
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) {
+        userActed();
+        if (!isReadOnly())
+            stepPastLandedPicture();
+    }
     // Text the input method puts in, as a typed key (see keyPressEvent).
     if (isCaretLaidOut() || isReadOnly()) {
         QTextEdit::inputMethodEvent(event);
@@ -753,7 +773,8 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
 QList<QRect> QuillsteadTextView::pendingMarks() const
 {
     QList<QRect> marks;
-    for (const QTextCursor &place : m_pending->places()) {
+    for (const PendingInsertions::Mark &pending : m_pending->marks()) {
+        const QTextCursor &place = pending.at;
         // A place in text not laid out yet is marked once it is.
         const QTextLayout *layout = place.block().layout();
         if (layout && layout->lineCount() == 0)
@@ -762,6 +783,23 @@ QList<QRect> QuillsteadTextView::pendingMarks() const
         const QRect mark(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
         if (!marks.contains(mark))
             marks.append(mark);
+    }
+    return marks;
+}
+
+QList<QuillsteadTextView::PendingMark> QuillsteadTextView::pendingMarksOnScreen() const
+{
+    QList<PendingMark> marks;
+    for (const PendingInsertions::Mark &pending : m_pending->marks()) {
+        const QTextLayout *layout = pending.at.block().layout();
+        QRect onScreen;
+        if (!layout || layout->lineCount() > 0) {
+            const QRect line = cursorRect(pending.at);
+            const QRect mark = magnifiedRect(QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth,
+                                                   line.height()));
+            onScreen = QRect(viewport()->mapToGlobal(mark.topLeft()), mark.size());
+        }
+        marks.append({pending.awaited, onScreen});
     }
     return marks;
 }
@@ -860,6 +898,10 @@ void QuillsteadTextView::setFocusSentence()
 
 void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
 {
+    const int pressed = event->key();
+    if (pressed != Qt::Key_Shift && pressed != Qt::Key_Control && pressed != Qt::Key_Alt && pressed != Qt::Key_Meta
+        && pressed != Qt::Key_AltGr)
+        userActed();
     // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the text, as in any
     // text area that takes tabs.
     if (bool forward = true; FocusChain::leavesTextArea(event, forward)) {
@@ -881,6 +923,10 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    if (const QString typed = event->text(); !typed.isEmpty()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        && (typed.at(0).isPrint() || pressed == Qt::Key_Return || pressed == Qt::Key_Enter || pressed == Qt::Key_Tab))
+        stepPastLandedPicture();
     if (m_completion && m_completion->handleKey(event)) {
         event->accept();
         return;
@@ -1495,6 +1541,7 @@ bool QuillsteadTextView::dragOverInset(QEvent *event)
 
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
+    userActed();
     if (m_completion)
         m_completion->dismiss();
     m_selectionDragScroll->stop();
@@ -1686,13 +1733,15 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
 // --- Pictures from outside ---
 
 template <typename Refusal>
-void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, int position,
+void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read,
+                                               const PendingInsertions::Place &place,
                                                std::function<void(const Refusal &)> refused)
 {
     using Picture = Result<QByteArray, Refusal>;
+    // A picture goes in before the selection, which it does not replace.
     m_pending->insertWhenRead<Picture>(
-        position, position, std::move(read),
-        [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place place) -> std::optional<int> {
+        {place.start, place.start, place.untouched, place.held, PendingInsertions::Awaited::picture}, std::move(read),
+        [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place at) -> std::optional<int> {
             if (!picture) {
                 refused(picture.error());
                 return std::nullopt;
@@ -1702,7 +1751,7 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
                 beep();
                 return std::nullopt;
             }
-            return insertImageAt(*picture, place.start, place.untouched);
+            return insertImageAt(*picture, at.start, at.untouched);
         },
         [this] {
             tellNotAdded(QStringLiteral("Picture Not Added"),
@@ -1713,18 +1762,16 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
 
 void QuillsteadTextView::insertChosenPicture(const QString &path, const std::function<void(const Error &)> &refused)
 {
-    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); }, textCursor().selectionStart(),
-                                 refused);
+    insertPictureWhenRead<Error>([path] { return AttachmentManager::imageData(path); }, selectionPlace(), refused);
 }
 
-void QuillsteadTextView::pastePicture(const QMimeData *source)
+void QuillsteadTextView::pastePicture(const QMimeData *source, const PendingInsertions::Place &place)
 {
     const PasteboardImageReader::Offer picture = PasteboardImageReader::offer(source);
     const PasteboardRichText::Offer page = PasteboardRichText::offer(source);
-    const QTextCursor selection = textCursor();
     if (page.isEmpty()) {
         insertPictureWhenRead<PictureIntake::Refusal>(
-            [picture] { return PasteboardImageReader::imageData(picture); }, selection.selectionStart(),
+            [picture] { return PasteboardImageReader::imageData(picture); }, place,
             [this](const PictureIntake::Refusal &why) {
                 beep();
                 PictureIntake::tell(why);
@@ -1738,23 +1785,25 @@ void QuillsteadTextView::pastePicture(const QMimeData *source)
         PasteboardRichText::Read page;
     };
     QThread *main = thread();
+    PendingInsertions::Place pictureOrPage = place;
+    pictureOrPage.awaited = PendingInsertions::Awaited::picture;
     m_pending->insertWhenRead<PictureOrPage>(
-        selection.selectionStart(), selection.selectionEnd(),
+        pictureOrPage,
         [picture, page, look = pasteLook(), main] {
             PictureOrPage read{PasteboardImageReader::imageData(picture), {}};
             if (!read.picture)
                 read.page = readPastedRichText(page, look, main);
             return read;
         },
-        [this](PictureOrPage &&read, PendingInsertions::Place place) -> std::optional<int> {
+        [this](PictureOrPage &&read, PendingInsertions::Place at) -> std::optional<int> {
             if (read.picture) {
                 if (!isRichMode() || !shouldChangeText(this)) {
                     beep();
                     return std::nullopt;
                 }
-                return insertImageAt(*read.picture, place.start, place.untouched);
+                return insertImageAt(*read.picture, at.start, at.untouched);
             }
-            return insertPastedRichText(std::move(read.page), QString(), place, Arrival::pasted,
+            return insertPastedRichText(std::move(read.page), QString(), at, Arrival::pasted,
                                         PictureIntake::LeftOut::of(read.picture.error()));
         },
         [this] { tellPasteNotAdded(); });
@@ -1777,6 +1826,14 @@ bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
 void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 {
     DocumentArrival::complete(document());
+    // Another program's clipboard is handed over beside the window: Qt reads
+    // it on the main thread, seconds for a large picture.
+    if (!m_inDrop) {
+        if (const std::optional<SelectionHandOver::Source> handOver = clipboardHandOver(source)) {
+            pasteHandedOver(*handOver);
+            return;
+        }
+    }
     // An empty clipboard has nothing to paste; Qt's own insertion must not see it.
     if (!source || source->formats().isEmpty())
         return;
@@ -1790,13 +1847,55 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             setTextCursor(cursor);
             breakPastedParagraphs(this, from);
         } else if (isRichMode()) {
-            pasteRichText(source, std::nullopt, Arrival::dropped);
+            pasteRichText(source, std::nullopt, Arrival::dropped, selectionPlace());
         } else {
-            pastePlainText(source);
+            pastePlainText(source, selectionPlace());
         }
         return;
     }
-    pasteRouted(source);
+    pasteRouted(source, selectionPlace());
+}
+
+PendingInsertions::Place QuillsteadTextView::selectionPlace() const
+{
+    const QTextCursor selection = textCursor();
+    return {selection.selectionStart(), selection.selectionEnd(), true};
+}
+
+std::optional<SelectionHandOver::Source> QuillsteadTextView::clipboardHandOver(const QMimeData *source)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (source && source == clipboard->mimeData(mode))
+            return SelectionHandOver::clipboard(mode);
+    }
+    return std::nullopt;
+}
+
+void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source)
+{
+    using HandedOver = Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure>;
+    PendingInsertions::Place place = selectionPlace();
+    place.awaited = PendingInsertions::Awaited::handOver;
+    m_pending->insertWhenRead<HandedOver>(
+        place, [source, main = thread()] { return PasteboardHandOver::read(source, main); },
+        [this](HandedOver &&handed, PendingInsertions::Place at) -> std::optional<int> {
+            if (!handed) {
+                beep();
+                UserInteraction::current().showAlert(
+                    {PasteboardHandOver::title(PasteboardHandOver::From::clipboard),
+                     PasteboardHandOver::message(handed.error(), PasteboardHandOver::From::clipboard),
+                     UserInteraction::AlertStyle::Warning});
+                return std::nullopt;
+            }
+            // What it holds goes in as any paste does, at the place held; what
+            // is still to be read keeps the place.
+            const std::unique_ptr<QMimeData> mime = std::move(handed).value();
+            if (mime->formats().isEmpty())
+                return std::nullopt;
+            return pasteRouted(mime.get(), at);
+        },
+        [this] { tellPasteNotAdded(); });
 }
 
 QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
@@ -1818,10 +1917,14 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
     return mime;
 }
 
-void QuillsteadTextView::pasteRouted(const QMimeData *source)
+std::optional<int> QuillsteadTextView::pasteRouted(const QMimeData *source, const PendingInsertions::Place &place)
 {
-    if (source->hasText() && PastedTextCap::refuse(source->text().size(), isRichMode()))
-        return;
+    // Text handed over larger than it was taken is more than the cap.
+    const qsizetype textLength = HandedOverMimeData::isOverBound(source, QStringLiteral("text/plain"))
+        ? std::numeric_limits<qsizetype>::max()
+        : source->hasText() ? source->text().size() : 0;
+    if (source->hasText() && PastedTextCap::refuse(textLength, isRichMode()))
+        return std::nullopt;
     const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
@@ -1829,14 +1932,13 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         if (!isRichMode())
             beep();
         else
-            pastePicture(source);
-        return;
+            pastePicture(source, place);
+        return std::nullopt;
     }
-    if (!isRichMode()) {
-        pastePlainText(source);
-        return;
-    }
-    pasteRichText(source, m_smartPasteEnabled ? std::optional(pasteLook()) : std::nullopt, Arrival::pasted);
+    if (!isRichMode())
+        return pastePlainText(source, place);
+    return pasteRichText(source, m_smartPasteEnabled ? std::optional(pasteLook()) : std::nullopt, Arrival::pasted,
+                         place);
 }
 
 QuillsteadTextView::PasteLook QuillsteadTextView::pasteLook() const
@@ -1865,36 +1967,51 @@ void QuillsteadTextView::readyPastedDocument(QTextDocument &pasted, const std::o
     ParagraphLength::breakLongParagraphs(pasted);
 }
 
-void QuillsteadTextView::pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival)
+std::optional<int> QuillsteadTextView::pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look,
+                                                     Arrival arrival, const PendingInsertions::Place &place)
 {
-    const QTextCursor selection = textCursor();
-    const PendingInsertions::Place place{selection.selectionStart(), selection.selectionEnd(), true};
     const QString plainText = source->hasText() ? source->text() : QString();
     if (std::unique_ptr<QTextDocument> note = PasteboardRichText::readNoteFragment(source)) {
         readyPastedDocument(*note, look);
-        insertPastedRichText({std::move(note)}, plainText, place, arrival);
-        return;
+        return insertPastedRichText({std::move(note)}, plainText, place, arrival);
     }
     const PasteboardRichText::Offer offer = PasteboardRichText::offer(source);
-    if (offer.isEmpty()) {
-        insertPastedRichText({}, plainText, place, arrival);
-        return;
-    }
-    if (!offer.readsLong()) {
-        insertPastedRichText(readPastedRichText(offer, look, thread()), plainText, place, arrival);
-        return;
-    }
-    m_pending->insertWhenRead<PasteboardRichText::Read>(
-        place.start, place.end, [offer, look, main = thread()] { return readPastedRichText(offer, look, main); },
-        [this, plainText, arrival](PasteboardRichText::Read &&read, PendingInsertions::Place at) {
-            return insertPastedRichText(std::move(read), plainText, at, arrival);
+    if (offer.isEmpty())
+        return insertPastedRichText({}, plainText, place, arrival);
+    if (!offer.readsLong())
+        return insertPastedRichText(readPastedRichText(offer, look, thread()), plainText, place, arrival);
+    // Rich text that does not read (longer than a note takes, damaged) has
+    // its plain text stand in, which may be megabytes: read beside the main
+    // thread too, to go in a part per turn.
+    struct RichOrPlain {
+        PasteboardRichText::Read read;
+        std::unique_ptr<QTextDocument> plain;
+    };
+    PendingInsertions::Place text = place;
+    text.awaited = PendingInsertions::Awaited::text;
+    m_pending->insertWhenRead<RichOrPlain>(
+        text,
+        [offer, look, plainText, main = thread()] {
+            RichOrPlain read{readPastedRichText(offer, look, main), nullptr};
+            if (!read.read.document && plainText.size() > 8 * pastePartCharacters) {
+                read.plain = std::make_unique<QTextDocument>();
+                read.plain->setPlainText(plainText);
+                ParagraphLength::breakLongParagraphs(*read.plain);
+                read.plain->moveToThread(main);
+            }
+            return read;
+        },
+        [this, plainText, arrival](RichOrPlain &&read, PendingInsertions::Place at) {
+            return insertPastedRichText(std::move(read.read), plainText, at, arrival, {}, std::move(read.plain));
         },
         [this] { tellPasteNotAdded(); });
+    return std::nullopt;
 }
 
 std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
                                                             PendingInsertions::Place place, Arrival arrival,
-                                                            PictureIntake::LeftOut leftOut)
+                                                            PictureIntake::LeftOut leftOut,
+                                                            std::unique_ptr<QTextDocument> plainDocument)
 {
     leftOut.add(read.picturesLeftOut());
     const QString cut = PasteboardRichText::cutMessage(read, !plainText.isEmpty());
@@ -1916,6 +2033,9 @@ std::optional<int> QuillsteadTextView::insertPastedRichText(PasteboardRichText::
     }
     if (!shouldChangeText(this))
         return std::nullopt;
+    // The plain text read already goes in as a document read does; what was cut is told as before.
+    if (!read.document && plainDocument)
+        read.document = std::move(plainDocument);
     // A drop is part of the view's own drop step; one read beside it is a step of its own.
     const auto asPasteStep = [this, arrival](const std::function<void()> &edit) {
         if (arrival == Arrival::pasted)
@@ -2027,21 +2147,30 @@ void QuillsteadTextView::tellNotAdded(const QString &title, const QString &messa
     UserInteraction::current().showAlert({title, message, UserInteraction::AlertStyle::Informational});
 }
 
-void QuillsteadTextView::pastePlainText(const QMimeData *source)
+std::optional<int> QuillsteadTextView::pastePlainText(const QMimeData *source, const PendingInsertions::Place &place)
 {
     if (!source->hasText() || !shouldChangeText(this))
-        return;
+        return std::nullopt;
     const QString text = source->text();
+    int end = 0;
     insertWithLazyLayout(text.size(), [&] {
         performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-            QTextCursor cursor = textCursor();
+            // Over the selection while it is the one the paste was asked
+            // over (with its typing format); else at the place's start,
+            // the caret left where the user put it.
+            QTextCursor cursor = place.untouched ? textCursor() : QTextCursor(document());
+            if (!place.untouched)
+                cursor.setPosition(std::clamp(place.start, 0, document()->characterCount() - 1));
             const int from = cursor.selectionStart();
             cursor.insertText(text);
-            setTextCursor(cursor);
-            breakPastedParagraphs(this, from);
+            end = cursor.position();
+            if (place.untouched)
+                setTextCursor(cursor);
+            ParagraphLength::breakLongParagraphs(*document(), from, end);
             didChangeText();
         });
     });
+    return end;
 }
 
 void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::function<void()> &insert)
@@ -2227,28 +2356,99 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
     // Gone before the text it marks moves.
     setDropCaret(QTextCursor());
     DocumentArrival::complete(document());
-    const QMimeData *mime = event->mimeData();
-    if (PasteboardImageReader::containsImageData(mime)) {
-        endDropDrag();
-        if (!isRichMode()) {
-            beep();
-            event->ignore();
-            return;
-        }
-        const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
-        const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
-        const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(mime);
-        insertPictureWhenRead<PictureIntake::Refusal>([offered] { return PasteboardImageReader::imageData(offered); },
-                                                      position,
-                                                      [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); });
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+    if (dropHandedOver(event))
         return;
-    }
+    const QPoint dropPoint = m_dropDragScroll->withinViewport(event->position()).toPoint();
+    const int position = cursorForPosition(unmagnifiedPoint(dropPoint).toPoint()).position();
+    if (dropPicture(event, {position, position, true}))
+        return;
     m_inDrop = true;
     forwardDragEvent(event, [this](QDropEvent *mapped) { QTextEdit::dropEvent(mapped); });
     m_inDrop = false;
     endDropDrag();
+}
+
+bool QuillsteadTextView::dropPicture(QDropEvent *event, const PendingInsertions::Place &place)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!PasteboardImageReader::containsImageData(mime))
+        return false;
+    endDropDrag();
+    if (!isRichMode()) {
+        beep();
+        event->ignore();
+        return true;
+    }
+    const PasteboardImageReader::Offer offered = PasteboardImageReader::offer(mime);
+    insertPictureWhenRead<PictureIntake::Refusal>([offered] { return PasteboardImageReader::imageData(offered); },
+                                                  place,
+                                                  [](const PictureIntake::Refusal &why) { PictureIntake::tell(why); });
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
+{
+    if (event->source())
+        return false;
+    const std::optional<SelectionHandOver::Source> source = SelectionHandOver::takeDrop();
+    if (!source)
+        return false;
+    endDropDrag();
+    // Where it goes, kept as the text moves meanwhile, and marked there.
+    const QPointF at = unmagnifiedPoint(m_dropDragScroll->withinViewport(event->position()));
+    const QTextCursor dropAt = cursorForPosition(at.toPoint());
+    setDropCaret(dropAt);
+    const quint64 actionsBefore = m_userActions;
+    // The drag's program hands the data over only while its drag lasts,
+    // which it ends once the drop is answered: the answer waits for the
+    // data, the window answering meanwhile. The loop is the receiver, so
+    // the wait ends even if the view goes.
+    using HandedOver = Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure>;
+    std::optional<HandedOver> handed;
+    const QPointer<QuillsteadTextView> self(this);
+    QEventLoop waiting;
+    DetachedWork::run(
+        &waiting, [from = *source, main = thread()] { return PasteboardHandOver::read(from, main); },
+        [&handed, &waiting](HandedOver &&outcome) {
+            handed = std::move(outcome);
+            waiting.quit();
+        },
+        BackgroundPriority::Wait::user);
+    waiting.exec();
+    if (self)
+        setDropCaret(QTextCursor());
+    // Gone, or the app quitting (which ends every loop) before it was handed over.
+    if (!self || !handed) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return true;
+    }
+    if (!*handed) {
+        event->ignore();
+        // Told once the drag has its answer.
+        QTimer::singleShot(0, this, [this, why = handed->error()] {
+            beep();
+            UserInteraction::current().showAlert({PasteboardHandOver::title(PasteboardHandOver::From::drop),
+                                                  PasteboardHandOver::message(why, PasteboardHandOver::From::drop),
+                                                  UserInteraction::AlertStyle::Warning});
+        });
+        return true;
+    }
+    const std::unique_ptr<QMimeData> mime = std::move(*handed).value();
+    // At the place kept, as QTextEdit counts its points.
+    QDropEvent drop(QPointF(QTextEdit::cursorRect(dropAt).center()), event->possibleActions(), mime.get(),
+                    event->buttons(), event->modifiers());
+    drop.setDropAction(event->dropAction());
+    if (!dropPicture(&drop, {dropAt.position(), dropAt.position(), m_userActions == actionsBefore})) {
+        m_inDrop = true;
+        QTextEdit::dropEvent(&drop);
+        m_inDrop = false;
+    }
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
+    return true;
 }
 
 // --- Attachments ---
@@ -2261,7 +2461,39 @@ void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 int QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position, bool select)
 {
     const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
-    return insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position, select);
+    const int end = insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment),
+                                        position, select);
+    if (select)
+        m_landedPicture = textCursor();
+    return end;
+}
+
+bool QuillsteadTextView::landedPictureSelected() const
+{
+    const QTextCursor selection = textCursor();
+    return m_landedPicture && selection.hasSelection() && selection.anchor() == m_landedPicture->anchor()
+        && selection.position() == m_landedPicture->position();
+}
+
+void QuillsteadTextView::stepPastLandedPicture()
+{
+    if (!landedPictureSelected()) {
+        m_landedPicture.reset();
+        return;
+    }
+    m_landedPicture.reset();
+    QTextCursor after = textCursor();
+    const int end = after.selectionEnd();
+    // After its line break, where what is typed while it is read goes too.
+    const bool lineBreak = document()->characterAt(end) == QChar::ParagraphSeparator;
+    after.setPosition(std::min(end + (lineBreak ? 1 : 0), document()->characterCount() - 1));
+    setTextCursor(after);
+}
+
+void QuillsteadTextView::userActed()
+{
+    ++m_userActions;
+    m_pending->userActed();
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)

@@ -5,6 +5,7 @@
 #include "Utilities/Formatting/FontConversion.h"
 #include "Utilities/RichText/DocumentSlices.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Platform/SelectionHandOver.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 
 #include <QColor>
@@ -183,6 +184,14 @@ public:
     // viewport for the text's own size).
     QString linkAt(const QPointF &viewportPoint) const;
 
+    // The places held for what is being read, for a screen reader: what each
+    // waits for and where its mark is on screen (none before it is laid out).
+    struct PendingMark {
+        PendingInsertions::Awaited awaited;
+        QRect onScreen;
+    };
+    QList<PendingMark> pendingMarksOnScreen() const;
+
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
     ShapeMouseTracker *shapeMouseTracker() const { return m_shapeTracker; }
@@ -256,10 +265,28 @@ private:
     void leaveShapes();
     // Presses the shapes took; their moves and releases are theirs too.
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
-    void pasteRouted(const QMimeData *source);
+    // The view's selection, as the place a paste or drop asked for now goes.
+    PendingInsertions::Place selectionPlace() const;
+    // The clipboard as another program offers it, when it is handed over
+    // beside the window (see SelectionHandOver); none for Qt's own path.
+    static std::optional<SelectionHandOver::Source> clipboardHandOver(const QMimeData *source);
+    // Pastes what another program's clipboard hands over beside the window,
+    // its place held meanwhile as a read's is.
+    void pasteHandedOver(const SelectionHandOver::Source &source);
+    // A drop from another program's drag, handed over while the window goes
+    // on answering; the drag is told it ended only once it is. False when
+    // the drop is not one of those.
+    bool dropHandedOver(QDropEvent *event);
+    // A drop of a picture (a picture file or its data), read beside the
+    // window and put in at `place`; false for any other drop.
+    bool dropPicture(QDropEvent *event, const PendingInsertions::Place &place);
+    // A key, click or input-method text reached the view.
+    void userActed();
+    // Where what went in ends, when it went in now.
+    std::optional<int> pasteRouted(const QMimeData *source, const PendingInsertions::Place &place);
     // A picture alone on the clipboard, or with the page it was copied from,
     // which stands in for it should the picture not be taken.
-    void pastePicture(const QMimeData *source);
+    void pastePicture(const QMimeData *source, const PendingInsertions::Place &place);
     // The font and colour smart paste gives pasted rich text.
     struct PasteLook {
         QFont font;
@@ -271,7 +298,8 @@ private:
     // it, made the note's by `look` when given; the plain text where none
     // reads. Rich text that may take long to read (long, or holding pictures)
     // is read beside the main thread.
-    void pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival);
+    std::optional<int> pasteRichText(const QMimeData *source, const std::optional<PasteLook> &look, Arrival arrival,
+                                     const PendingInsertions::Place &place);
     // Any thread: the document belongs to `into`.
     static PasteboardRichText::Read readPastedRichText(const PasteboardRichText::Offer &offer,
                                                        const std::optional<PasteLook> &look, QThread *into);
@@ -280,9 +308,12 @@ private:
     // while it is untouched and else at its start, as the undo step "Paste";
     // then one notice of what the paste left out or cut, `leftOut` (those
     // the routing refused already) among it. Where what went in ends.
+    // `plainDocument`, when given, is `plainText` read already, which goes
+    // in a part per turn as long rich text does.
     std::optional<int> insertPastedRichText(PasteboardRichText::Read read, const QString &plainText,
                                             PendingInsertions::Place place, Arrival arrival,
-                                            PictureIntake::LeftOut leftOut = {});
+                                            PictureIntake::LeftOut leftOut = {},
+                                            std::unique_ptr<QTextDocument> plainDocument = nullptr);
     // A long paste goes in a part per turn of the event loop, as one undo step.
     struct PasteParts {
         std::optional<DocumentSlices> slices;
@@ -299,7 +330,7 @@ private:
     // Another note was shown before what a paste, drop or chosen file gave was read.
     void tellNotAdded(const QString &title, const QString &message);
     void tellPasteNotAdded();
-    void pastePlainText(const QMimeData *source);
+    std::optional<int> pastePlainText(const QMimeData *source, const PendingInsertions::Place &place);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long
     // one is made with the layout held back instead, which then starts again
@@ -326,11 +357,16 @@ private:
     // Where the run ends.
     int insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position, bool select);
     int insertImageAt(const QByteArray &imageData, int position, bool select);
-    // The picture `read` gives beside the main thread, inserted at
-    // `position`'s place; `refused` tells why it was not taken.
+    // The picture `read` gives beside the main thread, inserted at `place`;
+    // `refused` tells why it was not taken.
     template <typename Refusal>
-    void insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, int position,
+    void insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, const PendingInsertions::Place &place,
                                std::function<void(const Refusal &)> refused);
+    // A key that types text over the picture an insertion selected goes
+    // after the picture instead (and its line break): what is typed straight
+    // after a paste, a drop or Insert Image never replaces what came in.
+    void stepPastLandedPicture();
+    bool landedPictureSelected() const;
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
     void runCommand(const std::function<void()> &command);
@@ -455,6 +491,10 @@ private:
     std::optional<DropDrag> m_dropDrag;
     // What is being read beside the main thread to go into the note.
     PendingInsertions *m_pending = nullptr;
+    // The picture an insertion last selected, while it stays the selection.
+    std::optional<QTextCursor> m_landedPicture;
+    // Keys, clicks and input-method text the view has had.
+    quint64 m_userActions = 0;
     // The rest of a long paste going in.
     QPointer<DocumentArrival> m_pasteArrival;
     // Counts the notes shown and their loadings.

@@ -3,8 +3,10 @@
 
 #include "PaneDuplicateTitleResolution.h"
 
+#include "Platform/SelectionHandOver.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/PasteboardHandOver.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostKind hostKind, OpenEntry onOpenEntry,
@@ -41,6 +44,33 @@ PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostK
 
 void PaneClipboardChooserView::importClipboard()
 {
+    // Another program's clipboard is handed over and read beside the main
+    // thread: Qt reads it on the main thread, seconds for a large picture.
+    if (const std::optional<SelectionHandOver::Source> source = SelectionHandOver::clipboard(QClipboard::Clipboard)) {
+        using Read = Result<AppState::ClipboardImportRead, SelectionHandOver::Failure>;
+        m_importButton->setEnabled(false);
+        DetachedWork::run(
+            this,
+            [from = *source, main = thread()]() -> Read {
+                const auto mime = PasteboardHandOver::read(from, QThread::currentThread());
+                if (!mime)
+                    return mime.error();
+                return AppState::readClipboardImport(AppState::clipboardImportOffer(mime->get()), main);
+            },
+            [this](Read &&read) {
+                m_importButton->setEnabled(true);
+                if (!read) {
+                    UserInteraction::current().showAlert(
+                        {PasteboardHandOver::title(PasteboardHandOver::From::clipboardImport),
+                         PasteboardHandOver::message(read.error(), PasteboardHandOver::From::clipboardImport),
+                         UserInteraction::AlertStyle::Warning});
+                    return;
+                }
+                importRead(*read);
+            },
+            BackgroundPriority::Wait::user);
+        return;
+    }
     const AppState::ClipboardImportOffer offer = AppState::clipboardImportOffer(QGuiApplication::clipboard()->mimeData());
     // A picture is checked by decoding it, and long rich text takes seconds
     // to read: both are read beside the main thread, the button waiting.

@@ -2,12 +2,16 @@
 
 #include "Platform/ApplicationTermination.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/HandedOverMimeData.h"
 #include "Platform/MainThread.h"
+#include "Platform/SelectionHandOver.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
+#include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/PasteboardHandOver.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/Text/LineWrapChoice.h"
 #include "Utilities/Text/ParagraphLength.h"
@@ -33,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QThread>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -376,8 +381,54 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime, Pasteboard
 
 void QuillClipboardView::pasteFromSystemClipboard()
 {
-    PasteboardRichText::Read read;
-    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData(), &read);
+    const std::optional<SelectionHandOver::Source> source = SelectionHandOver::clipboard(QClipboard::Clipboard);
+    if (!source) {
+        PasteboardRichText::Read read;
+        const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData(), &read);
+        addPastedText(plain, read);
+        return;
+    }
+    // Another program's clipboard is handed over and read beside the main
+    // thread: Qt reads it on the main thread, seconds for a large one.
+    struct Pasted {
+        QString plain;
+        PasteboardRichText::Read read;
+        // Text larger than the pad takes was not handed over.
+        bool textOverBound = false;
+    };
+    using Taken = Result<Pasted, SelectionHandOver::Failure>;
+    DetachedWork::run(
+        this,
+        [from = *source]() -> Taken {
+            const auto mime = PasteboardHandOver::read(from, QThread::currentThread());
+            if (!mime)
+                return mime.error();
+            Pasted pasted;
+            pasted.textOverBound = HandedOverMimeData::isOverBound(mime->get(), QStringLiteral("text/plain"));
+            pasted.plain = clipboardPlainText(mime->get(), &pasted.read);
+            // The document read stays here; that one was read is all the pad needs.
+            if (pasted.read.document)
+                pasted.read = {};
+            return pasted;
+        },
+        [this](Taken &&taken) {
+            if (!taken) {
+                UserInteraction::current().beep();
+                UserInteraction::current().showAlert(
+                    {PasteboardHandOver::title(PasteboardHandOver::From::clipboard),
+                     PasteboardHandOver::message(taken.error(), PasteboardHandOver::From::clipboard),
+                     UserInteraction::AlertStyle::Warning});
+                return;
+            }
+            if (taken->textOverBound && PastedTextCap::refuse(PastedTextCap::plainNoteCharacters + 1, false))
+                return;
+            addPastedText(taken->plain, taken->read);
+        },
+        BackgroundPriority::Wait::user);
+}
+
+void QuillClipboardView::addPastedText(const QString &plain, const PasteboardRichText::Read &read)
+{
     if (plain.trimmed().isEmpty()) {
         if (!PasteboardRichText::cutMessage(read, false).isEmpty())
             PasteboardRichText::tellCut(read, false);

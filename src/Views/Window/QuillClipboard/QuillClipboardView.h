@@ -84,6 +84,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Text pasted from the clipboard, added to the pad; `read` says why none was.
+    void addPastedText(const QString &plain, const PasteboardRichText::Read &read);
     QWidget *buildHeader();
     QWidget *buildSheet();
     void storeText();
