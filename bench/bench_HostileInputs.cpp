@@ -339,16 +339,20 @@ void Image_HiddenCostRaw(benchmark::State &state)
     readByQtAlone(state, hiddenCostPicture(int(state.range(0))));
 }
 
-// Pictures inside the pixel budget whose decoding hides its cost, made from
-// a seed: 0 the 11 KB JPEG of 1,000 scans with a stray byte before a
-// marker, 1 the 230 KB GIF of a 7,000-pixel square screen and 10,000
-// frames, 2 the 190 KB PNG whose data inflates to 7,000 x 7,000 RGBA, 3 the
-// same of 16-bit samples; 4 a plain 12-megapixel photo as the control. As
-// the app decodes them (refused where the decoder's count passes its bound),
+// Pictures inside the pixel budget whose files are small, made from a seed:
+// 0 the 11 KB JPEG of 1,000 scans with a stray byte before a marker, 1 the
+// 230 KB GIF of a 7,000-pixel square screen and 10,000 frames, 2 the 190 KB
+// PNG whose data inflates to 7,000 x 7,000 RGBA, 3 the same of 16-bit
+// samples; 4 a plain 12-megapixel photo as the control; and pictures that
+// compress as well as any: 5 a 24-megapixel progressive photo of a smooth
+// sky, 6 the same of 48 megapixels, 7 a PNG screenshot of a plain 8K
+// screen, 8 a 7,000 x 7,000 line drawing in a one-bit palette PNG. As the
+// app decodes them (refused where what decoding takes passes the limits),
 // against Qt's reader left to itself in the same run (Raw).
 const HostilePictures::Kind decodeCostKinds[] = {
     HostilePictures::Kind::StrayByteScansJpeg, HostilePictures::Kind::ManyFrameGif, HostilePictures::Kind::InflatingPng,
-    HostilePictures::Kind::InflatingPng16, HostilePictures::Kind::LargePhoto};
+    HostilePictures::Kind::InflatingPng16, HostilePictures::Kind::LargePhoto, HostilePictures::Kind::SmoothSky24,
+    HostilePictures::Kind::SmoothSky48, HostilePictures::Kind::PlainScreen8K, HostilePictures::Kind::LineDrawingPng};
 
 void Image_DecodeCost(benchmark::State &state)
 {
@@ -1157,8 +1161,8 @@ BENCHMARK(Markdown_UnclosedItalics)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(Markdown_Prose)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Pdf_200000SamePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Svg10000Square)->Unit(benchmark::kMillisecond);
-BENCHMARK(Image_DecodeCost)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Image_DecodeCostRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Image_DecodeCost)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Image_DecodeCostRaw)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_Mng9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);
