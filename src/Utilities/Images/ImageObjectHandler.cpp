@@ -185,7 +185,10 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
         painter->restore();
         return;
     }
-    const QRectF r = rect.adjusted(1, 1, -1, -1);
+    // Inside its faint frame, on a side long enough to keep a row of its own.
+    const double insetX = rect.width() > 2 ? 1 : 0;
+    const double insetY = rect.height() > 2 ? 1 : 0;
+    const QRectF r = rect.adjusted(insetX, insetY, -insetX, -insetY);
     drawPicture(painter, *image, r);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
