@@ -1,6 +1,7 @@
 #include "ImageObjectHandler.h"
 
 #include "DecodedImageCache.h"
+#include "ImageDecoding.h"
 
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
@@ -108,7 +109,8 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
             picture = image.displayImage(picture.size().scaled(most, Qt::KeepAspectRatio));
         if (!picture.isNull()) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->setRenderHint(QPainter::LosslessImageRendering, !image.imageData().startsWith("\xFF\xD8\xFF"));
+            painter->setRenderHint(QPainter::LosslessImageRendering,
+                                   ImageDecoding::format(image.imageData()) != ImageDecoding::Format::Jpeg);
             painter->drawImage(target, picture, QRectF(picture.rect()));
         }
         painter->restore();
