@@ -21,7 +21,77 @@ constexpr png_byte skippedChunks[] = {'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't',
 // The most an ancillary chunk (an ICC profile) may take in memory.
 constexpr png_alloc_size_t maxChunkBytes = 4 * 1024 * 1024;
 
-// What one read keeps where a jump out of the library leaves it.
+// The rows of a picture averaged into a smaller one as they come, so that
+// the picture is never held whole.
+class RowScaler {
+public:
+    RowScaler(const QSize &from, const QSize &to, bool transparent)
+        : m_from(from)
+        , m_image(to, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+        , m_transparent(transparent)
+        , m_columns(from.width())
+        , m_sums(qsizetype(to.width()) * 4, 0)
+        , m_counts(to.width(), 0)
+    {
+        for (int x = 0; x < from.width(); ++x) {
+            m_columns[x] = int(qint64(x) * to.width() / from.width());
+            ++m_counts[m_columns[x]];
+        }
+    }
+
+    bool isNull() const { return m_image.isNull(); }
+
+    // Row `y` of the picture, in order.
+    void add(int y, const QRgb *row)
+    {
+        const int target = int(qint64(y) * m_image.height() / m_from.height());
+        if (target != m_row)
+            flush();
+        m_row = target;
+        ++m_rows;
+        for (int x = 0; x < m_from.width(); ++x) {
+            const QRgb pixel = m_transparent ? qPremultiply(row[x]) : row[x];
+            quint64 *sum = m_sums.data() + qsizetype(m_columns[x]) * 4;
+            sum[0] += qRed(pixel);
+            sum[1] += qGreen(pixel);
+            sum[2] += qBlue(pixel);
+            sum[3] += qAlpha(pixel);
+        }
+    }
+
+    QImage finished()
+    {
+        flush();
+        return m_image;
+    }
+
+private:
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        auto *out = reinterpret_cast<QRgb *>(m_image.scanLine(m_row));
+        for (int x = 0; x < m_image.width(); ++x) {
+            quint64 *sum = m_sums.data() + qsizetype(x) * 4;
+            const quint64 count = quint64(m_counts[x]) * quint64(m_rows);
+            out[x] = qRgba(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count), int(sum[3] / count));
+            std::fill_n(sum, 4, 0);
+        }
+        m_rows = 0;
+    }
+
+    QSize m_from;
+    QImage m_image;
+    bool m_transparent = false;
+    QList<int> m_columns;
+    QList<quint64> m_sums;
+    QList<int> m_counts;
+    int m_row = 0;
+    int m_rows = 0;
+};
+
+// What one read keeps where a jump out of the library leaves it: nothing
+// that owns memory lives on the stack between the jump's two ends.
 struct Reading {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -29,6 +99,10 @@ struct Reading {
     size_t size = 0;
     size_t at = 0;
     QImage image;
+    std::optional<QList<QRgb>> table;
+    std::optional<RowScaler> scaler;
+    // A row of colour numbers, for a picture read smaller.
+    QByteArray numbers;
 
     ~Reading() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -113,74 +187,6 @@ Header headerOf(const Layout &layout)
             inflated};
 }
 
-// The rows of a picture averaged into a smaller one as they come, so that
-// the picture is never held whole.
-class RowScaler {
-public:
-    RowScaler(const QSize &from, const QSize &to, bool transparent)
-        : m_from(from)
-        , m_image(to, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
-        , m_transparent(transparent)
-        , m_columns(from.width())
-        , m_sums(qsizetype(to.width()) * 4, 0)
-        , m_counts(to.width(), 0)
-    {
-        for (int x = 0; x < from.width(); ++x) {
-            m_columns[x] = int(qint64(x) * to.width() / from.width());
-            ++m_counts[m_columns[x]];
-        }
-    }
-
-    bool isNull() const { return m_image.isNull(); }
-
-    // Row `y` of the picture, in order.
-    void add(int y, const QRgb *row)
-    {
-        const int target = int(qint64(y) * m_image.height() / m_from.height());
-        if (target != m_row)
-            flush();
-        m_row = target;
-        ++m_rows;
-        for (int x = 0; x < m_from.width(); ++x) {
-            const QRgb pixel = m_transparent ? qPremultiply(row[x]) : row[x];
-            quint64 *sum = m_sums.data() + qsizetype(m_columns[x]) * 4;
-            sum[0] += qRed(pixel);
-            sum[1] += qGreen(pixel);
-            sum[2] += qBlue(pixel);
-            sum[3] += qAlpha(pixel);
-        }
-    }
-
-    QImage finished()
-    {
-        flush();
-        return m_image;
-    }
-
-private:
-    void flush()
-    {
-        if (m_rows == 0)
-            return;
-        auto *out = reinterpret_cast<QRgb *>(m_image.scanLine(m_row));
-        for (int x = 0; x < m_image.width(); ++x) {
-            quint64 *sum = m_sums.data() + qsizetype(x) * 4;
-            const quint64 count = quint64(m_counts[x]) * quint64(m_rows);
-            out[x] = qRgba(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count), int(sum[3] / count));
-            std::fill_n(sum, 4, 0);
-        }
-        m_rows = 0;
-    }
-
-    QSize m_from;
-    QImage m_image;
-    bool m_transparent = false;
-    QList<int> m_columns;
-    QList<quint64> m_sums;
-    QList<int> m_counts;
-    int m_row = 0;
-    int m_rows = 0;
-};
 
 // The colours of a picture stored as colour numbers, a palette's or grey
 // levels of 8 bits or fewer, its transparency in them; numbers past the
@@ -253,7 +259,8 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &scaledTo, ImageD
 
     const int colourType = png_get_color_type(png, info);
     const bool transparent = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    const std::optional<QList<QRgb>> table = colourTable(png, info);
+    reading->table = colourTable(png, info);
+    const std::optional<QList<QRgb>> &table = reading->table;
     // One bit a pixel is kept as the file packs it; other numbers a byte each.
     const bool mono = table && png_get_bit_depth(png, info) == 1 && !scaled;
     if (table) {
@@ -290,8 +297,8 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &scaledTo, ImageD
     if (table ? rowBytes > size_t(stated.size.width()) || rowBytes > size_t(reading->image.bytesPerLine())
               : rowBytes != size_t(reading->image.bytesPerLine()))
         return Check::NoPicture;
-    std::optional<RowScaler> scaler;
-    QByteArray numbers;
+    std::optional<RowScaler> &scaler = reading->scaler;
+    QByteArray &numbers = reading->numbers;
     if (scaled) {
         scaler.emplace(stated.size, scaledTo, transparent);
         if (scaler->isNull())
