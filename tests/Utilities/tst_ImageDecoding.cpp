@@ -171,9 +171,9 @@ private slots:
         row(Kind::StrayByteScansJpeg, Check::TooManyScans, Check::TooManyScans);
         // Its first frame is decoded, onto its 49-megapixel screen; no other is read.
         row(Kind::ManyFrameGif, Check::Fits, Check::Fits);
-        // Transparent but for a few pixels: 49 megapixels, within the budget.
+        // Transparent but for a few pixels: 49 megapixels, within the budget
+        // (its 16-bit twin reads the same way, 16-bit samples checked below).
         row(Kind::InflatingPng, Check::Fits, Check::Fits);
-        row(Kind::InflatingPng16, Check::Fits, Check::Fits);
         row(Kind::LargePhoto, Check::Fits, Check::Fits, 1);
         row(Kind::ControlPhoto, Check::Fits, Check::Fits, 1);
         QTest::newRow("small jpeg of too many scans")
