@@ -5,6 +5,7 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/JpegHeader.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/Images/PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -174,6 +175,9 @@ private slots:
         // Transparent but for a few pixels: 49 megapixels, within the budget
         // (its 16-bit twin reads the same way, 16-bit samples checked below).
         row(Kind::InflatingPng, Check::Fits, Check::Fits);
+        // Nothing is inflated past the rows its header states.
+        QTest::newRow("png whose data inflates past its rows")
+            << HostilePictures::inflatingPng(QSize(64, 48), 8, 5, 256LL * 1024 * 1024) << Check::Fits << Check::Fits << 0;
         row(Kind::LargePhoto, Check::Fits, Check::Fits, 1);
         row(Kind::ControlPhoto, Check::Fits, Check::Fits, 1);
         QTest::newRow("small jpeg of too many scans")
@@ -213,6 +217,8 @@ private slots:
             QCOMPARE(work.done, qint64(0));
         } else {
             QVERIFY2(work.done <= work.bound, qPrintable(QStringLiteral("%1 of %2").arg(work.done).arg(work.bound)));
+            if (const std::optional<PngDecoder::Header> png = PngDecoder::header(bytes))
+                QVERIFY(work.done <= png->inflatedBytes);
             QCOMPARE(work.bound, ImageDecoding::workBound(ImageDecoding::size(bytes)));
             QVERIFY(work.scans <= mostScans);
         }

@@ -100,7 +100,7 @@ QByteArray manyFrameGif(QSize screen, int frames, quint32 seed)
     return file;
 }
 
-QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed)
+QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed, qint64 pastRows)
 {
     QRandomGenerator random(seed);
     const int bytesPerPixel = 4 * bitDepth / 8;
@@ -130,6 +130,12 @@ QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed)
             std::fill_n(row.data() + 1 + qsizetype(x) * bytesPerPixel, bytesPerPixel, char(random.bounded(1, 256)));
         stream.next_in = reinterpret_cast<Bytef *>(row.data());
         stream.avail_in = uInt(row.size());
+        drain(Z_NO_FLUSH);
+    }
+    QByteArray zeros(64 * 1024, '\0');
+    for (qint64 left = pastRows; left > 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
         drain(Z_NO_FLUSH);
     }
     drain(Z_FINISH);

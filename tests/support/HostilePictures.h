@@ -53,8 +53,9 @@ QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed);
 QByteArray manyFrameGif(QSize screen, int frames, quint32 seed);
 // An RGBA PNG of `size` and `bitDepth` (8 or 16) bits a sample, all
 // transparent black but for a few pixels the seed picks, deflated as tightly
-// as zlib can: its data inflates to height x (1 + width x 4 x bitDepth / 8) bytes.
-QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed);
+// as zlib can: its data inflates to height x (1 + width x 4 x bitDepth / 8)
+// bytes, and `pastRows` zeros more, past what its header states.
+QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed, qint64 pastRows = 0);
 // A PNG of `size` stored as colour numbers of `bitDepth` bits (1, 2, 4 or
 // 8): a palette of colours the seed picks, or grey levels; with
 // `transparency`, colour number 1 is clear (half clear in a palette). Rows of

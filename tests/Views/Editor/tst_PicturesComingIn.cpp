@@ -24,7 +24,7 @@
 namespace {
 
 enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, drop, insertImage, replaceImage };
-enum class Picture { control, largePhoto, smoothSky, plainScreen, hiddenCost, overBudget };
+enum class Picture { control, largePhoto, smoothSky, plainScreen, hiddenCost, overBudget, twelveBit };
 
 const char *wayName(Way way)
 {
@@ -49,6 +49,7 @@ const char *pictureName(Picture picture)
     case Picture::plainScreen: return "screenshot of a plain 8K screen";
     case Picture::hiddenCost: return "JPEG of many scans behind a stray byte";
     case Picture::overBudget: return "PNG past the pixel budget";
+    case Picture::twelveBit: return "JPEG of 12 bits a sample";
     }
     return "";
 }
@@ -69,6 +70,8 @@ const QByteArray &bytesOf(Picture picture)
     // finds them.
     static const QByteArray hidden = HostilePictures::manyScanJpeg(QSize(7000, 7000), 200, 1, 7);
     static const QByteArray over = HostilePictures::inflatingPng(QSize(8000, 7000), 8, 7);
+    // Read by no JPEG library of 8 bits a sample, as the one installed is.
+    static const QByteArray twelveBit = TestImages::twelveBitJPEG();
     switch (picture) {
     case Picture::control: return control;
     case Picture::largePhoto: return large;
@@ -76,6 +79,7 @@ const QByteArray &bytesOf(Picture picture)
     case Picture::plainScreen: return screen;
     case Picture::hiddenCost: return hidden;
     case Picture::overBudget: return over;
+    case Picture::twelveBit: return twelveBit;
     }
     return control;
 }
@@ -220,7 +224,7 @@ private slots:
                         Way::insertImage, Way::replaceImage}) {
             // The small photo first: the others are measured against it.
             for (Picture picture : {Picture::control, Picture::largePhoto, Picture::smoothSky, Picture::plainScreen,
-                                    Picture::hiddenCost, Picture::overBudget})
+                                    Picture::hiddenCost, Picture::overBudget, Picture::twelveBit})
                 QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
         }
     }
@@ -244,7 +248,8 @@ private slots:
         // Typing goes on; a selected picture would be typed over.
         if (!replacing)
             QTest::keyClicks(view(), QStringLiteral("and "));
-        const bool kept = picture != Picture::overBudget && (picture != Picture::hiddenCost || m_hiddenCostKept);
+        const bool kept = picture != Picture::overBudget && picture != Picture::twelveBit
+            && (picture != Picture::hiddenCost || m_hiddenCostKept);
         const auto landed = [&] {
             const std::shared_ptr<QuillNoteImageAttachment> image = imageAt(view(), 4);
             return image && image->imageData() == bytesOf(picture);
@@ -271,6 +276,10 @@ private slots:
                 : replacing                                ? QStringLiteral("Unable to Replace Image")
                                                            : PictureIntake::alertTitle;
             QCOMPARE(m_interaction->alerts.first().title, title);
+            // Told why, not as a format unread.
+            if (picture == Picture::twelveBit)
+                QVERIFY2(m_interaction->alerts.first().message.contains(QStringLiteral("8-bit JPEG only")),
+                         qPrintable(m_interaction->alerts.first().message));
         }
 
         if (picture == Picture::control) {
