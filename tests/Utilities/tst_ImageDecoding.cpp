@@ -195,6 +195,16 @@ private slots:
             rows.append(HostilePictures::manyScanJpeg(QSize(2000, 1), ImageDecoding::maxJpegScans, 0, quint32(y)));
         QTest::newRow("tiff of one-row jpeg strips of many scans") << HostilePictures::greyTiff(QSize(2000, 2000), 7, 1, rows)
                                                                   << Check::TooCostly << Check::TooCostly << 0;
+        // Strips of one row each, as some writers store a picture uncompressed.
+        QList<QByteArray> plainRows;
+        for (int y = 0; y < 2000; ++y)
+            plainRows.append(QByteArray(300, char(y % 256)));
+        QTest::newRow("tiff of one-row strips") << HostilePictures::greyTiff(QSize(300, 2000), 1, 1, plainRows) << Check::Fits
+                                                << Check::Fits << 0;
+        // Deflate data read only as far as its strip: counted as the strip it states.
+        const QByteArray inflating = qCompress(QByteArray(300 * 200, '\x60') + QByteArray(32 * 1024 * 1024, '\0')).mid(4);
+        QTest::newRow("tiff of a deflate strip inflating past it")
+            << HostilePictures::greyTiff(QSize(300, 200), 8, 200, {inflating}) << Check::Fits << Check::Fits << 0;
         // 65,535 pixels in a row, shown a row high.
         QTest::newRow("gif of 65535 x 1") << HostilePictures::solidGif(QSize(65535, 1), qRgb(200, 30, 30)) << Check::Fits
                                           << Check::Fits << 0;

@@ -30,7 +30,7 @@ constexpr qint64 maxPixels = 50'000'000;
 constexpr int maxJpegScans = 64;
 // What starting one TIFF strip's or tile's decoder costs, as work (below):
 // a JPEG strip's header is read anew for each.
-constexpr qint64 segmentWork = 64 * 1024;
+constexpr qint64 segmentWork = 16 * 1024;
 // What a decoder may allocate, a backstop under the header check.
 constexpr int allocationLimitMB = 512;
 
