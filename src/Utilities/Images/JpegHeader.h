@@ -25,9 +25,10 @@ std::optional<Frame> plainFrame(const QByteArray &file);
 // TIFF) meets, found from its markers without decoding, as the library finds
 // them: stray bytes and fill bytes before a marker skipped, segments passed by
 // their lengths, each scan's data passed to the next marker. The count is
-// never below the library's: where the two could differ (a marker the library
-// refuses, a length it takes as an error), the walk goes on where the library
-// would stop.
+// never below the library's: the walk stops only where the library surely
+// stops (the end, a second start, a marker or segment it refuses outright)
+// and goes on wherever it might (a segment too short, a code it
+// resynchronises past).
 struct Scans {
     // The frame's size as the library's header read gives it, at the first
     // scan; empty where the walk meets no scan.
