@@ -343,13 +343,13 @@ void Image_HiddenCostRaw(benchmark::State &state)
     readByQtAlone(state, hiddenCostPicture(int(state.range(0))));
 }
 
-// Pictures inside the pixel budget whose decoding hides its cost, made from
-// a seed: 0 the 11 KB JPEG of 1,000 scans with a stray byte before a
-// marker, 1 the 230 KB GIF of a 7,000-pixel square screen and 10,000
-// frames, 2 the 190 KB PNG whose data inflates to 7,000 x 7,000 RGBA, 3 the
-// same of 16-bit samples; 4 a plain 12-megapixel photo as the control. As
-// the app decodes them (refused where the decoder's count passes its bound),
-// against Qt's reader left to itself in the same run (Raw).
+// Pictures inside the pixel budget whose files are small, made from a seed:
+// 0 the 11 KB JPEG of 1,000 scans with a stray byte before a marker, 1 the
+// 230 KB GIF of a 7,000-pixel square screen and 10,000 frames, 2 the 190 KB
+// PNG whose data inflates to 7,000 x 7,000 RGBA, 3 the same of 16-bit
+// samples; 4 a plain 12-megapixel photo as the control. As the app decodes
+// them (refused where what decoding takes passes the limits), against Qt's
+// reader left to itself in the same run (Raw).
 const HostilePictures::Kind decodeCostKinds[] = {
     HostilePictures::Kind::StrayByteScansJpeg, HostilePictures::Kind::ManyFrameGif, HostilePictures::Kind::InflatingPng,
     HostilePictures::Kind::InflatingPng16, HostilePictures::Kind::LargePhoto};
@@ -374,6 +374,61 @@ void Image_DecodeCostRaw(benchmark::State &state)
     const HostilePictures::Kind kind = decodeCostKinds[state.range(0)];
     state.SetLabel(HostilePictures::name(kind));
     readByQtAlone(state, HostilePictures::make(kind));
+}
+
+// Pictures within the limits whose files compress as well as any, made from
+// a seed: 0 a 24-megapixel progressive photo of a smooth sky, 1 the same of
+// 48 megapixels, 2 a PNG screenshot of a plain 8K screen, 3 a 7,000 x 7,000
+// line drawing in a one-bit palette PNG; 4 the plain 12-megapixel photo as
+// the control. Each iteration decodes the picture as the app does and by
+// Qt's reader of the same bytes, in turn, so that both meet the same load:
+// the time is the app's, `qt_ms` Qt's reader's, `ratio` the first over the second.
+const HostilePictures::Kind plainPictureKinds[] = {
+    HostilePictures::Kind::SmoothSky24, HostilePictures::Kind::SmoothSky48, HostilePictures::Kind::PlainScreen8K,
+    HostilePictures::Kind::LineDrawingPng, HostilePictures::Kind::LargePhoto};
+
+void Image_DecodeAgainstQt(benchmark::State &state)
+{
+    const HostilePictures::Kind kind = plainPictureKinds[state.range(0)];
+    const QByteArray bytes = HostilePictures::make(kind);
+    state.SetLabel(HostilePictures::name(kind));
+    QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
+    const auto app = [&bytes] {
+        QElapsedTimer timer;
+        timer.start();
+        const Result<QImage, ImageDecoding::Check> image = ImageDecoding::read(bytes);
+        benchmark::DoNotOptimize(image);
+        return std::pair(double(timer.nsecsElapsed()), image.ok());
+    };
+    const auto qt = [&bytes] {
+        QElapsedTimer timer;
+        timer.start();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        benchmark::DoNotOptimize(reader.read());
+        return double(timer.nsecsElapsed());
+    };
+    double appTotal = 0;
+    double qtTotal = 0;
+    bool decoded = false;
+    bool appFirst = true;
+    for (auto _ : state) {
+        double qtTime = appFirst ? 0 : qt();
+        const auto [appTime, ok] = app();
+        if (appFirst)
+            qtTime = qt();
+        appFirst = !appFirst;
+        state.SetIterationTime(appTime / 1e9);
+        appTotal += appTime;
+        qtTotal += qtTime;
+        decoded = ok;
+    }
+    state.counters["qt_ms"] = qtTotal / 1e6 / double(state.iterations());
+    state.counters["ratio"] = appTotal / qtTotal;
+    state.counters["decoded"] = decoded;
+    state.counters["kB"] = double(bytes.size()) / 1000;
 }
 
 // Ten of them in a paste, as the editor reads it: HTML (0: the GIF, 1: the
@@ -1270,6 +1325,7 @@ BENCHMARK(Pdf_200000SamePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Svg10000Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_DecodeCost)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_DecodeCostRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Image_DecodeAgainstQt)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_Mng9999Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);

@@ -1,18 +1,21 @@
 // Image bytes from imports, drops, pastes and stored notes, as the app
 // decodes them: the size is read first, then the picture at full size and
 // scaled for display. Nothing may crash, hang or leak, no reader may give
-// more pixels than the budget, no decode may work past its bound as its
-// decoder counts it, and a picture decodes at the size its header check gave.
+// more pixels than the budget, no decode may work past the bound a picture
+// of its size has (a TIFF's strips and their JPEG scans counted too), and a
+// picture decodes at the size its header check gave.
 #include "FuzzSupport.h"
 
 #include "Utilities/Images/ImageDecoding.h"
 
 namespace {
 
-// The decoder stopped within its bound, counted in its own units.
-bool withinBound(const ImageDecoding::Work &work)
+// The decoder stopped within its bound, counted in its own units, and that
+// bound is the one its picture's size gives, whatever the decoder took.
+bool withinBound(const ImageDecoding::Work &work, const QSize &declared)
 {
-    return work.done <= work.bound && work.scans <= ImageDecoding::maxJpegScans;
+    return work.done <= work.bound && work.done <= ImageDecoding::workBound(declared)
+        && work.scans <= ImageDecoding::maxJpegScans;
 }
 
 } // namespace
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize declared = ImageDecoding::size(bytes);
     const Result<QImage, ImageDecoding::Check> image = ImageDecoding::read(bytes);
     if (ImageDecoding::decodeCount() != decodes)
-        FUZZ_CHECK(withinBound(ImageDecoding::lastWork()));
+        FUZZ_CHECK(withinBound(ImageDecoding::lastWork(), declared));
     if (image) {
         FUZZ_CHECK(check == ImageDecoding::Check::Fits);
         // Turned by its EXIF orientation, a JPEG keeps its pixels.
@@ -37,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (const auto shown = ImageDecoding::decodeForDisplay(bytes, 256))
         FUZZ_CHECK(shown->width() <= 256 && shown->height() <= 256);
-    FUZZ_CHECK(withinBound(ImageDecoding::lastWork()));
+    FUZZ_CHECK(withinBound(ImageDecoding::lastWork(), declared));
     if (const auto drawn = ImageDecoding::decodeAtSize(bytes, QSize(40, 30)))
         FUZZ_CHECK(drawn->size() == QSize(40, 30));
-    FUZZ_CHECK(withinBound(ImageDecoding::lastWork()));
+    FUZZ_CHECK(withinBound(ImageDecoding::lastWork(), declared));
     // Nothing is read that its header check refused, and no reader gave
     // more pixels than the budget, whatever its header said.
     if (check != ImageDecoding::Check::Fits)

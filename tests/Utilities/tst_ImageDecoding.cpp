@@ -3,7 +3,9 @@
 #include "support/TestImages.h"
 
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/JpegHeader.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Utilities/Images/PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -76,11 +78,24 @@ private slots:
         QTest::newRow("gif without a whole frame") << gif(QSize(100, 100), {QRect(0, 0, 1, 1)}, false)
                                                    << Check::NoPicture << QSize();
         QTest::newRow("progressive photo") << TestImages::photoJPEG(QSize(64, 48), true) << Check::Fits << QSize(64, 48);
-        // Only its decoder counts a JPEG's scans.
-        QTest::newRow("jpeg of many scans") << firstScans(scans, ImageDecoding::maxJpegScans + 1) << Check::Fits
+        // A JPEG's scans are found from its markers, as its decoder meets them.
+        QTest::newRow("jpeg of many scans") << firstScans(scans, ImageDecoding::maxJpegScans + 1) << Check::TooManyScans
                                             << QSize(7000, 7000);
-        QTest::newRow("gif screen past the work bound") << gif(QSize(7000, 7000), {QRect(0, 0, 1, 1)})
-                                                        << Check::TooCostly << QSize(7000, 7000);
+        QTest::newRow("jpeg of the most scans") << firstScans(scans, ImageDecoding::maxJpegScans) << Check::Fits
+                                                << QSize(7000, 7000);
+        // However small its file, a picture within the budget fits.
+        QTest::newRow("gif screen of 49 million pixels") << gif(QSize(7000, 7000), {QRect(0, 0, 1, 1)}) << Check::Fits
+                                                         << QSize(7000, 7000);
+        QTest::newRow("jpeg of 12 bits a sample") << TestImages::twelveBitJPEG() << Check::Fits << QSize(8, 8);
+        // A TIFF's strips are counted before Qt's reader decodes them.
+        const QByteArray manyScans = HostilePictures::manyScanJpeg(QSize(7000, 7000), 99, 0, 3);
+        QTest::newRow("tiff of a jpeg strip of 99 scans") << HostilePictures::greyTiff(QSize(7000, 7000), 7, 7000, {manyScans})
+                                                          << Check::TooManyScans << QSize(7000, 7000);
+        const QByteArray strip = TestImages::photoJPEG(QSize(700, 8), false, QImage::Format_Grayscale8);
+        QTest::newRow("tiff of strips sharing their bytes") << HostilePictures::greyTiff(QSize(700, 7000), 7, 8, {strip})
+                                                            << Check::TooCostly << QSize(700, 7000);
+        QTest::newRow("tiff of an old-style jpeg strip") << HostilePictures::greyTiff(QSize(700, 8), 6, 8, {strip})
+                                                         << Check::NoPicture << QSize();
         QTest::newRow("png past the budget") << regression("png-9999-square.png") << Check::TooManyPixels
                                              << QSize(9999, 9999);
     }
@@ -98,13 +113,14 @@ private slots:
             QCOMPARE(ImageDecoding::decodeCount(), decodes);
             return;
         }
-        // What the header said is what the reader gives (the JPEG of tens of
-        // millions of pixels in many scans is left to other tests).
+        // What the header said is what the reader gives (the pictures of tens
+        // of millions of pixels are left to other tests), where it reads.
         if (qint64(size.width()) * size.height() > 10'000'000)
             return;
-        const std::optional<QImage> image = ImageDecoding::decode(bytes);
-        QVERIFY(image);
-        QCOMPARE(image->size(), size);
+        const Result<QImage, ImageDecoding::Check> image = ImageDecoding::read(bytes);
+        QVERIFY(image || image.error() == ImageDecoding::Check::SampleDepth);
+        if (image)
+            QCOMPARE(image->size(), size);
     }
 
     // The JPEG library counts the scans it decodes: stuffed bytes, restart
@@ -119,6 +135,11 @@ private slots:
         QTest::newRow("cut in its data") << TestImages::photoJPEG(QSize(300, 200), true).left(400) << 1;
         QTest::newRow("stray bytes, the most scans") << HostilePictures::manyScanJpeg(QSize(64, 48), ImageDecoding::maxJpegScans, 3, 7)
                                                      << ImageDecoding::maxJpegScans;
+        QTest::newRow("stray byte before its tables")
+            << TestImages::withStrayByteBeforeTables(TestImages::photoJPEG(QSize(300, 200))) << 1;
+        // A TIFF's JPEG strips, counted before Qt's reader decodes them.
+        const QByteArray grey = TestImages::photoJPEG(QSize(300, 200), true, QImage::Format_Grayscale8);
+        QTest::newRow("tiff of a progressive jpeg strip") << HostilePictures::greyTiff(QSize(300, 200), 7, 200, {grey}) << 6;
     }
     void decoderCountsScans()
     {
@@ -126,13 +147,17 @@ private slots:
         QFETCH(int, scans);
         QVERIFY(ImageDecoding::decode(jpeg));
         QCOMPARE(ImageDecoding::lastWork().scans, scans);
+        // The walk of the markers finds what the decoder met.
+        if (ImageDecoding::format(jpeg) == ImageDecoding::Format::Jpeg)
+            QCOMPARE(JpegHeader::scans(jpeg, ImageDecoding::maxJpegScans).count, scans);
     }
 
     // Whatever a picture's bytes say, its decoder stops at the bound of
-    // work: refused from its header where that states the cost, else by the
-    // decoder as it meets it, with nothing decoded past the bound. The
-    // photos decode.
-    void hostilePicturesStopAtTheirBound_data()
+    // work: refused from its header where that states the cost (a JPEG's
+    // scans found from its markers, a TIFF's strips), else by the decoder as
+    // it meets it, with nothing decoded past the bound. A picture within the
+    // limits comes in however well its file compresses.
+    void picturesStopAtTheirBound_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ImageDecoding::Check>("header");
@@ -143,21 +168,48 @@ private slots:
         const auto row = [](Kind kind, Check header, Check decoded, int mostScans = 0) {
             QTest::newRow(HostilePictures::name(kind)) << HostilePictures::make(kind, 11) << header << decoded << mostScans;
         };
-        // 49 million coefficients held and as many a scan, against a bound
-        // of 67 million: refused at its first scan, before any is decoded.
-        row(Kind::StrayByteScansJpeg, Check::Fits, Check::TooCostly, 0);
-        row(Kind::ManyFrameGif, Check::TooCostly, Check::TooCostly);
-        row(Kind::InflatingPng, Check::TooCostly, Check::TooCostly);
-        row(Kind::InflatingPng16, Check::TooCostly, Check::TooCostly);
+        // A thousand scans, found before any is decoded.
+        row(Kind::StrayByteScansJpeg, Check::TooManyScans, Check::TooManyScans);
+        // Its first frame is decoded, onto its 49-megapixel screen; no other is read.
+        row(Kind::ManyFrameGif, Check::Fits, Check::Fits);
+        // Transparent but for a few pixels: 49 megapixels, within the budget
+        // (its 16-bit twin reads the same way, 16-bit samples checked below).
+        row(Kind::InflatingPng, Check::Fits, Check::Fits);
+        // Nothing is inflated past the rows its header states.
+        QTest::newRow("png whose data inflates past its rows")
+            << HostilePictures::inflatingPng(QSize(64, 48), 8, 5, 256LL * 1024 * 1024) << Check::Fits << Check::Fits << 0;
         row(Kind::LargePhoto, Check::Fits, Check::Fits, 1);
         row(Kind::ControlPhoto, Check::Fits, Check::Fits, 1);
         QTest::newRow("small jpeg of too many scans")
-            << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::Fits << Check::TooManyScans
-            << ImageDecoding::maxJpegScans;
+            << HostilePictures::manyScanJpeg(QSize(64, 48), 1000, 2, 5) << Check::TooManyScans << Check::TooManyScans << 0;
         QTest::newRow("sub-kilobyte jpeg of 64 scans") << HostilePictures::manyScanJpeg(QSize(7000, 7000), 64, 1, 3)
-                                                   << Check::Fits << Check::TooCostly << 0;
+                                                   << Check::Fits << Check::Fits << ImageDecoding::maxJpegScans;
+        // The JPEG library installed reads 8 bits a sample and says so of a 12-bit picture.
+        QTest::newRow("jpeg of 12 bits a sample") << TestImages::twelveBitJPEG() << Check::Fits << Check::SampleDepth << 0;
+        QTest::newRow("tiff of a jpeg strip of 99 scans")
+            << HostilePictures::greyTiff(QSize(7000, 7000), 7, 7000, {HostilePictures::manyScanJpeg(QSize(7000, 7000), 99, 1, 3)})
+            << Check::TooManyScans << Check::TooManyScans << 0;
+        // Strips of one row, each a JPEG of eight: more work than the picture takes at the scan limit.
+        QList<QByteArray> rows;
+        for (int y = 0; y < 2000; ++y)
+            rows.append(HostilePictures::manyScanJpeg(QSize(2000, 1), ImageDecoding::maxJpegScans, 0, quint32(y)));
+        QTest::newRow("tiff of one-row jpeg strips of many scans") << HostilePictures::greyTiff(QSize(2000, 2000), 7, 1, rows)
+                                                                  << Check::TooCostly << Check::TooCostly << 0;
+        // Strips of one row each, as some writers store a picture uncompressed.
+        QList<QByteArray> plainRows;
+        for (int y = 0; y < 2000; ++y)
+            plainRows.append(QByteArray(300, char(y % 256)));
+        QTest::newRow("tiff of one-row strips") << HostilePictures::greyTiff(QSize(300, 2000), 1, 1, plainRows) << Check::Fits
+                                                << Check::Fits << 0;
+        // Deflate data read only as far as its strip: counted as the strip it states.
+        const QByteArray inflating = qCompress(QByteArray(300 * 200, '\x60') + QByteArray(32 * 1024 * 1024, '\0')).mid(4);
+        QTest::newRow("tiff of a deflate strip inflating past it")
+            << HostilePictures::greyTiff(QSize(300, 200), 8, 200, {inflating}) << Check::Fits << Check::Fits << 0;
+        // 65,535 pixels in a row, shown a row high.
+        QTest::newRow("gif of 65535 x 1") << HostilePictures::solidGif(QSize(65535, 1), qRgb(200, 30, 30)) << Check::Fits
+                                          << Check::Fits << 0;
     }
-    void hostilePicturesStopAtTheirBound()
+    void picturesStopAtTheirBound()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(ImageDecoding::Check, header);
@@ -169,22 +221,32 @@ private slots:
         const Result<QImage, Check> read = ImageDecoding::read(bytes);
         QCOMPARE(read ? Check::Fits : read.error(), decoded);
         // A refusal by the header decodes nothing; the decoder stops before the work that passes its bound.
+        const ImageDecoding::Work work = ImageDecoding::lastWork();
         if (header != Check::Fits) {
             QCOMPARE(ImageDecoding::decodeCount(), decodes);
+            QCOMPARE(work.done, qint64(0));
         } else {
-            const ImageDecoding::Work work = ImageDecoding::lastWork();
             QVERIFY2(work.done <= work.bound, qPrintable(QStringLiteral("%1 of %2").arg(work.done).arg(work.bound)));
+            if (const std::optional<PngDecoder::Header> png = PngDecoder::header(bytes))
+                QVERIFY(work.done <= png->inflatedBytes);
+            QCOMPARE(work.bound, ImageDecoding::workBound(ImageDecoding::size(bytes)));
             QVERIFY(work.scans <= mostScans);
         }
         // Shown at any size, and taken in from outside, the same.
-        QCOMPARE(ImageDecoding::decodeAtSize(bytes, QSize(440, 330)).has_value(), decoded == Check::Fits);
-        QCOMPARE(ImageDecoding::decodeForDisplay(bytes, 4096).has_value(), decoded == Check::Fits);
+        const bool shows = decoded == Check::Fits;
+        QCOMPARE(ImageDecoding::decodeAtSize(bytes, QSize(440, 330)).has_value(), shows);
+        const std::optional<QImage> shown = ImageDecoding::decodeForDisplay(bytes, 4096);
+        QCOMPARE(shown.has_value(), shows);
+        if (shown)
+            QVERIFY(!shown->isNull());
         const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(bytes);
-        QCOMPARE(kept.ok(), decoded == Check::Fits);
-        if (!kept)
-            QCOMPARE(kept.error(), PictureIntake::Refusal::TooCostly);
-        else
+        QCOMPARE(kept.ok(), shows);
+        if (!kept) {
+            using Refusal = PictureIntake::Refusal;
+            QCOMPARE(kept.error(), decoded == Check::SampleDepth ? Refusal::SampleDepth : Refusal::TooCostly);
+        } else {
             QCOMPARE(read->size(), ImageDecoding::size(bytes));
+        }
     }
 
     // JPEG and PNG are read by their libraries directly: the pixels are
@@ -210,6 +272,17 @@ private slots:
         QTest::newRow("png palette and transparency") << png(palette);
         QTest::newRow("png grey") << png(gradient.convertToFormat(QImage::Format_Grayscale8));
         QTest::newRow("png one bit") << png(gradient.convertToFormat(QImage::Format_Mono));
+        // Kept as the colour numbers they are stored as.
+        for (const int bits : {1, 2, 4, 8}) {
+            for (const bool transparency : {false, true}) {
+                const QByteArray suffix = transparency ? " with transparency" : "";
+                QTest::addRow("png palette of %d bits%s", bits, suffix.constData())
+                    << HostilePictures::indexedPng(QSize(53, 31), bits, true, transparency, quint32(bits));
+                QTest::addRow("png grey of %d bits%s", bits, suffix.constData())
+                    << HostilePictures::indexedPng(QSize(53, 31), bits, false, transparency, quint32(bits));
+            }
+        }
+        QTest::newRow("png palette drawing") << HostilePictures::lineDrawingPng(QSize(700, 500), 3);
         QFile interlaced(QFINDTESTDATA("../../fuzz/corpus/images/interlaced.png"));
         QVERIFY(interlaced.open(QIODevice::ReadOnly));
         QTest::newRow("png interlaced") << interlaced.readAll();
@@ -218,6 +291,8 @@ private slots:
         QTest::newRow("jpeg turned") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 6);
         QTest::newRow("jpeg turned and flipped") << TestImages::withExifOrientation(TestImages::photoJPEG(QSize(41, 29)), 5);
         QTest::newRow("jpeg cmyk") << TestImages::adobeCmykJPEG();
+        QTest::newRow("jpeg stray byte before its tables")
+            << TestImages::withStrayByteBeforeTables(TestImages::photoJPEG(QSize(41, 29)));
     }
     void readsWhatQtsReadersRead()
     {
@@ -226,11 +301,14 @@ private slots:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
-        const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+        // As drawn: a clear pixel is clear whatever its colour.
+        const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!expected.isNull());
         const std::optional<QImage> decoded = ImageDecoding::decode(bytes);
         QVERIFY(decoded);
-        const QImage image = decoded->convertToFormat(QImage::Format_ARGB32);
+        const QImage image = decoded->convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(image.size(), expected.size());
+        quint64 sums[4] = {};
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb a = image.pixel(x, y);
@@ -239,7 +317,21 @@ private slots:
                                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
                 QVERIFY2(difference <= 1, qPrintable(QStringLiteral("%1 against %2 at %3, %4")
                                                          .arg(a, 8, 16).arg(b, 8, 16).arg(x).arg(y)));
+                for (int channel = 0; channel < 4; ++channel)
+                    sums[channel] += (b >> (8 * channel)) & 0xFF;
             }
+        }
+        // A PNG shown as a single pixel, read smaller as its rows are read: their mean.
+        if (ImageDecoding::format(bytes) != ImageDecoding::Format::Png)
+            return;
+        const std::optional<QImage> shown = ImageDecoding::decodeAtSize(bytes, QSize(1, 1));
+        QVERIFY(shown);
+        const QRgb dot = shown->convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(0, 0);
+        const quint64 pixels = quint64(image.width()) * image.height();
+        for (int channel = 0; channel < 4; ++channel) {
+            const int mean = int(sums[channel] / pixels);
+            const int got = int((dot >> (8 * channel)) & 0xFF);
+            QVERIFY2(std::abs(got - mean) <= 8, qPrintable(QStringLiteral("%1 against a mean of %2").arg(got).arg(mean)));
         }
     }
 

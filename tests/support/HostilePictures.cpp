@@ -2,9 +2,12 @@
 
 #include "TestImages.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -28,6 +31,11 @@ QByteArray bigEndian32(quint32 value)
 QByteArray littleEndian16(int value)
 {
     return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
+}
+
+QByteArray littleEndian32(quint32 value)
+{
+    return littleEndian16(int(value & 0xFFFF)) + littleEndian16(int(value >> 16));
 }
 
 QByteArray pngChunk(const char *type, const QByteArray &data)
@@ -92,7 +100,7 @@ QByteArray manyFrameGif(QSize screen, int frames, quint32 seed)
     return file;
 }
 
-QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed)
+QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed, qint64 pastRows)
 {
     QRandomGenerator random(seed);
     const int bytesPerPixel = 4 * bitDepth / 8;
@@ -124,6 +132,12 @@ QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed)
         stream.avail_in = uInt(row.size());
         drain(Z_NO_FLUSH);
     }
+    QByteArray zeros(64 * 1024, '\0');
+    for (qint64 left = pastRows; left > 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        drain(Z_NO_FLUSH);
+    }
     drain(Z_FINISH);
     deflateEnd(&stream);
 
@@ -134,6 +148,134 @@ QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed)
     for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
         file += pngChunk("IDAT", deflated.mid(at, idatBytes));
     file += pngChunk("IEND", {});
+    return file;
+}
+
+QByteArray indexedPng(QSize size, int bitDepth, bool palette, bool transparency, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const int count = 1 << bitDepth;
+    const qsizetype rowBytes = (qsizetype(size.width()) * bitDepth + 7) / 8;
+    QByteArray rows;
+    const int shift = int(random.bounded(count));
+    for (int y = 0; y < size.height(); ++y) {
+        QByteArray row(1 + rowBytes, '\0');
+        for (int x = 0; x < size.width(); ++x) {
+            const int number = (x / 3 + y / 2 + shift) % count;
+            const qsizetype bit = qsizetype(x) * bitDepth;
+            row[1 + bit / 8] = char(uchar(row[1 + bit / 8]) | (number << (8 - bitDepth - bit % 8)));
+        }
+        rows += row;
+    }
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
+                                 + char(palette ? 3 : 0) + QByteArray(3, '\0'));
+    if (palette) {
+        QByteArray colours;
+        for (int i = 0; i < count; ++i)
+            colours += char(random.bounded(256)) + QByteArray(1, char(random.bounded(256))) + char(random.bounded(256));
+        file += pngChunk("PLTE", colours);
+        if (transparency)
+            file += pngChunk("tRNS", QByteArray("\xFF\x80", 2));
+    } else if (transparency) {
+        file += pngChunk("tRNS", bigEndian16(1));
+    }
+    uLongf deflatedSize = compressBound(uLong(rows.size()));
+    QByteArray deflated(qsizetype(deflatedSize), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize, reinterpret_cast<const Bytef *>(rows.constData()),
+              uLong(rows.size()), Z_BEST_SPEED);
+    file += pngChunk("IDAT", deflated.left(qsizetype(deflatedSize)));
+    file += pngChunk("IEND", {});
+    return file;
+}
+
+QByteArray solidGif(QSize size, QRgb colour)
+{
+    QByteArray file = "GIF89a" + littleEndian16(size.width()) + littleEndian16(size.height());
+    // A global table of two colours: `colour` and black.
+    file += QByteArray("\x80\x00\x00", 3) + char(qRed(colour)) + char(qGreen(colour)) + char(qBlue(colour))
+        + QByteArray(3, '\0');
+    file += ',' + littleEndian16(0) + littleEndian16(0) + littleEndian16(size.width()) + littleEndian16(size.height()) + '\0';
+    // LZW of 2-bit colours in 3-bit codes: a clear code (4) before every two
+    // pixels of colour 0 keeps the table, and the codes, that small.
+    QByteArray codes;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        held += 3;
+        while (held >= 8) {
+            codes += char(bits & 0xFF);
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    const qint64 pixels = qint64(size.width()) * size.height();
+    for (qint64 i = 0; i < pixels; i += 2) {
+        put(4);
+        put(0);
+        if (i + 1 < pixels)
+            put(0);
+    }
+    put(5);
+    if (held > 0)
+        codes += char(bits & 0xFF);
+    file += '\x02';
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        file += char(block.size()) + block;
+    }
+    file += QByteArray("\x00;", 2);
+    return file;
+}
+
+QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<QByteArray> &strips)
+{
+    const int stripCount = (size.height() + rowsPerStrip - 1) / rowsPerStrip;
+    QByteArray file = QByteArray("II*\0", 4) + littleEndian32(0);
+    QList<quint32> offsets;
+    QList<quint32> counts;
+    for (const QByteArray &strip : strips) {
+        offsets.append(quint32(file.size()));
+        counts.append(quint32(strip.size()));
+        file += strip;
+    }
+    while (offsets.size() < stripCount) {
+        offsets.append(offsets.first());
+        counts.append(counts.first());
+    }
+    const auto array = [&](const QList<quint32> &values) {
+        const quint32 at = quint32(file.size());
+        for (const quint32 value : values)
+            file += littleEndian32(value);
+        return at;
+    };
+    const quint32 offsetsAt = stripCount > 1 ? array(offsets) : offsets.first();
+    const quint32 countsAt = stripCount > 1 ? array(counts) : counts.first();
+    if (file.size() % 2)
+        file += '\0';
+    const quint32 directory = quint32(file.size());
+    file.replace(4, 4, littleEndian32(directory));
+    struct Entry {
+        int tag;
+        int type;
+        quint32 count;
+        quint32 value;
+    };
+    constexpr int shortType = 3;
+    constexpr int longType = 4;
+    const QList<Entry> entries = {
+        {256, longType, 1, quint32(size.width())}, {257, longType, 1, quint32(size.height())},
+        {258, shortType, 1, 8}, {259, shortType, 1, quint32(compression)},
+        // Black is zero.
+        {262, shortType, 1, 1}, {273, longType, quint32(stripCount), offsetsAt},
+        {277, shortType, 1, 1}, {278, longType, 1, quint32(rowsPerStrip)},
+        {279, longType, quint32(stripCount), countsAt},
+    };
+    file += littleEndian16(int(entries.size()));
+    for (const Entry &entry : entries)
+        file += littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count) + littleEndian32(entry.value);
+    file += littleEndian32(0);
     return file;
 }
 
@@ -161,6 +303,81 @@ QByteArray photoJpeg(QSize size, quint32 seed)
     return TestImages::jpeg(image, 85);
 }
 
+QByteArray smoothSkyJpeg(QSize size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    // A shade of blue that lightens towards the horizon and a little across.
+    const int warmth = int(random.bounded(20));
+    quint32 grain = random.generate();
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int down = y * 120 / size.height();
+        for (int x = 0; x < size.width(); ++x) {
+            grain = grain * 1103515245 + 12345;
+            const int noise = int((grain >> 16) % 5) - 2;
+            const int across = x * 10 / size.width();
+            line[x] = qRgb(std::clamp(70 + warmth + down + across + noise, 0, 255),
+                           std::clamp(130 + down * 3 / 4 + noise, 0, 255),
+                           std::clamp(220 + down / 5 - across + noise, 0, 255));
+        }
+    }
+    return TestImages::jpeg(image, 75, true);
+}
+
+namespace {
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray plainScreenPng(QSize size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(38, 70, 110));
+    const int unit = std::max(size.height() / 40, 1);
+    for (int i = 0; i < 3; ++i) {
+        const QRect window(int(random.bounded(size.width() / 2)), int(random.bounded(size.height() / 3)),
+                           size.width() / 2, size.height() / 2);
+        painter.fillRect(window, QColor(246, 246, 246));
+        painter.fillRect(QRect(window.topLeft(), QSize(window.width(), unit)), QColor(222, 222, 222));
+        for (int line = 0; line < 20; ++line) {
+            const int length = window.width() / 4 + int(random.bounded(window.width() / 2));
+            painter.fillRect(QRect(window.left() + 2 * unit, window.top() + (3 + line) * unit, length, unit / 4),
+                             QColor(60, 60, 60));
+        }
+    }
+    painter.fillRect(QRect(0, size.height() - unit, size.width(), unit), QColor(30, 30, 30));
+    painter.end();
+    return png(image);
+}
+
+QByteArray lineDrawingPng(QSize size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::color1, std::max(size.width() / 700, 1)));
+    const QPoint centre(size.width() / 2, size.height() / 2);
+    for (int ring = 1; ring <= 12; ++ring)
+        painter.drawEllipse(centre, ring * size.width() / 26, ring * size.height() / 30);
+    for (int line = 0; line < 8; ++line)
+        painter.drawLine(0, int(random.bounded(size.height())), size.width() - 1, int(random.bounded(size.height())));
+    painter.end();
+    return png(image);
+}
+
 QByteArray make(Kind kind, quint32 seed)
 {
     switch (kind) {
@@ -176,6 +393,14 @@ QByteArray make(Kind kind, quint32 seed)
         return photoJpeg(QSize(4000, 3000), seed);
     case Kind::ControlPhoto:
         return photoJpeg(QSize(640, 480), seed);
+    case Kind::SmoothSky24:
+        return smoothSkyJpeg(QSize(6000, 4000), seed);
+    case Kind::SmoothSky48:
+        return smoothSkyJpeg(QSize(8000, 6000), seed);
+    case Kind::PlainScreen8K:
+        return plainScreenPng(QSize(7680, 4320), seed);
+    case Kind::LineDrawingPng:
+        return lineDrawingPng(QSize(7000, 7000), seed);
     }
     return {};
 }
@@ -195,6 +420,14 @@ const char *name(Kind kind)
         return "12 MP photo";
     case Kind::ControlPhoto:
         return "control photo";
+    case Kind::SmoothSky24:
+        return "24 MP progressive sky";
+    case Kind::SmoothSky48:
+        return "48 MP progressive sky";
+    case Kind::PlainScreen8K:
+        return "plain 8K screenshot";
+    case Kind::LineDrawingPng:
+        return "1-bit palette drawing";
     }
     return "";
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRgb>
 #include <QSize>
 
 // Pictures whose files are small but whose decoding is not, made at test
-// time from a seed (the same seed gives the same bytes), beside a plain large
-// photo and a small control photo. Each crafted kind is within the pixel
-// budget: only what a decoder spends on it is hostile.
+// time from a seed (the same seed gives the same bytes), beside plain
+// pictures that compress as well (a smooth sky, a plain screen, a line
+// drawing), a plain large photo and a small control photo. Each kind is
+// within the pixel budget.
 namespace HostilePictures {
 
 enum class Kind {
@@ -25,6 +28,14 @@ enum class Kind {
     LargePhoto,
     // A 640 x 480 baseline JPEG photo.
     ControlPhoto,
+    // A 24-megapixel (6,000 x 4,000) photo of a smooth sky, progressive, quality 75: about 290 KB.
+    SmoothSky24,
+    // The same of 48 megapixels (8,000 x 6,000).
+    SmoothSky48,
+    // A PNG screenshot of a plain 8K screen (7,680 x 4,320): about 110 KB.
+    PlainScreen8K,
+    // A 7,000 x 7,000 line drawing in a one-bit palette PNG.
+    LineDrawingPng,
 };
 
 // The picture of that kind, as described above.
@@ -42,9 +53,31 @@ QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed);
 QByteArray manyFrameGif(QSize screen, int frames, quint32 seed);
 // An RGBA PNG of `size` and `bitDepth` (8 or 16) bits a sample, all
 // transparent black but for a few pixels the seed picks, deflated as tightly
-// as zlib can: its data inflates to height x (1 + width x 4 x bitDepth / 8) bytes.
-QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed);
+// as zlib can: its data inflates to height x (1 + width x 4 x bitDepth / 8)
+// bytes, and `pastRows` zeros more, past what its header states.
+QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed, qint64 pastRows = 0);
+// A PNG of `size` stored as colour numbers of `bitDepth` bits (1, 2, 4 or
+// 8): a palette of colours the seed picks, or grey levels; with
+// `transparency`, colour number 1 is clear (half clear in a palette). Rows of
+// numbers in turn, shifted by the seed.
+QByteArray indexedPng(QSize size, int bitDepth, bool palette, bool transparency, quint32 seed);
+// A GIF of one frame filling its screen, every pixel `colour`.
+QByteArray solidGif(QSize size, QRgb colour);
+// A little-endian TIFF of one grey picture, 8 bits a sample, in strips of
+// `rowsPerStrip` rows compressed as `compression` (1 none, 6 old-style JPEG,
+// 7 JPEG, 8 Deflate) from `strips`, in order; one strip given for several
+// stands for each of them, every strip's offset naming its bytes.
+QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<QByteArray> &strips);
 // A baseline JPEG photo (quality 85): smooth shading with fine grain.
 QByteArray photoJpeg(QSize size, quint32 seed);
+// A progressive JPEG photo (quality 75) of a clear sky, bluer at the top,
+// with the faint grain of a sensor: the kind of photo that compresses best.
+QByteArray smoothSkyJpeg(QSize size, quint32 seed);
+// A PNG screenshot (RGB) of a desktop of flat colours: a few windows with
+// title bars and lines of text as bars, windows placed by the seed.
+QByteArray plainScreenPng(QSize size, quint32 seed);
+// A one-bit palette PNG, black lines and rings on white, as a scanned
+// drawing is stored.
+QByteArray lineDrawingPng(QSize size, quint32 seed);
 
 } // namespace HostilePictures

@@ -105,4 +105,25 @@ QByteArray adobeCmykJPEG()
     return file + scan + QByteArray("\xFF\xD9", 2);
 }
 
+QByteArray twelveBitJPEG()
+{
+    QByteArray file("\xFF\xD8", 2);
+    file += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    // Extended sequential, 12 bits, 8 x 8, one component.
+    file += QByteArray("\xFF\xC1\x00\x0B\x0C\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+    // A DC table whose only code ("0") is size 0, an AC table whose only one is the end of block.
+    file += QByteArray("\xFF\xC4\x00\x14\x00\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    file += QByteArray("\xFF\xC4\x00\x14\x10\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    file += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    // DC difference 0, end of block: "00", padded with ones.
+    return file + QByteArray("\x3F\xFF\xD9", 3);
+}
+
+QByteArray withStrayByteBeforeTables(const QByteArray &jpeg)
+{
+    // SOI, then the JFIF segment, whose length follows its marker.
+    const qsizetype afterJfif = 4 + ((uchar(jpeg.at(4)) << 8) | uchar(jpeg.at(5)));
+    return jpeg.left(2) + QByteArray(1, '\0') + jpeg.mid(afterJfif);
+}
+
 } // namespace TestImages

@@ -25,5 +25,10 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
 // An 8 x 8 CMYK JPEG stored as Adobe applications store it, every sample
 // inverted (Adobe marker, no colour transform): red, as Qt's reader shows it.
 QByteArray adobeCmykJPEG();
+// An 8 x 8 grey JPEG of 12 bits a sample (extended sequential), flat mid-grey.
+QByteArray twelveBitJPEG();
+// The JPEG as some encoders write it, its tables straight after its start
+// marker (no JFIF segment), with a stray 0 byte before them.
+QByteArray withStrayByteBeforeTables(const QByteArray &jpeg);
 
 } // namespace TestImages

@@ -137,7 +137,8 @@ QSizeF QuillNoteImageAttachment::defaultDisplaySize(const QSizeF &natural)
         return {320, 180};
     if (w > 440) {
         const double k = 440 / w;
-        return {std::round(w * k), std::round(h * k)};
+        // A picture far wider than it is high keeps a point of height.
+        return {std::round(w * k), std::max(1.0, std::round(h * k))};
     }
     return natural;
 }

@@ -323,6 +323,8 @@ Result<QByteArray> imageData(const QString &filePath)
                          .arg(ImageDecoding::maxPixels / 1'000'000)};
     case PictureIntake::Refusal::TooCostly:
         return Error{QStringLiteral("“%1” would take too long to show.").arg(name)};
+    case PictureIntake::Refusal::SampleDepth:
+        return Error{QStringLiteral("“%1” is a JPEG of more than 8 bits a sample; Quillstead reads 8-bit JPEG only.").arg(name)};
     case PictureIntake::Refusal::NotAPicture:
         break;
     }

@@ -2,13 +2,16 @@
 
 #include "GifHeader.h"
 #include "JpegDecoder.h"
+#include "JpegHeader.h"
 #include "PngDecoder.h"
+#include "TiffHeader.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace ImageDecoding {
@@ -58,12 +61,18 @@ qint64 pixelsOf(const QSize &size)
     return qint64(size.width()) * size.height();
 }
 
+qint64 saturatingSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
 thread_local Work lastDecodeWork;
 
 // A reader over the bytes, of their format's reader alone, with what the
 // file states: the size a decode gives, the most pixels any size it states
-// covers, and the work its header says a decode takes (a JPEG's is known
-// only as it is decoded).
+// covers, the most scans of any JPEG stream in it, and the work its header
+// says a decode takes (a JPEG's is counted as it is decoded).
 struct CheckedReader {
     Format format = Format::Png;
     QByteArray bytes;
@@ -71,6 +80,7 @@ struct CheckedReader {
     QImageReader reader;
     QSize size;
     qint64 mostPixels = 0;
+    int statedScans = 0;
     qint64 statedWork = 0;
 };
 
@@ -78,6 +88,42 @@ struct CheckedReader {
 qint64 filledBytes(qint64 pixels)
 {
     return pixels * 4;
+}
+
+// What the TIFF library decodes for the picture Qt's reader shows, from
+// its first directory: the strips or tiles, each with its own decoder, and
+// each JPEG one's scans found from its markers, counted until past the
+// limits. A form the directory does not tell the cost of is no picture.
+void stateTiff(CheckedReader &checked)
+{
+    const std::optional<TiffHeader::Layout> layout = TiffHeader::firstDirectory(checked.bytes);
+    if (!layout || layout->size != checked.size) {
+        checked.size = QSize();
+        return;
+    }
+    checked.mostPixels = std::max(pixelsOf(checked.size), pixelsOf(layout->tile));
+    if (checked.mostPixels > maxPixels)
+        return;
+    const qint64 bound = workBound(checked.size);
+    qint64 work = std::numeric_limits<qint64>::max();
+    if (layout->segmentCount <= bound / segmentWork)
+        work = saturatingSum(saturatingSum(filledBytes(pixelsOf(checked.size)), layout->decodedBytes),
+                             layout->segmentCount * segmentWork);
+    const auto *data = reinterpret_cast<const uchar *>(checked.bytes.constData());
+    qint64 bytesRead = 0;
+    for (qint64 i = 0; i < layout->segmentCount && work <= bound && checked.statedScans <= maxJpegScans; ++i) {
+        const TiffHeader::Segment segment = TiffHeader::segment(checked.bytes, *layout, i);
+        // Strips that share their bytes are read, and decoded, again for each.
+        bytesRead += segment.size;
+        if (bytesRead > checked.bytes.size())
+            work = std::numeric_limits<qint64>::max();
+        else if (layout->compression == TiffHeader::Compression::Jpeg) {
+            const JpegHeader::Scans scans = JpegHeader::scans(data + segment.offset, segment.size, maxJpegScans);
+            checked.statedScans = std::max(checked.statedScans, scans.count);
+            work = saturatingSum(work, scans.coefficients);
+        }
+    }
+    checked.statedWork = work;
 }
 
 std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
@@ -112,12 +158,21 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
             checked->statedWork = filledBytes(pixelsOf(gif->picture));
         }
         break;
-    case Format::Jpeg:
+    case Format::Jpeg: {
+        const JpegHeader::Scans scans = JpegHeader::scans(bytes, maxJpegScans);
+        checked->size = scans.size;
+        checked->mostPixels = pixelsOf(scans.size);
+        checked->statedScans = scans.count;
+        break;
+    }
     case Format::Bmp:
-    case Format::Tiff:
         checked->size = checked->reader.size();
         checked->mostPixels = pixelsOf(checked->size);
-        checked->statedWork = *kind == Format::Jpeg ? 0 : filledBytes(checked->mostPixels);
+        checked->statedWork = filledBytes(checked->mostPixels);
+        break;
+    case Format::Tiff:
+        checked->size = checked->reader.size();
+        stateTiff(*checked);
         break;
     }
     return checked;
@@ -130,7 +185,9 @@ Check checkOf(const CheckedReader &checked)
         return Check::NoPicture;
     if (checked.mostPixels > maxPixels)
         return Check::TooManyPixels;
-    if (checked.statedWork > workBound(checked.bytes.size()))
+    if (checked.statedScans > maxJpegScans)
+        return Check::TooManyScans;
+    if (checked.statedWork > workBound(checked.size))
         return Check::TooCostly;
     return Check::Fits;
 }
@@ -151,8 +208,10 @@ Result<QImage, Check> readWith(CheckedReader &checked, const QSize &atLeast, Wor
     }
     if (atLeast.isValid() && checked.reader.supportsOption(QImageIOHandler::ScaledSize))
         checked.reader.setScaledSize(atLeast);
-    // These readers fill in the picture their header stated, checked before.
+    // These readers fill in the picture their header stated, checked
+    // before, and a TIFF's strips as they are stated.
     work.done = checked.statedWork;
+    work.scans = checked.statedScans;
     QImage image = checked.reader.read();
     if (image.isNull())
         return Check::NoPicture;
@@ -165,7 +224,7 @@ Result<QImage, Check> readWith(CheckedReader &checked, const QSize &atLeast, Wor
 Result<QImage, Check> readChecked(CheckedReader &checked, const QSize &scaledSize)
 {
     Work work;
-    work.bound = workBound(checked.bytes.size());
+    work.bound = workBound(checked.size);
     Result<QImage, Check> read = readWith(checked, scaledSize, work);
     lastDecodeWork = work;
     // A decoder that stopped before any work read no more than the header.
@@ -186,6 +245,14 @@ Result<QImage, Check> readChecked(CheckedReader &checked, const QSize &scaledSiz
     return image;
 }
 
+// A picture kept as colour numbers is drawn from colours: made so once, not at every paint.
+std::optional<QImage> forDrawing(std::optional<QImage> image)
+{
+    if (image && image->colorCount() > 0)
+        *image = image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return image;
+}
+
 std::unique_ptr<CheckedReader> openFitting(const QByteArray &bytes)
 {
     std::unique_ptr<CheckedReader> checked = openReader(bytes);
@@ -203,7 +270,8 @@ std::optional<Format> format(const QByteArray &bytes)
 {
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
         return Format::Png;
-    if (startsWith(bytes, "\xFF\xD8\xFF", 3))
+    // A stray byte may stand before the first marker; the JPEG library skips it.
+    if (startsWith(bytes, "\xFF\xD8", 2))
         return Format::Jpeg;
     if (startsWith(bytes, "GIF87a", 6) || startsWith(bytes, "GIF89a", 6))
         return Format::Gif;
@@ -215,9 +283,14 @@ std::optional<Format> format(const QByteArray &bytes)
     return std::nullopt;
 }
 
-qint64 workBound(qsizetype fileBytes)
+qint64 workBound(const QSize &size)
 {
-    return workFloor + fileBytes * workPerFileByte;
+    constexpr qint64 samples = 4;
+    const auto blocked = [](int side) { return (qint64(std::max(side, 0)) + 15) / 16 * 16; };
+    qint64 bound = 0;
+    if (__builtin_mul_overflow(blocked(size.width()) * blocked(size.height()), (maxJpegScans + 1) * samples, &bound))
+        return std::numeric_limits<qint64>::max();
+    return bound;
 }
 
 Check check(const QByteArray &bytes)
@@ -234,6 +307,7 @@ QSize size(const QByteArray &bytes)
 
 Result<QImage, Check> read(const QByteArray &bytes)
 {
+    lastDecodeWork = {};
     const std::unique_ptr<CheckedReader> checked = openReader(bytes);
     if (!checked)
         return Check::NoPicture;
@@ -249,16 +323,20 @@ std::optional<QImage> decode(const QByteArray &bytes)
 
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide)
 {
+    lastDecodeWork = {};
     const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
     if (!checked)
         return std::nullopt;
     const QSize size = checked->size;
     const bool larger = maxSide > 0 && (size.width() > maxSide || size.height() > maxSide);
-    return readChecked(*checked, larger ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio) : QSize()).toOptional();
+    // A picture far longer than it is high keeps a row at least.
+    const QSize shown = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return forDrawing(readChecked(*checked, larger ? shown : QSize()).toOptional());
 }
 
 std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize)
 {
+    lastDecodeWork = {};
     if (pixelSize.isEmpty())
         return std::nullopt;
     const std::unique_ptr<CheckedReader> checked = openFitting(bytes);
@@ -267,7 +345,7 @@ std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSi
     const QSize size = checked->size;
     // Only ever read smaller: a picture shown larger than it is is read whole and scaled up.
     const bool larger = size.width() > pixelSize.width() || size.height() > pixelSize.height();
-    std::optional<QImage> image = readChecked(*checked, larger ? pixelSize.boundedTo(size) : QSize()).toOptional();
+    std::optional<QImage> image = forDrawing(readChecked(*checked, larger ? pixelSize.boundedTo(size) : QSize()).toOptional());
     if (image && image->size() != pixelSize)
         *image = image->scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

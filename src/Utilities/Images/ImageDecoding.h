@@ -12,36 +12,41 @@
 // Only the formats a note takes are read, told by their signature (never by
 // a name or type given with them), each by its own reader alone. A picture
 // is decoded only once every size its file states (a GIF's screen and each
-// of its frames, not only what the reader's header query gives) is within
-// the pixel budget: a picture whose header states no size is refused unread.
-// What a decode costs is bounded by the decoder's own count as it reads
-// (workBound): a JPEG's scans by the JPEG library, a PNG's inflated rows by
-// the PNG library. Every function is safe on any thread.
+// of its frames, a TIFF's tiles, not only what the reader's header query
+// gives) is within the pixel budget: a picture whose header states no size
+// is refused unread. A picture is refused for what decoding it takes, never
+// for how small its file is: its pixels, a JPEG's scans (found from its
+// markers, and counted again by the JPEG library as it decodes them), a
+// TIFF's strips, and the work its decoder counts as it reads, bounded by
+// what its picture takes at those limits (workBound). Every function is safe
+// on any thread.
 namespace ImageDecoding {
 
 // A 48-megapixel photo still reads; a picture past this is refused from its
 // header, before a decoder spends seconds and hundreds of megabytes on it.
 constexpr qint64 maxPixels = 50'000'000;
 // Cameras and editors write up to a dozen or so scans; each is a pass over
-// the whole picture, so a file of many more costs seconds at any size.
+// the whole picture. The same holds for each JPEG strip or tile of a TIFF.
 constexpr int maxJpegScans = 64;
-// A decode may do as much work as a plain picture of this much memory takes
-// at any file size, and more in proportion to the bytes its file holds: a
-// small file can never cost seconds, a large photo costs what its bytes say.
-// The work is counted in the decoder's own units: the bytes a PNG's data
-// inflates to; the coefficients a JPEG's scans decode, and those a JPEG of
-// several scans holds for the whole picture; the picture a GIF, BMP or TIFF
-// reader fills in.
-constexpr qint64 workFloor = 64LL * 1024 * 1024;
-constexpr qint64 workPerFileByte = 256;
+// What starting one TIFF strip's or tile's decoder costs, as work (below):
+// a JPEG strip's header is read anew for each.
+constexpr qint64 segmentWork = 16 * 1024;
 // What a decoder may allocate, a backstop under the header check.
 constexpr int allocationLimitMB = 512;
 
 enum class Format { Png, Jpeg, Gif, Bmp, Tiff };
 // The format the bytes hold by their signature; none for any other.
 std::optional<Format> format(const QByteArray &bytes);
-// The most work a decode of a file of `fileBytes` may do.
-qint64 workBound(qsizetype fileBytes);
+// Work is counted in each decoder's own units: the bytes a PNG's data
+// inflates to; the coefficients a JPEG's scans decode, and those a JPEG of
+// several scans holds for the whole picture; the bytes a GIF, BMP or TIFF
+// reader fills in, and for a TIFF the bytes its strips or tiles decode to,
+// the coefficients of its JPEG ones, and segmentWork for each.
+// The most work a decode of a picture of `size` may do, whatever its file's
+// size: what a JPEG of that size takes in maxJpegScans scans of four
+// samples a pixel on whole 16-pixel blocks, its coefficients held besides.
+// A PNG, GIF or BMP within the pixel budget never takes more.
+qint64 workBound(const QSize &size);
 
 // What the header says of a decode, without decoding.
 enum class Check {
@@ -50,13 +55,16 @@ enum class Check {
     NoPicture,
     // Some size the file states is past maxPixels.
     TooManyPixels,
-    // A JPEG of more than maxJpegScans scans, as its decoder counts them.
+    // A JPEG (or a TIFF's JPEG strip) of more than maxJpegScans scans,
+    // found from its markers or met by its decoder.
     TooManyScans,
-    // A decode past workBound: stated by the header (a PNG's inflated
-    // data, a GIF's screen) or met by the decoder while it reads.
+    // A decode past workBound: stated by the header (a TIFF's strips or
+    // tiles) or met by the decoder while it reads.
     TooCostly,
+    // A JPEG of more bits a sample than the JPEG library reads, as it says.
+    SampleDepth,
 };
-// From the header alone: a JPEG's scans are counted only by a decode.
+// From the header alone (a JPEG's markers walked, not decoded).
 Check check(const QByteArray &bytes);
 
 // The size a decode gives, from the header without decoding; invalid when
@@ -79,10 +87,11 @@ std::optional<QByteArray> pngData(const QImage &image);
 struct Work {
     qint64 done = 0;
     qint64 bound = 0;
-    // A JPEG's scans decoded.
+    // A JPEG's scans decoded; for a TIFF, the most of any JPEG strip.
     int scans = 0;
 };
-// The work of the last decode made on the calling thread.
+// The work of the last decode asked for on the calling thread: none where
+// its header refused it.
 Work lastWork();
 
 // How many pictures were read past their header; for tests that check a

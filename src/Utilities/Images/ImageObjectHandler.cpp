@@ -1,6 +1,7 @@
 #include "ImageObjectHandler.h"
 
 #include "DecodedImageCache.h"
+#include "ImageDecoding.h"
 
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Pdf/DrawnTextRecorder.h"
@@ -108,7 +109,8 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
             picture = image.displayImage(picture.size().scaled(most, Qt::KeepAspectRatio));
         if (!picture.isNull()) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->setRenderHint(QPainter::LosslessImageRendering, !image.imageData().startsWith("\xFF\xD8\xFF"));
+            painter->setRenderHint(QPainter::LosslessImageRendering,
+                                   ImageDecoding::format(image.imageData()) != ImageDecoding::Format::Jpeg);
             painter->drawImage(target, picture, QRectF(picture.rect()));
         }
         painter->restore();
@@ -185,7 +187,10 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
         painter->restore();
         return;
     }
-    const QRectF r = rect.adjusted(1, 1, -1, -1);
+    // Inside its faint frame, on a side long enough to keep a row of its own.
+    const double insetX = rect.width() > 2 ? 1 : 0;
+    const double insetY = rect.height() > 2 ? 1 : 0;
+    const QRectF r = rect.adjusted(insetX, insetY, -insetX, -insetY);
     drawPicture(painter, *image, r);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// After the library's own header, which it needs.
+#include <jerror.h>
 
 namespace JpegDecoder {
 
@@ -157,8 +159,12 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &atLeast, ImageDe
     reading->meter.progress_monitor = monitor;
     reading->meter.work = &work;
     reading->meter.jump = &reading->failure.jump;
-    if (setjmp(reading->failure.jump))
-        return reading->meter.stop.value_or(Check::NoPicture);
+    if (setjmp(reading->failure.jump)) {
+        if (reading->meter.stop)
+            return *reading->meter.stop;
+        // The library reads the samples its build was made for (8 bits) and says so of any other.
+        return reading->failure.msg_code == JERR_BAD_PRECISION ? Check::SampleDepth : Check::NoPicture;
+    }
     jpeg_create_decompress(&info);
     reading->created = true;
     // What the library itself holds (a progressive picture's coefficients)

@@ -10,8 +10,9 @@
 
 // JPEG pictures read by the JPEG library itself, which counts the scans as
 // it meets them: each is a pass over the picture, so the decode stops at
-// the first scan that would take it past the work bound or past
-// ImageDecoding::maxJpegScans, before that scan is decoded. Safe on any thread.
+// the first scan that would take it past ImageDecoding::maxJpegScans or the
+// work bound, before that scan is decoded. A picture of more bits a sample
+// than the library reads is told apart. Safe on any thread.
 namespace JpegDecoder {
 
 // The picture turned by its EXIF orientation, as Qt's reader turns it;

@@ -21,6 +21,30 @@ struct Frame {
 // None for any other file, and for one whose markers do not read.
 std::optional<Frame> plainFrame(const QByteArray &file);
 
+// What the JPEG library's decoder of a stream (a file, or one strip of a
+// TIFF) meets, found from its markers without decoding, as the library finds
+// them: stray bytes and fill bytes before a marker skipped, segments passed by
+// their lengths, each scan's data passed to the next marker. The count is
+// never below the library's: the walk stops only where the library surely
+// stops (the end, a second start, a marker or segment it refuses outright)
+// and goes on wherever it might (a segment too short, a code it
+// resynchronises past).
+struct Scans {
+    // The frame's size as the library's header read gives it, at the first
+    // scan; empty where the walk meets no scan.
+    QSize size;
+    // Scans the library decodes: one for a sequential stream whose first scan
+    // holds every component (the library reads no further scan of it).
+    int count = 0;
+    // The coefficients those scans decode, each scan every block of the
+    // components it holds, and those a stream of several scans holds for
+    // the whole picture.
+    qint64 coefficients = 0;
+};
+// The walk stops once it has found more than `mostScans` scans.
+Scans scans(const uchar *stream, qsizetype size, int mostScans);
+Scans scans(const QByteArray &file, int mostScans);
+
 // The orientation the first directory of an EXIF block (from its TIFF
 // header on) gives, 1 when it gives none; none when the block does not read.
 std::optional<int> exifOrientation(const uchar *tiff, qsizetype size);

@@ -14,6 +14,7 @@ namespace {
 constexpr auto notPicturesProperty = "quillstead.leftOutNotPictures";
 constexpr auto tooLargeProperty = "quillstead.leftOutTooLarge";
 constexpr auto tooCostlyProperty = "quillstead.leftOutTooCostly";
+constexpr auto sampleDepthProperty = "quillstead.leftOutSampleDepth";
 
 const char *propertyOf(Refusal why)
 {
@@ -24,6 +25,8 @@ const char *propertyOf(Refusal why)
         return tooLargeProperty;
     case Refusal::TooCostly:
         return tooCostlyProperty;
+    case Refusal::SampleDepth:
+        return sampleDepthProperty;
     }
     return notPicturesProperty;
 }
@@ -53,6 +56,8 @@ Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes)
         case ImageDecoding::Check::TooManyScans:
         case ImageDecoding::Check::TooCostly:
             return Refusal::TooCostly;
+        case ImageDecoding::Check::SampleDepth:
+            return Refusal::SampleDepth;
         case ImageDecoding::Check::NoPicture:
         case ImageDecoding::Check::Fits:
             break;
@@ -86,6 +91,9 @@ void LeftOut::add(Refusal why)
     case Refusal::TooCostly:
         ++tooCostly;
         break;
+    case Refusal::SampleDepth:
+        ++sampleDepth;
+        break;
     }
 }
 
@@ -94,6 +102,7 @@ void LeftOut::add(const LeftOut &other)
     notPictures += other.notPictures;
     tooLarge += other.tooLarge;
     tooCostly += other.tooCostly;
+    sampleDepth += other.sampleDepth;
 }
 
 QString LeftOut::message() const
@@ -107,6 +116,9 @@ QString LeftOut::message() const
     if (tooCostly > 0)
         sentences.append(QStringLiteral("%1 that would take too long to show %2 left out.")
                              .arg(pictures(tooCostly), were(tooCostly)));
+    if (sampleDepth > 0)
+        sentences.append(QStringLiteral("%1 in JPEG of more than 8 bits a sample %2 left out; Quillstead reads 8-bit JPEG only.")
+                             .arg(pictures(sampleDepth), were(sampleDepth)));
     if (notPictures > 0)
         sentences.append(QStringLiteral("%1 in a format Quillstead doesn't read %2 left out; it takes PNG, JPEG, GIF, BMP and TIFF.")
                              .arg(pictures(notPictures), were(notPictures)));
@@ -122,7 +134,7 @@ void noteLeftOut(QTextDocument &document, Refusal why)
 LeftOut leftOut(const QTextDocument &document)
 {
     return {document.property(notPicturesProperty).toInt(), document.property(tooLargeProperty).toInt(),
-            document.property(tooCostlyProperty).toInt()};
+            document.property(tooCostlyProperty).toInt(), document.property(sampleDepthProperty).toInt()};
 }
 
 void tell(const LeftOut &leftOut)

@@ -21,6 +21,8 @@ enum class Refusal {
     // A decode past its bound of work (ImageDecoding::workBound, or a JPEG
     // of more scans than ImageDecoding::maxJpegScans): seconds to draw at any size.
     TooCostly,
+    // A JPEG of more bits a sample than the JPEG library reads.
+    SampleDepth,
 };
 
 // PNG and JPEG as they came; GIF, BMP and TIFF made PNG. The format is told
@@ -35,11 +37,12 @@ struct LeftOut {
     int notPictures = 0;
     int tooLarge = 0;
     int tooCostly = 0;
+    int sampleDepth = 0;
 
     static LeftOut of(Refusal why);
     void add(Refusal why);
     void add(const LeftOut &other);
-    bool any() const { return notPictures + tooLarge + tooCostly > 0; }
+    bool any() const { return notPictures + tooLarge + tooCostly + sampleDepth > 0; }
     // One sentence per reason, for the alert.
     QString message() const;
     bool operator==(const LeftOut &) const = default;

@@ -1,8 +1,11 @@
 #include "NoteImageFixture.h"
 
+#include "support/HostilePictures.h"
+
 #include "Utilities/Images/DecodedImageCache.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectGeometry.h"
 #include "Utilities/Text/TextObjectIndex.h"
@@ -103,6 +106,7 @@ private slots:
     void repaintsNeverDecodeAgain();
     void largePicturesAreDecodedAtTheSizeShown();
     void hostileBytesAndSizes();
+    void aPictureOneRowHighIsDrawn();
     void objectIndexFollowsEdits();
     void overlaysMovedByAnEditLeaveNoTrace();
     void rendersEveryLayer();
@@ -258,6 +262,33 @@ void tst_NoteImageDrawing::hostileBytesAndSizes()
     const QRectF area(QPointF(0, 0), QSizeF(text.width(), std::max(text.height(), double(m_view->viewport()->height()))));
     for (const FloatingAttachmentLayout &layout : m_view->objectLayout().floatingAttachmentLayouts())
         QVERIFY(area.contains(layout.frame));
+}
+
+void tst_NoteImageDrawing::aPictureOneRowHighIsDrawn()
+{
+    // A GIF 65,535 pixels wide and one high, taken in as a paste or an
+    // import takes it and inserted: a line 440 points long, in its colour.
+    const QColor red(200, 30, 30);
+    const Result<QByteArray, PictureIntake::Refusal> kept =
+        PictureIntake::keptBytes(HostilePictures::solidGif(QSize(65535, 1), red.rgb()));
+    QVERIFY(kept);
+    m_view->insertImageAttachment(*kept);
+    const std::optional<QRectF> frame = m_view->objectLayout().cellFrame(0);
+    QVERIFY(frame);
+    QCOMPARE(frame->size(), QSizeF(440, 1));
+    // Not selected, so that no outline is drawn over it.
+    QTextCursor after = m_view->textCursor();
+    after.movePosition(QTextCursor::End);
+    m_view->setTextCursor(after);
+    const QImage shot = m_view->viewport()->grab().toImage();
+    // Its own red, under the faint frame every picture has.
+    int drawn = 0;
+    const int row = int(frame->top());
+    for (int x = int(frame->left()); x < int(frame->right()); ++x) {
+        const QColor pixel = shot.pixelColor(x, row);
+        drawn += pixel.red() > 180 && pixel.green() < 70 && pixel.blue() < 70;
+    }
+    QVERIFY2(drawn >= 430, qPrintable(QStringLiteral("%1 pixels of the line drawn").arg(drawn)));
 }
 
 void tst_NoteImageDrawing::objectIndexFollowsEdits()

@@ -25,7 +25,7 @@
 namespace {
 
 enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, typedAfterLanding, drop, dataDrop, insertImage, replaceImage };
-enum class Picture { control, largePhoto, hiddenCost, overBudget };
+enum class Picture { control, largePhoto, smoothSky, plainScreen, hiddenCost, overBudget, twelveBit };
 
 const char *wayName(Way way)
 {
@@ -48,8 +48,11 @@ const char *pictureName(Picture picture)
     switch (picture) {
     case Picture::control: return "small photo";
     case Picture::largePhoto: return "48 MP photo";
+    case Picture::smoothSky: return "progressive photo of a smooth sky";
+    case Picture::plainScreen: return "screenshot of a plain 8K screen";
     case Picture::hiddenCost: return "JPEG of many scans behind a stray byte";
     case Picture::overBudget: return "PNG past the pixel budget";
+    case Picture::twelveBit: return "JPEG of 12 bits a sample";
     }
     return "";
 }
@@ -60,16 +63,26 @@ const QByteArray &bytesOf(Picture picture)
     // A 48-megapixel photo as a phone takes it, a JPEG of some 3 MB, which
     // fits a page or RTF a note takes.
     static const QByteArray large = TestImages::sweptPhotoJPEG(QSize(8000, 6000));
-    // Two hundred scans of 7,000 x 7,000 with a stray byte that hides them
-    // from a scan count of our own: seconds to decode, or refused as too costly
-    // by a decoder that counts its own work.
+    // Pictures within the budget whose files compress so well (some 150 KB
+    // for 12 megapixels, 110 KB for 33) that a bound growing with the file's
+    // size refused them.
+    static const QByteArray sky = HostilePictures::smoothSkyJpeg(QSize(4000, 3000), 7);
+    static const QByteArray screen = HostilePictures::plainScreenPng(QSize(7680, 4320), 7);
+    // Two hundred scans of 7,000 x 7,000 with a stray byte before a marker:
+    // seconds to decode, or refused for its scans, found as the JPEG library
+    // finds them.
     static const QByteArray hidden = HostilePictures::manyScanJpeg(QSize(7000, 7000), 200, 1, 7);
     static const QByteArray over = HostilePictures::inflatingPng(QSize(8000, 7000), 8, 7);
+    // Read by no JPEG library of 8 bits a sample, as the one installed is.
+    static const QByteArray twelveBit = TestImages::twelveBitJPEG();
     switch (picture) {
     case Picture::control: return control;
     case Picture::largePhoto: return large;
+    case Picture::smoothSky: return sky;
+    case Picture::plainScreen: return screen;
     case Picture::hiddenCost: return hidden;
     case Picture::overBudget: return over;
+    case Picture::twelveBit: return twelveBit;
     }
     return control;
 }
@@ -192,7 +205,8 @@ private slots:
         m_hiddenCostKept = bool(hidden);
         QVERIFY(hidden || hidden.error() == PictureIntake::Refusal::TooCostly);
         // Made before any is measured.
-        for (Picture picture : {Picture::control, Picture::largePhoto, Picture::overBudget})
+        for (Picture picture : {Picture::control, Picture::largePhoto, Picture::smoothSky, Picture::plainScreen,
+                                Picture::overBudget})
             QVERIFY(!bytesOf(picture).isEmpty());
     }
 
@@ -225,7 +239,8 @@ private slots:
         for (Way way : {Way::htmlPaste, Way::rtfPaste, Way::pageWithPicture, Way::pictureAlone, Way::typedAfterLanding,
                         Way::drop, Way::dataDrop, Way::insertImage, Way::replaceImage}) {
             // The small photo first: the others are measured against it.
-            for (Picture picture : {Picture::control, Picture::largePhoto, Picture::hiddenCost, Picture::overBudget})
+            for (Picture picture : {Picture::control, Picture::largePhoto, Picture::smoothSky, Picture::plainScreen,
+                                    Picture::hiddenCost, Picture::overBudget, Picture::twelveBit})
                 QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
         }
     }
@@ -249,7 +264,8 @@ private slots:
         // Typing goes on; a selected picture would be typed over.
         if (!replacing)
             QTest::keyClicks(view(), QStringLiteral("and "));
-        const bool kept = picture != Picture::overBudget && (picture != Picture::hiddenCost || m_hiddenCostKept);
+        const bool kept = picture != Picture::overBudget && picture != Picture::twelveBit
+            && (picture != Picture::hiddenCost || m_hiddenCostKept);
         const auto landed = [&] {
             const std::shared_ptr<QuillNoteImageAttachment> image = imageAt(view(), 4);
             return image && image->imageData() == bytesOf(picture);
@@ -276,6 +292,10 @@ private slots:
                 : replacing                                ? QStringLiteral("Unable to Replace Image")
                                                            : PictureIntake::alertTitle;
             QCOMPARE(m_interaction->alerts.first().title, title);
+            // Told why, not as a format unread.
+            if (picture == Picture::twelveBit)
+                QVERIFY2(m_interaction->alerts.first().message.contains(QStringLiteral("8-bit JPEG only")),
+                         qPrintable(m_interaction->alerts.first().message));
         }
 
         if (picture == Picture::control) {
