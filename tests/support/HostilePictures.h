@@ -46,5 +46,10 @@ QByteArray manyFrameGif(QSize screen, int frames, quint32 seed);
 QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed);
 // A baseline JPEG photo (quality 85): smooth shading with fine grain.
 QByteArray photoJpeg(QSize size, quint32 seed);
+// The same photo as a PNG of 8-bit RGB rows, each filtered by its left
+// neighbour and Huffman-coded (a 48-megapixel one is about 60 MB), and as an
+// uncompressed RGB TIFF in one strip (about 144 MB), both made in seconds.
+QByteArray photoPng(QSize size, quint32 seed);
+QByteArray photoTiff(QSize size, quint32 seed);
 
 } // namespace HostilePictures

@@ -1582,6 +1582,10 @@ private slots:
         m_pane->draftController()->runAutosaveToDisk();
         QVERIFY(!endLaidOut());
         QCOMPARE(announced, 0);
+        // Joined and written beside the window.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draftWithoutPendingText().isDirty
+                                     && !m_state->storeWritesUnderWay(),
+                                 60000);
         const std::optional<NoteRecord> saved = storedNote(m_project, m_first.id);
         QVERIFY(saved);
         QCOMPARE(saved->body, QStringLiteral("First body") + pasted);
@@ -1601,8 +1605,11 @@ private slots:
             m_pane.reset();
         else if (then == QStringLiteral("note switch"))
             m_state->selectNote(m_second.id);
+        // Quitting waits for the write; the other ways let it end beside the window.
+        if (then == QStringLiteral("quit"))
+            QCOMPARE(storedNote(m_project, m_first.id)->body, saved->body + QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedNote(m_project, m_first.id)->body, saved->body + QStringLiteral("x"), 60000);
         const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
-        QCOMPARE(stored->body, saved->body + QStringLiteral("x"));
         QVERIFY(stored->bodyRTF == rtfAfterKey);
         QVERIFY(stored->richContentPayload == payloadAfterKey);
 
