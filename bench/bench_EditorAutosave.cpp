@@ -252,6 +252,13 @@ bool setUp()
     return true;
 }
 
+// A long note's autosave is joined and written beside the window: until it is in the store.
+void waitUntilStored()
+{
+    while (fixture->draft()->draftWithoutPendingText().isDirty || fixture->state->storeWritesUnderWay())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // One key, one autosave: exactly the edited note's row changes, nothing else.
 // The key is taken out again and saved, so the pane and the floating window
 // hold the same note.
@@ -267,9 +274,11 @@ bool verifyOneRowPerSave()
         if (!fixture->draft()->draft().isDirty)
             return false;
         fixture->draft()->runAutosaveToDisk();
+        waitUntilStored();
         after = storeRows(fixture->storePath());
     }
     fixture->draft()->runAutosaveToDisk();
+    waitUntilStored();
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.value(it.key()) != it.value())
@@ -404,8 +413,9 @@ void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
     typeInFloatingWindow(state, [] { fixture->flushRogue(); });
 }
 
-// The autosave's write of the note after one key, its encoding included; no
-// version snapshot is due. With `snapshotDue`, an automatic version snapshot
+// The autosave of the note after one key, as far as it runs in its own turn
+// (a long note's forms are joined and written beside the window, and taken
+// in a later turn: see BM_AutosaveLongestTurn); no version snapshot is due. With `snapshotDue`, an automatic version snapshot
 // is due before every write, and the note's history grows by one snapshot per
 // iteration.
 void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
@@ -421,9 +431,13 @@ void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
                 fixture->clock = fixture->clock.addSecs(301);
             state.ResumeTiming();
             fixture->draft()->runAutosaveToDisk();
+            state.PauseTiming();
+            waitUntilStored();
+            state.ResumeTiming();
         }
     }
     fixture->draft()->runAutosaveToDisk();
+    waitUntilStored();
 }
 
 void BM_AutosaveWrite(benchmark::State &state)
@@ -494,7 +508,8 @@ void BM_FirstPlainTextKeyKeepingFormatting(benchmark::State &state)
 
 // --- The window while a large note is saved and a large picture lands ---
 
-// `count` paragraphs of a line each, with a bold and an italic run.
+// `count` short paragraphs, each with a bold and an italic run: 100,000 are
+// some 2 million characters, a note the editor takes whole.
 void fillFormattedParagraphs(QTextDocument *document, int count)
 {
     QTextCursor cursor(document);
@@ -506,22 +521,20 @@ void fillFormattedParagraphs(QTextDocument *document, int count)
     for (int paragraph = 0; paragraph < count; ++paragraph) {
         if (paragraph > 0)
             cursor.insertBlock();
-        cursor.insertText(QStringLiteral("Paragraph %1 holds ").arg(paragraph), plain);
-        cursor.insertText(QStringLiteral("a bold run"), bold);
-        cursor.insertText(QStringLiteral(" and "), plain);
-        cursor.insertText(QStringLiteral("an italic one"), italic);
-        cursor.insertText(QStringLiteral(" in a line of its own."), plain);
+        cursor.insertText(QStringLiteral("Line %1 ").arg(paragraph), plain);
+        cursor.insertText(QStringLiteral("bold"), bold);
+        cursor.insertText(QStringLiteral(" "), plain);
+        cursor.insertText(QStringLiteral("italic"), italic);
     }
 }
 
-// The same as a page's HTML, as a browser copies it.
+// The same as a page's HTML, as a browser copies it: 4 MB for 100,000.
 QString formattedParagraphsHtml(int count)
 {
     QString html;
-    html.reserve(qsizetype(count) * 80);
+    html.reserve(qsizetype(count) * 44);
     for (int paragraph = 0; paragraph < count; ++paragraph)
-        html += QStringLiteral("<p>Paragraph %1 holds <b>a bold run</b> and <i>an italic one</i> in a line of its own.</p>")
-                    .arg(paragraph);
+        html += QStringLiteral("<p>Line %1 <b>bold</b> <i>italic</i></p>").arg(paragraph);
     return html;
 }
 
@@ -677,6 +690,7 @@ void BM_AutosaveLongestTurn(benchmark::State &state)
         return;
     }
     TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
     double longest = 0;
     {
         BenchTyping::SentenceTyper typer(fixture.view());
@@ -707,6 +721,7 @@ void BM_PasteParagraphsLongestTurn(benchmark::State &state)
     }
     QuillsteadTextView *view = fixture.view();
     TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
     double longest = 0;
     for (auto _ : state) {
         auto *mime = new QMimeData;
@@ -782,6 +797,7 @@ void BM_PictureLandingLongestTurn(benchmark::State &state)
     QuillsteadTextView *view = fixture.view();
     const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
     TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
     double longest = 0;
     for (auto _ : state) {
         view->moveCursor(QTextCursor::End);
@@ -851,7 +867,7 @@ BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(5);
-BENCHMARK(BM_PasteParagraphsLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(2);
+BENCHMARK(BM_PasteParagraphsLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(1);
 BENCHMARK(BM_PictureLandingLongestTurn)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include <unistd.h>
 
@@ -752,26 +751,27 @@ void PersistenceController::saveRowsBeside(std::vector<PendingStoreWrites::Write
         return;
     }
     WriteBeside write;
+    write.number = ++m_writesBesideAsked;
     write.done = std::move(done);
-    write.written = std::async(std::launch::async, [this, store, writes = std::move(writes)] {
+    write.written = std::async(std::launch::async, [this, store, writes = std::move(writes), number = write.number] {
         // The window may wait for it (a later save, a note read): not lowered below a fair share.
         BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
         const Status written = store->writePreparedRows(writes);
-        // The controller waits for this write before it goes.
-        QMetaObject::invokeMethod(this, [this] { takeFinishedWritesBeside(); }, Qt::QueuedConnection);
+        // The controller waits for this write, this call included, before it goes.
+        QMetaObject::invokeMethod(this, [this, number] { takeFinishedWriteBeside(number); }, Qt::QueuedConnection);
         return written;
     });
     m_writesBeside.push_back(std::move(write));
 }
 
-void PersistenceController::takeFinishedWritesBeside()
+void PersistenceController::takeFinishedWriteBeside(quint64 number)
 {
-    while (!m_writesBeside.empty()
-           && m_writesBeside.front().written.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        WriteBeside write = std::move(m_writesBeside.front());
-        m_writesBeside.pop_front();
-        write.done(write.written.get());
-    }
+    // Unless a settle took it already: its thread is returning.
+    if (m_writesBeside.empty() || m_writesBeside.front().number != number)
+        return;
+    WriteBeside write = std::move(m_writesBeside.front());
+    m_writesBeside.pop_front();
+    write.done(write.written.get());
 }
 
 void PersistenceController::settleWritesBeside()

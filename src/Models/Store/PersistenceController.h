@@ -243,7 +243,7 @@ private:
                           ProjectOpening opening, QObject *parent);
     // The store's connection, once the writes beside it are done.
     NotebookDatabase *database();
-    void takeFinishedWritesBeside();
+    void takeFinishedWriteBeside(quint64 number);
     // Whether a row saved now must be kept for later.
     bool holdsWrites() const;
     // Whether it must; if not, the rows kept before are written first.
@@ -311,9 +311,11 @@ private:
     std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
     struct WriteBeside {
+        quint64 number = 0;
         std::future<Status> written;
         std::function<void(const Status &)> done;
     };
     // At most one under way; those before it taken but not yet told.
     std::deque<WriteBeside> m_writesBeside;
+    quint64 m_writesBesideAsked = 0;
 };

@@ -168,7 +168,7 @@ RichTextPieces RichTextEncodingCache::pieces()
     }
     if (!m_document->isEmpty())
         pieces.rtf = m_rtf->pieces(*m_document);
-    pieces.payload = AttachmentManager::archivePayloadPieces(*m_document, *m_archive);
+    AttachmentManager::archivePayloadPieces(*m_document, *m_archive, pieces);
     return pieces;
 }
 

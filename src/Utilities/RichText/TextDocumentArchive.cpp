@@ -204,7 +204,36 @@ public:
         return true;
     }
 
+    // The archive itself as pieces, the kept paragraphs' nodes and the
+    // pictures' bytes shared, for its Base64 to be made beside the main thread.
+    bool appendArchive(SharedPieces<QByteArray> &out, const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
+    {
+        m_spliceFrom = spliceBytes;
+        if (!writeCached(prepare))
+            return false;
+        const QByteArray &head = m_head.data();
+        qsizetype from = 0;
+        for (const ArchiveWriter::Splice &splice : m_head.splices()) {
+            out.append(head, from, splice.at - from);
+            out.append(splice.bytes);
+            from = splice.at;
+        }
+        out.append(head, from, head.size() - from);
+        const QByteArray &body = m_body.data();
+        from = 0;
+        for (const Placement &placement : m_placements) {
+            out.append(body, from, placement.at - from);
+            out.append(*placement.bytes);
+            from = placement.at;
+        }
+        out.append(body, from, body.size() - from);
+        return true;
+    }
+
 private:
+    // Byte strings this long are shared into the pieces rather than copied.
+    static constexpr qsizetype spliceBytes = 64 * 1024;
+
     // A cached pass: the head and the body around the kept paragraphs, with
     // m_placements saying where each goes; false when `prepare` refuses.
     bool writeCached(const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
@@ -310,6 +339,7 @@ private:
     void writeHead(ArchiveWriter &out, qsizetype bodySize)
     {
         ArchiveWriter objects;
+        objects.spliceBytesFrom(m_spliceFrom);
         objects.u32(quint32(m_objects.size()));
         for (const TextAttachmentPtr &object : std::as_const(m_objects)) {
             objects.u8(object->objectType() == TextFormatProperties::ChartObject ? ChartObject : ImageObject);
@@ -348,7 +378,7 @@ private:
         out.data().reserve(6 + objects.data().size() + tables.data().size() + bodySize);
         out.raw(magic);
         out.u16(TextDocumentArchive::currentVersion);
-        out.raw(objects.data());
+        out.append(objects);
         out.raw(tables.data());
     }
 
@@ -615,6 +645,7 @@ private:
     const QTextDocument &m_document;
     const QList<QTextFormat> m_allFormats;
     TextDocumentArchive::BlockCache::Private *m_cache = nullptr;
+    qsizetype m_spliceFrom = 0;
     // A cached pass: the paragraphs' chunks in document order, the blocks
     // looked up (the rest are left invalid), where each chunk goes in the
     // body, and the format entries in the order first used.
@@ -1196,6 +1227,11 @@ bool BlockCache::appendBase64(const QTextDocument &document, QByteArray &out, co
 bool BlockCache::appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
 {
     return Encoder(document, d.get()).appendBase64(out, prepare);
+}
+
+bool BlockCache::appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
+{
+    return Encoder(document, d.get()).appendArchive(out, prepare);
 }
 
 

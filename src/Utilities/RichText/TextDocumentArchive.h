@@ -86,6 +86,10 @@ public:
     bool appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare);
     // The same appended as pieces, each kept paragraph's Base64 shared.
     bool appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
+    // encode(document) itself appended as pieces, each kept paragraph's node
+    // and each picture's bytes shared: nothing of the size of the note is
+    // copied or encoded here, and any thread may join them or make their Base64.
+    bool appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
 
     struct Private;
 

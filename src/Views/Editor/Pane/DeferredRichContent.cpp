@@ -44,6 +44,7 @@ RichTextPieces DeferredRichContent::pieces()
     if (!m_rich || m_document->characterCount() <= 1) {
         pieces.rtf.reset();
         pieces.payload.reset();
+        pieces.archive.reset();
     }
     return pieces;
 }

@@ -35,12 +35,6 @@ struct JoinedForms {
     std::optional<QByteArray> payload;
 };
 
-qint64 sizeOf(const RichTextPieces &pieces)
-{
-    return pieces.plainText.size() * qint64(sizeof(QChar)) + (pieces.rtf ? pieces.rtf->size() : 0)
-        + (pieces.payload ? pieces.payload->size() : 0);
-}
-
 } // namespace
 
 // A long edit's forms being joined beside the window, and what goes with them.
@@ -194,7 +188,7 @@ bool EditorDraftController::writeDraft(const QUuid &noteID, bool beside)
     settleJoin();
     if (beside && m_pendingContent && m_pendingContent->isRich()) {
         RichTextPieces pieces = m_pendingContent->pieces();
-        if (sizeOf(pieces) >= PersistenceController::largeRowBytes) {
+        if (pieces.size() >= PersistenceController::largeRowBytes) {
             m_join = std::make_unique<Join>();
             const quint64 number = m_join->number = ++m_joins;
             m_join->noteID = noteID;

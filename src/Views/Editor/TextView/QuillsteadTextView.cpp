@@ -1689,12 +1689,21 @@ template <typename Refusal>
 void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, int position,
                                                std::function<void(const Refusal &)> refused)
 {
-    using Picture = Result<QByteArray, Refusal>;
+    struct Picture {
+        Result<QByteArray, Refusal> bytes;
+        std::shared_ptr<QuillNoteImageAttachment> image;
+    };
     m_pending->insertWhenRead<Picture>(
-        position, position, std::move(read),
+        position, position,
+        [read = std::move(read)] {
+            Picture picture{read(), nullptr};
+            if (picture.bytes)
+                picture.image = std::make_shared<QuillNoteImageAttachment>(*picture.bytes);
+            return picture;
+        },
         [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place place) -> std::optional<int> {
-            if (!picture) {
-                refused(picture.error());
+            if (!picture.bytes) {
+                refused(picture.bytes.error());
                 return std::nullopt;
             }
             // Plain and Markdown notes save plain text only; a picture would be lost.
@@ -1702,7 +1711,7 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
                 beep();
                 return std::nullopt;
             }
-            return insertImageAt(*picture, place.start, place.untouched);
+            return insertImageAt(picture.image, place.start, place.untouched);
         },
         [this] {
             tellNotAdded(QStringLiteral("Picture Not Added"),
@@ -1736,13 +1745,16 @@ void QuillsteadTextView::pastePicture(const QMimeData *source)
     struct PictureOrPage {
         Result<QByteArray, PictureIntake::Refusal> picture;
         PasteboardRichText::Read page;
+        std::shared_ptr<QuillNoteImageAttachment> image;
     };
     QThread *main = thread();
     m_pending->insertWhenRead<PictureOrPage>(
         selection.selectionStart(), selection.selectionEnd(),
         [picture, page, look = pasteLook(), main] {
-            PictureOrPage read{PasteboardImageReader::imageData(picture), {}};
-            if (!read.picture)
+            PictureOrPage read{PasteboardImageReader::imageData(picture), {}, nullptr};
+            if (read.picture)
+                read.image = std::make_shared<QuillNoteImageAttachment>(*read.picture);
+            else
                 read.page = readPastedRichText(page, look, main);
             return read;
         },
@@ -1752,7 +1764,7 @@ void QuillsteadTextView::pastePicture(const QMimeData *source)
                     beep();
                     return std::nullopt;
                 }
-                return insertImageAt(*read.picture, place.start, place.untouched);
+                return insertImageAt(read.image, place.start, place.untouched);
             }
             return insertPastedRichText(std::move(read.page), QString(), place, Arrival::pasted,
                                         PictureIntake::LeftOut::of(read.picture.error()));
@@ -2260,8 +2272,12 @@ void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 
 int QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position, bool select)
 {
-    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
-    return insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), position, select);
+    return insertImageAt(std::make_shared<QuillNoteImageAttachment>(imageData), position, select);
+}
+
+int QuillsteadTextView::insertImageAt(const std::shared_ptr<QuillNoteImageAttachment> &image, int position, bool select)
+{
+    return insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(image), position, select);
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
