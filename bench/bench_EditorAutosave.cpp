@@ -509,7 +509,7 @@ void BM_FirstPlainTextKeyKeepingFormatting(benchmark::State &state)
 // --- The window while a large note is saved and a large picture lands ---
 
 // `count` short paragraphs, each with a bold and an italic run: 100,000 are
-// some 2 million characters, a note the editor takes whole.
+// some 1.8 million characters, a note the editor takes whole.
 void fillFormattedParagraphs(QTextDocument *document, int count)
 {
     QTextCursor cursor(document);
@@ -521,20 +521,21 @@ void fillFormattedParagraphs(QTextDocument *document, int count)
     for (int paragraph = 0; paragraph < count; ++paragraph) {
         if (paragraph > 0)
             cursor.insertBlock();
-        cursor.insertText(QStringLiteral("Line %1 ").arg(paragraph), plain);
+        cursor.insertText(QStringLiteral("L%1 ").arg(paragraph), plain);
         cursor.insertText(QStringLiteral("bold"), bold);
         cursor.insertText(QStringLiteral(" "), plain);
         cursor.insertText(QStringLiteral("italic"), italic);
     }
 }
 
-// The same as a page's HTML, as a browser copies it: 4 MB for 100,000.
+// The same as a page's HTML, as a browser copies it: 3.9 MB for 100,000,
+// within what a paste takes.
 QString formattedParagraphsHtml(int count)
 {
     QString html;
-    html.reserve(qsizetype(count) * 44);
+    html.reserve(qsizetype(count) * 40);
     for (int paragraph = 0; paragraph < count; ++paragraph)
-        html += QStringLiteral("<p>Line %1 <b>bold</b> <i>italic</i></p>").arg(paragraph);
+        html += QStringLiteral("<p>L%1 <b>bold</b> <i>italic</i></p>").arg(paragraph);
     return html;
 }
 

@@ -172,6 +172,12 @@ RichTextPieces RichTextEncodingCache::pieces()
     return pieces;
 }
 
+bool RichTextEncodingCache::prepare(int paragraphs)
+{
+    assertMainThread();
+    return m_archive->prepare(*m_document, paragraphs);
+}
+
 QString RichTextEncodingCache::plainText(const QTextDocument &document)
 {
     QString plain = document.toRawText();

@@ -123,8 +123,15 @@ struct TextDocumentArchive::BlockCache::Private {
     std::vector<TableEntry> entries;
     std::vector<int> entryPass, entryRef;
     int pass = 0;
-    // The format table of the last finished pass, as entry ids in order.
+    // The format table of the last pass, as entry ids in order (of a pass
+    // being prepared, as far as it has gone).
     std::vector<int> entryOrder;
+    // The pass being prepared (see prepare()), the keys it was last begun
+    // with, and how far it has gone; the last key a finished pass knew.
+    int preparing = 0;
+    quint64 preparingLastKey = 0;
+    std::size_t preparedRuns = 0;
+    quint64 keptLastKey = 0;
 
     int entryID(const QList<QTextFormat> &formats, int documentIndex)
     {
@@ -233,6 +240,8 @@ public:
 private:
     // Byte strings this long are shared into the pieces rather than copied.
     static constexpr qsizetype spliceBytes = 64 * 1024;
+    // Fewer new paragraphs than this are the pass's own to write.
+    static constexpr std::ptrdiff_t preparedAtLeast = 2000;
 
     // A cached pass: the head and the body around the kept paragraphs, with
     // m_placements saying where each goes; false when `prepare` refuses.
@@ -292,8 +301,87 @@ private:
         }
         writeHead(m_head, 0);
         cache.entryOrder = std::move(m_entryOrder);
+        cache.preparing = 0;
+        cache.keptLastKey = cache.keys->lastKey();
         return true;
     }
+
+public:
+    // Keys and writes paragraphs as the next pass would, up to `budget` of
+    // them written, in document order; true once there is nothing (left) to
+    // prepare. Prepared paragraphs are numbered into the format table as a
+    // pass numbers them, so the pass after takes them as they are.
+    bool prepare(int budget)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        if (!m_document.rootFrame()->childFrames().isEmpty())
+            return true;
+        const std::vector<quint64> &keys = cache.keys->keys();
+        const quint64 lastKey = cache.keys->lastKey();
+        if (cache.preparing != cache.pass) {
+            // Worth it only where many paragraphs are new since the last pass.
+            const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
+                return key > cache.keptLastKey;
+            });
+            if (fresh < preparedAtLeast)
+                return true;
+            cache.chunks.beginPass(lastKey, keys);
+            cache.preparing = ++cache.pass;
+            cache.preparingLastKey = lastKey;
+            cache.preparedRuns = 0;
+            cache.entryOrder.clear();
+        } else if (cache.preparingLastKey != lastKey) {
+            // Edited meanwhile: the paragraphs prepared so far stay so.
+            cache.chunks.beginPass(lastKey, keys);
+            cache.preparingLastKey = lastKey;
+            cache.preparedRuns = 0;
+        }
+        m_entryOrder = std::move(cache.entryOrder);
+        const auto &runs = cache.chunks.runs();
+        int written = 0;
+        for (; cache.preparedRuns < runs.size() && written < budget; ++cache.preparedRuns) {
+            BlockRuns::Run &run = *runs[cache.preparedRuns];
+            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+                BlockChunk &chunk = *run.chunks[i];
+                if (chunk.checkedPass == cache.pass)
+                    continue;
+                QTextBlock block;
+                if (!chunk.keyed) {
+                    block = m_document.findBlockByNumber(int(run.first + i));
+                    keyChunk(chunk, block);
+                }
+                // A list is numbered by the pass itself.
+                if (chunk.hasList)
+                    continue;
+                bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
+                for (qsizetype f = 0; f < chunk.formats.size(); ++f)
+                    same = same && chunk.refs.at(f) == entryRef(chunk.formats.at(f));
+                if (!same) {
+                    if (!block.isValid())
+                        block = m_document.findBlockByNumber(int(run.first + i));
+                    ArchiveWriter node;
+                    writeBlock(node, block);
+                    chunk.bytes = node.data();
+                    chunk.refs.clear();
+                    for (const int id : std::as_const(chunk.formats))
+                        chunk.refs.append(entryRef(id));
+                    chunk.list = -1;
+                    for (QByteArray &encoding : chunk.base64)
+                        encoding.clear();
+                    ++written;
+                }
+                chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
+                chunk.checkedPass = cache.pass;
+            }
+        }
+        cache.entryOrder = std::move(m_entryOrder);
+        if (cache.preparedRuns < runs.size())
+            return false;
+        cache.keptLastKey = lastKey;
+        return true;
+    }
+
+private:
 
     void writeBase64(Base64Stream &stream)
     {
@@ -1232,6 +1320,11 @@ bool BlockCache::appendBase64(const QTextDocument &document, SharedPieces<QByteA
 bool BlockCache::appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
 {
     return Encoder(document, d.get()).appendArchive(out, prepare);
+}
+
+bool BlockCache::prepare(const QTextDocument &document, int paragraphs)
+{
+    return Encoder(document, d.get()).prepare(paragraphs);
 }
 
 

@@ -52,6 +52,12 @@ struct EditorDraftController::Join {
 EditorDraftController::EditorDraftController(AppState *appState, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_preparing([this] {
+        // About ten milliseconds of paragraphs a turn.
+        constexpr int paragraphsPerTurn = 1000;
+        if (m_pendingContent && !m_pendingContent->prepare(paragraphsPerTurn))
+            m_preparing.start();
+    })
 {
     assertMainThread();
     m_autosaveTimer.setSingleShot(true);
@@ -350,6 +356,7 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         // An edit held for the question is superseded by the text in rich text.
         m_heldPlainEdit.reset();
         m_pendingContent = content;
+        m_preparing.start();
         if (!content->isRich()) {
             m_draft.bodyRTF.reset();
             m_draft.bodyRich.reset();
@@ -550,9 +557,11 @@ void EditorDraftController::runAutosaveToDisk()
     // The last long write is still joined or written: this one waits its
     // turn rather than holding the window for it.
     if ((m_join && m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        || m_appState->storeWritesUnderWay()) {
+        || m_appState->storeWritesUnderWay() || m_preparing.isActive()) {
+        // Soon again: the edit is due now.
+        constexpr int retryMilliseconds = 100;
         if (!m_join || m_edits != m_join->edits)
-            m_autosaveTimer.start(int(std::lround(EditorPaneSettings::autosaveDelaySeconds() * 1000)));
+            m_autosaveTimer.start(retryMilliseconds);
         return;
     }
     settleJoin();
