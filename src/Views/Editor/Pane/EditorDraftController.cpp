@@ -556,6 +556,9 @@ void EditorDraftController::runAutosaveToDisk()
         return;
     // The last long write is still joined or written: this one waits its
     // turn rather than holding the window for it.
+    // Readied already, or nothing to ready: the preparing ends here.
+    if (m_preparing.isActive() && (!m_pendingContent || m_pendingContent->prepare(0)))
+        m_preparing.stop();
     if ((m_join && m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         || m_appState->storeWritesUnderWay() || m_preparing.isActive()) {
         // Soon again: the edit is due now.
