@@ -167,7 +167,7 @@ private:
             break;
         case Way::drop: {
             mime->setUrls({QUrl::fromLocalFile(fileOf(picture))});
-            const QPoint at = view()->cursorRect().center();
+            const QPoint at = view()->viewportCursorRect().center(); // as drawn, the pane's zoom included
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view()->viewport(), &enter);
             QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
