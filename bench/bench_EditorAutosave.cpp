@@ -9,10 +9,18 @@
 // (the record written into the session a moment later) is measured beside it.
 // Every benchmark types the same sentence a real key at a time into the
 // middle paragraph of its view (see BenchTyping.h), so all of them type into
-// the same text. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+// the same text.
+// Then the window while a large note is saved and while a large picture
+// lands: its longest turn of the event loop through an autosave of a note of
+// 100,000 formatted paragraphs, a paste of those paragraphs, and a
+// 48-megapixel PNG and TIFF coming in by each way, each against its control
+// (20 paragraphs, a 1-megapixel picture) in the same run, until what they
+// wrote is in the store.
+// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
 #include "BenchTyping.h"
+#include "support/HostilePictures.h"
 
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
@@ -23,6 +31,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
@@ -34,13 +43,16 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
+#include <QMimeData>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -240,6 +252,13 @@ bool setUp()
     return true;
 }
 
+// A long note's autosave is joined and written beside the window: until it is in the store.
+void waitUntilStored()
+{
+    while (fixture->draft()->draftWithoutPendingText().isDirty || fixture->state->storeWritesUnderWay())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // One key, one autosave: exactly the edited note's row changes, nothing else.
 // The key is taken out again and saved, so the pane and the floating window
 // hold the same note.
@@ -255,9 +274,11 @@ bool verifyOneRowPerSave()
         if (!fixture->draft()->draft().isDirty)
             return false;
         fixture->draft()->runAutosaveToDisk();
+        waitUntilStored();
         after = storeRows(fixture->storePath());
     }
     fixture->draft()->runAutosaveToDisk();
+    waitUntilStored();
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.value(it.key()) != it.value())
@@ -392,8 +413,9 @@ void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
     typeInFloatingWindow(state, [] { fixture->flushRogue(); });
 }
 
-// The autosave's write of the note after one key, its encoding included; no
-// version snapshot is due. With `snapshotDue`, an automatic version snapshot
+// The autosave of the note after one key, as far as it runs in its own turn
+// (a long note's forms are joined and written beside the window, and taken
+// in a later turn: see BM_AutosaveLongestTurn); no version snapshot is due. With `snapshotDue`, an automatic version snapshot
 // is due before every write, and the note's history grows by one snapshot per
 // iteration.
 void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
@@ -409,9 +431,13 @@ void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
                 fixture->clock = fixture->clock.addSecs(301);
             state.ResumeTiming();
             fixture->draft()->runAutosaveToDisk();
+            state.PauseTiming();
+            waitUntilStored();
+            state.ResumeTiming();
         }
     }
     fixture->draft()->runAutosaveToDisk();
+    waitUntilStored();
 }
 
 void BM_AutosaveWrite(benchmark::State &state)
@@ -480,6 +506,353 @@ void BM_FirstPlainTextKeyKeepingFormatting(benchmark::State &state)
     firstPlainTextKey(state, true);
 }
 
+// --- The window while a large note is saved and a large picture lands ---
+
+// `count` short paragraphs, each with a bold and an italic run: 100,000 are
+// some 1.8 million characters, a note the editor takes whole.
+void fillFormattedParagraphs(QTextDocument *document, int count)
+{
+    QTextCursor cursor(document);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    for (int paragraph = 0; paragraph < count; ++paragraph) {
+        if (paragraph > 0)
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("L%1 ").arg(paragraph), plain);
+        cursor.insertText(QStringLiteral("bold"), bold);
+        cursor.insertText(QStringLiteral(" "), plain);
+        cursor.insertText(QStringLiteral("italic"), italic);
+    }
+}
+
+// The same as a page's HTML, as a browser copies it: 3.9 MB for 100,000,
+// within what a paste takes.
+QString formattedParagraphsHtml(int count)
+{
+    QString html;
+    html.reserve(qsizetype(count) * 40);
+    for (int paragraph = 0; paragraph < count; ++paragraph)
+        html += QStringLiteral("<p>L%1 <b>bold</b> <i>italic</i></p>").arg(paragraph);
+    return html;
+}
+
+// Turns of the event loop, through a timer that ticks at every turn: the
+// longest wait between two, from start() on, is how long the window held.
+class TurnWatch {
+public:
+    TurnWatch()
+    {
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_last = 0;
+        m_clock.start();
+        m_turns.start();
+    }
+    // Runs the loop until `done`, then once nothing is read or written
+    // beside the window for 300 ms; the longest turn in milliseconds.
+    template <typename Done>
+    double runUntil(Done done)
+    {
+        QElapsedTimer quiet;
+        while (true) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!done() || DetachedWork::running() > 0 || !savedToStore()) {
+                quiet.invalidate();
+                continue;
+            }
+            if (!quiet.isValid())
+                quiet.start();
+            if (quiet.elapsed() > 300)
+                break;
+        }
+        m_turns.stop();
+        return double(m_longest) / 1e6;
+    }
+    // Whatever the window's store still has to write.
+    std::function<bool()> savedToStore = [] { return true; };
+
+private:
+    QTimer m_turns;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// A project of its own open in an editor pane shown in its window: a note of
+// 20 formatted paragraphs, one of 100,000, and an empty one for what comes in.
+struct WindowFixture {
+    QUuid shortNote;
+    QUuid longNote;
+    QUuid emptyNote;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    EditorPaneView *pane = nullptr;
+    QTemporaryDir files;
+
+    QuillsteadTextView *view() const { return pane->editor() ? pane->editor()->textView() : nullptr; }
+
+    static WindowFixture *made;
+    static WindowFixture &shared()
+    {
+        if (!made) {
+            made = new WindowFixture;
+            if (!made->setUp())
+                qFatal("the window's project could not be made");
+        }
+        return *made;
+    }
+
+    bool setUp()
+    {
+        Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Window"), std::nullopt);
+        if (!project)
+            return false;
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Notes");
+        folder.createdAt = QDateTime::currentDateTimeUtc();
+        NotebookSnapshot snapshot;
+        snapshot.folders.append(folder);
+        const auto note = [&](const QString &title, int paragraphs) {
+            NoteRecord record;
+            record.id = QUuid::createUuid();
+            record.folderID = folder.id;
+            record.title = title;
+            if (paragraphs > 0) {
+                QTextDocument document;
+                fillFormattedParagraphs(&document, paragraphs);
+                record.body = document.toPlainText();
+                record.bodyRTF = QuillsteadRTF::data(document);
+                record.richContentPayload = AttachmentManager::archivePayload(document);
+            }
+            record.createdAt = record.updatedAt = QDateTime::currentDateTimeUtc();
+            snapshot.notes.append(record);
+            return record.id;
+        };
+        shortNote = note(QStringLiteral("Twenty Paragraphs"), 20);
+        longNote = note(QStringLiteral("A Hundred Thousand Paragraphs"), 100'000);
+        emptyNote = note(QStringLiteral("Pictures"), 0);
+        {
+            PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            if (!store.save(snapshot))
+                return false;
+        }
+        state = std::make_unique<AppState>();
+        state->refreshProjects();
+        state->openProject(project->id, false);
+        state->selectNote(emptyNote);
+        window = std::make_unique<QWidget>();
+        pane = new EditorPaneView(state.get(), window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pane);
+        window->resize(1100, 800);
+        window->show();
+        QCoreApplication::processEvents();
+        return view() != nullptr;
+    }
+
+    // The note selected and shown whole, the view focused.
+    bool show(const QUuid &id)
+    {
+        state->selectNote(id);
+        for (int turn = 0; turn < 100'000; ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const NoteRecord *note = state->findNote(id);
+            if (note && view() && view()->document()->characterCount() > note->body.size())
+                return BenchTyping::prepareForTyping(view());
+        }
+        return false;
+    }
+};
+
+WindowFixture *WindowFixture::made = nullptr;
+
+// An autosave after a key typed in a note of `range(0)` formatted
+// paragraphs: the window's longest turn from the autosave until the note is
+// in the store. The key itself is typed untimed.
+void BM_AutosaveLongestTurn(benchmark::State &state)
+{
+    WindowFixture &fixture = WindowFixture::shared();
+    const bool longNote = state.range(0) > 20;
+    if (!fixture.show(longNote ? fixture.longNote : fixture.shortNote)) {
+        state.SkipWithError("the note was not shown");
+        return;
+    }
+    TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
+    double longest = 0;
+    {
+        BenchTyping::SentenceTyper typer(fixture.view());
+        for (auto _ : state) {
+            typer.typeNextKeyUntimed();
+            watch.start();
+            QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
+            const double turn = watch.runUntil([&] { return !fixture.pane->draftController()->draftWithoutPendingText().isDirty; });
+            state.SetIterationTime(turn / 1000);
+            longest = std::max(longest, turn);
+        }
+    }
+    fixture.pane->draftController()->flushPendingDraft();
+    state.counters["longest_turn_ms"] = longest;
+}
+
+// The same paragraphs pasted as a browser's HTML into the empty note, until
+// they are shown and stored; undone after each run.
+void BM_PasteParagraphsLongestTurn(benchmark::State &state)
+{
+    WindowFixture &fixture = WindowFixture::shared();
+    const int paragraphs = int(state.range(0));
+    const QString html = formattedParagraphsHtml(paragraphs);
+    state.counters["html_bytes"] = double(html.toUtf8().size());
+    if (!fixture.show(fixture.emptyNote)) {
+        state.SkipWithError("the note was not shown");
+        return;
+    }
+    QuillsteadTextView *view = fixture.view();
+    TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
+    double longest = 0;
+    for (auto _ : state) {
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        view->moveCursor(QTextCursor::End);
+        watch.start();
+        view->paste();
+        bool saved = false;
+        const double turn = watch.runUntil([&] {
+            if (view->document()->blockCount() < paragraphs)
+                return false;
+            if (!saved) {
+                saved = true;
+                QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
+            }
+            return !fixture.pane->draftController()->draftWithoutPendingText().isDirty;
+        });
+        state.SetIterationTime(turn / 1000);
+        longest = std::max(longest, turn);
+        state.PauseTiming();
+        view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
+        watch.runUntil([] { return true; });
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+
+enum class PictureWay { pictureAlone, pageWithPicture, fileDropped, insertImage };
+enum class PictureKind { pngControl, png48MP, tiffControl, tiff48MP };
+
+const QByteArray &pictureBytes(PictureKind kind)
+{
+    // A 1-megapixel control and a 48-megapixel photo, as PNG and as TIFF.
+    static const QByteArray pngControl = HostilePictures::photoPng(QSize(1200, 900), 11);
+    static const QByteArray png48 = HostilePictures::photoPng(QSize(8000, 6000), 12);
+    static const QByteArray tiffControl = HostilePictures::photoTiff(QSize(1200, 900), 13);
+    static const QByteArray tiff48 = HostilePictures::photoTiff(QSize(8000, 6000), 14);
+    switch (kind) {
+    case PictureKind::pngControl: return pngControl;
+    case PictureKind::png48MP: return png48;
+    case PictureKind::tiffControl: return tiffControl;
+    case PictureKind::tiff48MP: return tiff48;
+    }
+    return pngControl;
+}
+
+// A picture coming into the empty note by way `range(0)` (alone on the
+// clipboard, as a browser's Copy Image puts it, a file dropped, Insert
+// Image's file chosen), picture `range(1)`: the window's longest turn until
+// it is in, shown, autosaved and stored; undone after each run.
+void BM_PictureLandingLongestTurn(benchmark::State &state)
+{
+    WindowFixture &fixture = WindowFixture::shared();
+    const auto way = PictureWay(state.range(0));
+    const auto kind = PictureKind(state.range(1));
+    const bool tiff = kind == PictureKind::tiffControl || kind == PictureKind::tiff48MP;
+    const QByteArray &bytes = pictureBytes(kind);
+    state.counters["picture_bytes"] = double(bytes.size());
+    const QString path = fixture.files.filePath(QStringLiteral("picture-%1.%2").arg(int(kind)).arg(tiff ? "tif" : "png"));
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            state.SkipWithError("the picture's file could not be written");
+            return;
+        }
+    }
+    if (!fixture.show(fixture.emptyNote)) {
+        state.SkipWithError("the note was not shown");
+        return;
+    }
+    QuillsteadTextView *view = fixture.view();
+    const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
+    TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
+    double longest = 0;
+    for (auto _ : state) {
+        view->moveCursor(QTextCursor::End);
+        const qsizetype before = pictures();
+        QMimeData *mime = nullptr;
+        if (way == PictureWay::pictureAlone || way == PictureWay::pageWithPicture) {
+            mime = new QMimeData;
+            mime->setData(tiff ? QStringLiteral("image/tiff") : QStringLiteral("image/png"), bytes);
+            if (way == PictureWay::pageWithPicture)
+                mime->setHtml(QStringLiteral("<meta charset=\"utf-8\"><img src=\"https://example.com/photo\">"));
+            QGuiApplication::clipboard()->setMimeData(mime);
+        }
+        watch.start();
+        switch (way) {
+        case PictureWay::pictureAlone:
+        case PictureWay::pageWithPicture:
+            view->paste();
+            break;
+        case PictureWay::fileDropped: {
+            QMimeData dropped;
+            dropped.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = view->cursorRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &drop);
+            break;
+        }
+        case PictureWay::insertImage:
+            view->insertChosenPicture(path, [](const Error &) {});
+            break;
+        }
+        // The autosave once it is in, as its timer would run it.
+        bool saved = false;
+        const double turn = watch.runUntil([&] {
+            if (pictures() <= before)
+                return false;
+            if (!saved) {
+                saved = true;
+                QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
+            }
+            return !fixture.pane->draftController()->draftWithoutPendingText().isDirty;
+        });
+        state.SetIterationTime(turn / 1000);
+        longest = std::max(longest, turn);
+        state.PauseTiming();
+        view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
+        watch.runUntil([] { return true; });
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+
 } // namespace
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
@@ -494,6 +867,13 @@ BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AutosaveLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(5);
+BENCHMARK(BM_PasteParagraphsLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(1);
+BENCHMARK(BM_PictureLandingLongestTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->Iterations(2);
 
 int main(int argc, char **argv)
 {
@@ -507,6 +887,11 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (WindowFixture *window = WindowFixture::made) {
+        window->window.reset();
+        window->state.reset();
+        delete window;
+    }
     fixture->rogueWindow.reset();
     fixture->paneWindow.reset();
     fixture->state.reset();

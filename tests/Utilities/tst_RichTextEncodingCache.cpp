@@ -326,6 +326,14 @@ private slots:
         QString heldPiecesText;
         std::optional<QByteArray> heldPiecesRtf;
         std::optional<QByteArray> heldPiecesPayload;
+        // The payload as a joining thread makes it (from the archive's pieces).
+        const auto joinedPayload = [](const RichTextPieces &pieces) {
+            QString text;
+            std::optional<QByteArray> rtf;
+            std::optional<QByteArray> payload;
+            pieces.joinInto(text, rtf, payload);
+            return payload;
+        };
         for (qsizetype step = 0; step <= edits.steps.size(); ++step) {
             if (step > 0)
                 edits.steps.at(step - 1)(document);
@@ -340,13 +348,13 @@ private slots:
             QCOMPARE(heldPayload.value_or(QByteArray()), heldPayloadCopy);
             QCOMPARE(heldPieces.plainText.joined(), heldPiecesText);
             QVERIFY2(RichTextPieces::joined(heldPieces.rtf) == heldPiecesRtf, where.constData());
-            QVERIFY2(RichTextPieces::joined(heldPieces.payload) == heldPiecesPayload, where.constData());
+            QVERIFY2(joinedPayload(heldPieces) == heldPiecesPayload, where.constData());
             // Pieces made right after a whole read, and the reads after them,
             // give what the whole-document encoders give.
             heldPieces = cache->pieces();
             heldPiecesText = heldPieces.plainText.joined();
             heldPiecesRtf = RichTextPieces::joined(heldPieces.rtf);
-            heldPiecesPayload = RichTextPieces::joined(heldPieces.payload);
+            heldPiecesPayload = joinedPayload(heldPieces);
             QCOMPARE(heldPiecesText, RichTextEncodingCache::plainText(document));
             QVERIFY2(heldPiecesRtf == QuillsteadRTF::data(document), where.constData());
             QVERIFY2(heldPiecesPayload == AttachmentManager::archivePayload(document), where.constData());

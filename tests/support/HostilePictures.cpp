@@ -279,28 +279,109 @@ QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<Q
     return file;
 }
 
-QByteArray photoJpeg(QSize size, quint32 seed)
+namespace {
+
+// The photo the photo pictures hold, a row at a time as RGB bytes: a hue
+// sweep across, darker down, and grain. `row(y, bytes)` takes each row.
+template <typename Row>
+void photoRows(QSize size, quint32 seed, Row row)
 {
     QRandomGenerator random(seed);
-    QImage image(size, QImage::Format_RGB32);
-    // A hue sweep across, darker down, and grain.
     const int hue = int(random.bounded(360));
     QList<QRgb> columns;
     for (int x = 0; x < size.width(); ++x)
         columns.append(QColor::fromHsv((hue + x * 60 / size.width()) % 360, 120, 220).rgb());
     quint32 grain = random.generate();
+    QByteArray bytes(qsizetype(size.width()) * 3, Qt::Uninitialized);
     for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto *out = reinterpret_cast<uchar *>(bytes.data());
         const int shade = y * 100 / size.height();
         for (int x = 0; x < size.width(); ++x) {
             grain = grain * 1103515245 + 12345;
             const int offset = int((grain >> 16) % 9) - 4 - shade;
             const QRgb column = columns[x];
-            line[x] = qRgb(std::clamp(qRed(column) + offset, 0, 255), std::clamp(qGreen(column) + offset, 0, 255),
-                           std::clamp(qBlue(column) + offset, 0, 255));
+            *out++ = uchar(std::clamp(qRed(column) + offset, 0, 255));
+            *out++ = uchar(std::clamp(qGreen(column) + offset, 0, 255));
+            *out++ = uchar(std::clamp(qBlue(column) + offset, 0, 255));
         }
+        row(y, bytes);
     }
+}
+
+} // namespace
+
+QByteArray photoJpeg(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB888);
+    photoRows(size, seed, [&image](int y, const QByteArray &row) {
+        std::copy_n(row.constData(), row.size(), reinterpret_cast<char *>(image.scanLine(y)));
+    });
     return TestImages::jpeg(image, 85);
+}
+
+QByteArray photoPng(QSize size, quint32 seed)
+{
+    z_stream stream = {};
+    // Huffman codes alone over rows filtered by their left neighbour: a
+    // 48-megapixel photo is made in a second or two.
+    deflateInit2(&stream, 1, Z_DEFLATED, 15, 9, Z_HUFFMAN_ONLY);
+    QByteArray deflated;
+    QByteArray out(1024 * 1024, Qt::Uninitialized);
+    const auto drain = [&](int flush) {
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            deflated.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    QByteArray filtered(1 + qsizetype(size.width()) * 3, Qt::Uninitialized);
+    photoRows(size, seed, [&](int, const QByteArray &row) {
+        filtered[0] = 1;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            filtered[1 + i] = char(uchar(row[i]) - (i >= 3 ? uchar(row[i - 3]) : 0));
+        stream.next_in = reinterpret_cast<Bytef *>(filtered.data());
+        stream.avail_in = uInt(filtered.size());
+        drain(Z_NO_FLUSH);
+    });
+    drain(Z_FINISH);
+    deflateEnd(&stream);
+
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height()))
+                                 + QByteArray("\x08\x02\x00\x00\x00", 5));
+    constexpr qsizetype idatBytes = 1024 * 1024;
+    for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
+        file += pngChunk("IDAT", deflated.mid(at, idatBytes));
+    file += pngChunk("IEND", {});
+    return file;
+}
+
+QByteArray photoTiff(QSize size, quint32 seed)
+{
+    const quint32 dataBytes = quint32(size.width()) * quint32(size.height()) * 3;
+    // The header, the samples' sizes, the pixels in one strip, then the directory.
+    QByteArray file = QByteArray("II*\0", 4) + littleEndian32(quint32(8 + 6 + dataBytes));
+    file += littleEndian16(8) + littleEndian16(8) + littleEndian16(8);
+    file.reserve(qsizetype(8 + 6) + dataBytes + 2 + 10 * 12 + 4);
+    photoRows(size, seed, [&file](int, const QByteArray &row) { file += row; });
+    const auto entry = [](int tag, int type, quint32 count, quint32 value) {
+        return littleEndian16(tag) + littleEndian16(type) + littleEndian32(count)
+            + (type == 3 && count == 1 ? littleEndian16(int(value)) + littleEndian16(0) : littleEndian32(value));
+    };
+    file += littleEndian16(10);
+    file += entry(256, 4, 1, quint32(size.width()));
+    file += entry(257, 4, 1, quint32(size.height()));
+    file += entry(258, 3, 3, 8); // bits per sample, at offset 8
+    file += entry(259, 3, 1, 1); // no compression
+    file += entry(262, 3, 1, 2); // RGB
+    file += entry(273, 4, 1, 14); // the strip
+    file += entry(277, 3, 1, 3);
+    file += entry(278, 4, 1, quint32(size.height()));
+    file += entry(279, 4, 1, dataBytes);
+    file += entry(284, 3, 1, 1); // samples interleaved
+    file += littleEndian32(0);
+    return file;
 }
 
 QByteArray smoothSkyJpeg(QSize size, quint32 seed)

@@ -70,6 +70,11 @@ QByteArray solidGif(QSize size, QRgb colour);
 QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<QByteArray> &strips);
 // A baseline JPEG photo (quality 85): smooth shading with fine grain.
 QByteArray photoJpeg(QSize size, quint32 seed);
+// The same photo as a PNG of 8-bit RGB rows, each filtered by its left
+// neighbour and Huffman-coded (a 48-megapixel one is about 60 MB), and as an
+// uncompressed RGB TIFF in one strip (about 144 MB), both made in seconds.
+QByteArray photoPng(QSize size, quint32 seed);
+QByteArray photoTiff(QSize size, quint32 seed);
 // A progressive JPEG photo (quality 75) of a clear sky, bluer at the top,
 // with the faint grain of a sensor: the kind of photo that compresses best.
 QByteArray smoothSkyJpeg(QSize size, quint32 seed);

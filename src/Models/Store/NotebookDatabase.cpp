@@ -2469,8 +2469,7 @@ Status NotebookDatabase::writeMeta(const std::optional<QByteArray> &layoutJSON)
     return {};
 }
 
-template <typename Operation>
-Status NotebookDatabase::inTransaction(Operation operation)
+Status NotebookDatabase::prepareWrite()
 {
     assertMainThread();
     m_lastWriteFoundDamage = false;
@@ -2496,6 +2495,20 @@ Status NotebookDatabase::inTransaction(Operation operation)
     if (sqlite3 *handle = SqlStatement::handle(m_database);
         handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
         return Error{QStringLiteral("The project's store file was moved or deleted while the project was open.")};
+    return {};
+}
+
+template <typename Operation>
+Status NotebookDatabase::inTransaction(Operation operation)
+{
+    if (Status prepared = prepareWrite(); !prepared)
+        return prepared;
+    return writeInTransaction(operation);
+}
+
+template <typename Operation>
+Status NotebookDatabase::writeInTransaction(Operation operation)
+{
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
     Status result = transaction.begun();
     if (result)
@@ -2537,7 +2550,14 @@ Status NotebookDatabase::writeSnapshot(const NotebookSnapshot &snapshot)
 
 Status NotebookDatabase::writeRows(const std::vector<PendingStoreWrites::Write> &writes)
 {
-    return inTransaction([&]() -> Status {
+    if (Status prepared = prepareWrite(); !prepared)
+        return prepared;
+    return writePreparedRows(writes);
+}
+
+Status NotebookDatabase::writePreparedRows(const std::vector<PendingStoreWrites::Write> &writes)
+{
+    return writeInTransaction([&]() -> Status {
         for (const PendingStoreWrites::Write &write : writes) {
             Status written;
             if (const auto *note = std::get_if<NoteRecord>(&write)) {

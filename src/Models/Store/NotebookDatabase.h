@@ -33,7 +33,8 @@ class StoreReadCancellation;
 // index of the rows it knows (id text → rowid and the record last read or
 // written), so a save writes only rows that changed; another connection's
 // commit (seen through PRAGMA data_version) or a failed save drops the index
-// and the next save rewrites every row. Main thread only.
+// and the next save rewrites every row. Main thread only, but for
+// writePreparedRows().
 class NotebookDatabase final {
 public:
     enum class FailureKind {
@@ -212,6 +213,12 @@ public:
     // The rows written and deleted in order, in one transaction; an erased
     // id not stored is passed over.
     Status writeRows(const std::vector<PendingStoreWrites::Write> &writes);
+    // writeRows() in two steps, for a write beside the main thread: what
+    // the main thread's side of the connection must know of a write (its
+    // read-aheads dropped, the rest of the outline taken), then the rows
+    // written on any thread, the connection used by nothing else meanwhile.
+    Status prepareWrite();
+    Status writePreparedRows(const std::vector<PendingStoreWrites::Write> &writes);
 
 private:
     struct IndexedRow {
@@ -423,6 +430,8 @@ private:
     Status writeMeta(const std::optional<QByteArray> &layoutJSON);
     template <typename Operation>
     Status inTransaction(Operation operation);
+    template <typename Operation>
+    Status writeInTransaction(Operation operation);
 
     QString m_filePath;
     QString m_connectionName;

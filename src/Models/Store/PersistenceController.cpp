@@ -105,6 +105,10 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 
 PersistenceController::~PersistenceController()
 {
+    // Rows written beside the window are in the store before it is let go;
+    // nobody is told of them any more.
+    for (WriteBeside &write : std::exchange(m_writesBeside, {}))
+        write.written.wait();
     // A rebuild writes the store: it ends before the store is let go.
     if (m_indexRepair.valid())
         m_indexRepair.wait();
@@ -114,7 +118,7 @@ PersistenceController::~PersistenceController()
     if (m_pendingWrites.isEmpty())
         return;
     const QSignalBlocker quiet(this);
-    m_database->stopReadingRestOfOutline();
+    database()->stopReadingRestOfOutline();
     settleVerdict();
     writePending();
 }
@@ -165,7 +169,7 @@ void PersistenceController::openStore(const ProjectOpening &opening)
                     },
                     Qt::QueuedConnection);
             };
-        return m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
+        return database()->open(opening.bodyPrefixReadAhead, std::move(verdictArrived));
     };
     std::optional<NotebookDatabase::OpenFailure> failure = open();
     // Each repair is made once: a store that then fails again is refused.
@@ -293,7 +297,7 @@ void PersistenceController::settleVerdict()
     assertMainThread();
     if (!awaitsVerdict())
         return;
-    const auto failure = m_database->takeVerdict();
+    const auto failure = database()->takeVerdict();
     if (!failure) {
         writePendingWhenReady();
         return;
@@ -336,7 +340,7 @@ void PersistenceController::writePending()
     // One transaction: the rows of a folder deletion's notes would each wait
     // for the disk otherwise.
     const std::vector<PendingStoreWrites::Write> writes = m_pendingWrites.take();
-    const Status written = m_database->writeRows(writes);
+    const Status written = database()->writeRows(writes);
     if (written)
         return;
     QList<NoteRecord> failedNotes;
@@ -469,7 +473,7 @@ void PersistenceController::recover(const Error &loadError)
 {
     Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: %1. Backing up store files and attempting recovery...")
                                .arg(loadError.message));
-    m_database->close();
+    database()->close();
 
     const QString parent = QFileInfo(m_storeURL).absolutePath();
     const QString prefix = QStringLiteral("PersistentStoreRecovery-");
@@ -499,7 +503,7 @@ void PersistenceController::recover(const Error &loadError)
     }
 
     m_database = makeDatabase();
-    if (const auto failure = m_database->open()) {
+    if (const auto failure = database()->open()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + failure->error.message);
         m_openProblem = problemOf(*failure);
     }
@@ -520,7 +524,7 @@ NotebookSnapshot PersistenceController::load()
     if (!isStoreLoaded())
         return {};
     QList<UnreadableStoredRow> unreadable;
-    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*m_database, true, &unreadable));
+    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*database(), true, &unreadable));
     keepUnreadableRows(unreadable);
     return snapshot;
 }
@@ -531,7 +535,7 @@ NotebookSnapshot PersistenceController::loadOutline()
     if (!isStoreLoaded())
         return {};
     QList<UnreadableStoredRow> unreadable;
-    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*m_database, false, &unreadable));
+    NotebookSnapshot snapshot = withoutKeptErasures(snapshotFrom(*database(), false, &unreadable));
     keepUnreadableRows(unreadable);
     return snapshot;
 }
@@ -570,7 +574,7 @@ NotebookSnapshot PersistenceController::loadOutlineHead()
     assertMainThread();
     if (!notesArriving())
         return loadOutline();
-    NotebookDatabase::Contents head = m_database->readOutlineHead();
+    NotebookDatabase::Contents head = database()->readOutlineHead();
     keepUnreadableRows(head.unreadable);
     return NotebookSnapshot{std::move(head.folders), {}, std::move(head.layout)};
 }
@@ -580,7 +584,7 @@ QList<NoteRecord> PersistenceController::loadNotesAhead(const NotesAhead &ahead)
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    QList<NoteRecord> notes = m_database->readNotesAhead(ahead);
+    QList<NoteRecord> notes = database()->readNotesAhead(ahead);
     withoutKeptErasures(notes);
     return notes;
 }
@@ -588,7 +592,7 @@ QList<NoteRecord> PersistenceController::loadNotesAhead(const NotesAhead &ahead)
 int PersistenceController::countNotes(const std::optional<QUuid> &container, int atMost)
 {
     assertMainThread();
-    return isStoreLoaded() ? m_database->countNotes(container, atMost) : 0;
+    return isStoreLoaded() ? database()->countNotes(container, atMost) : 0;
 }
 
 int PersistenceController::countNotesBesides(const QUuid &container, const QList<QUuid> &except)
@@ -597,7 +601,7 @@ int PersistenceController::countNotesBesides(const QUuid &container, const QList
     if (!isStoreLoaded())
         return 0;
     const QSet<UuidKey> &erased = m_pendingWrites.erasedNotes();
-    return m_database->countNotesBesides(container, erased.isEmpty() ? except : except + QList<QUuid>(erased.cbegin(), erased.cend()));
+    return database()->countNotesBesides(container, erased.isEmpty() ? except : except + QList<QUuid>(erased.cbegin(), erased.cend()));
 }
 
 Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters)
@@ -609,7 +613,7 @@ Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qs
         return erasedNoteError();
     const NoteRecord *pending = m_pendingWrites.noteWithContent(note.id);
     if (!pending)
-        return m_database->readNoteContent(note, editableCharacters);
+        return database()->readNoteContent(note, editableCharacters);
     // As the store would give it once written, cut as a body surely too long is.
     if (editableCharacters && utf8Length(pending->body) / 3 > *editableCharacters) {
         note.unloadContent();
@@ -627,14 +631,14 @@ void PersistenceController::readNoteContentAhead(const QUuid &id, std::optional<
 {
     assertMainThread();
     if (isStoreLoaded())
-        m_database->readNoteContentAhead(id, editableCharacters);
+        database()->readNoteContentAhead(id, editableCharacters);
 }
 
 void PersistenceController::prefetchBodyPrefixes(int length)
 {
     assertMainThread();
     if (isStoreLoaded())
-        m_database->prefetchBodyPrefixes(length);
+        database()->prefetchBodyPrefixes(length);
 }
 
 bool PersistenceController::bodyPrefixesPending() const
@@ -651,7 +655,7 @@ Result<QString> PersistenceController::loadBodyPrefix(const QUuid &id, int lengt
         return erasedNoteError();
     if (const NoteRecord *pending = m_pendingWrites.noteWithContent(id))
         return pending->body.left(length);
-    return m_database->readBodyPrefix(id, length);
+    return database()->readBodyPrefix(id, length);
 }
 
 Result<QHash<UuidKey, QString>> PersistenceController::loadBodyPrefixes(int length)
@@ -659,7 +663,7 @@ Result<QHash<UuidKey, QString>> PersistenceController::loadBodyPrefixes(int leng
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    Result<QHash<UuidKey, QString>> read = m_database->readBodyPrefixes(length);
+    Result<QHash<UuidKey, QString>> read = database()->readBodyPrefixes(length);
     if (read)
         m_pendingWrites.applyToBodyPrefixes(*read, length);
     return read;
@@ -685,7 +689,7 @@ Result<QHash<UuidKey, QString>> PersistenceController::loadBodiesContaining(cons
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    Result<QHash<UuidKey, QString>> read = m_database->readBodiesContaining(needles);
+    Result<QHash<UuidKey, QString>> read = database()->readBodiesContaining(needles);
     if (read && !needles.isEmpty())
         m_pendingWrites.applyToBodiesContaining(*read, needles);
     return read;
@@ -732,7 +736,7 @@ Status PersistenceController::save(const NotebookSnapshot &snapshot)
         return Error{QStringLiteral("The project's notes are still being read; saving the whole notebook now "
                                     "would remove the ones not read yet.")};
     writePending();
-    return m_database->writeSnapshot(snapshot);
+    return database()->writeSnapshot(snapshot);
 }
 
 Status PersistenceController::saveNote(const NoteRecord &note)
@@ -750,7 +754,67 @@ Status PersistenceController::saveRows(std::vector<PendingStoreWrites::Write> wr
             m_pendingWrites.add(std::move(write));
         return {};
     }
-    return m_database->writeRows(writes);
+    return database()->writeRows(writes);
+}
+
+void PersistenceController::saveRowsBeside(std::vector<PendingStoreWrites::Write> writes,
+                                           std::function<void(const Status &)> done)
+{
+    assertMainThread();
+    if (m_refusedAfterOpening) {
+        done(*m_refusedAfterOpening);
+        return;
+    }
+    // One write beside at a time: the connection is the writer's meanwhile.
+    NotebookDatabase *store = database();
+    if (keepsWrites()) {
+        for (PendingStoreWrites::Write &write : writes)
+            m_pendingWrites.add(std::move(write));
+        done({});
+        return;
+    }
+    if (Status prepared = store->prepareWrite(); !prepared) {
+        done(prepared);
+        return;
+    }
+    WriteBeside write;
+    write.number = ++m_writesBesideAsked;
+    write.done = std::move(done);
+    write.written = std::async(std::launch::async, [this, store, writes = std::move(writes), number = write.number] {
+        // The window may wait for it (a later save, a note read): not lowered below a fair share.
+        BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
+        const Status written = store->writePreparedRows(writes);
+        // The controller waits for this write, this call included, before it goes.
+        QMetaObject::invokeMethod(this, [this, number] { takeFinishedWriteBeside(number); }, Qt::QueuedConnection);
+        return written;
+    });
+    m_writesBeside.push_back(std::move(write));
+}
+
+void PersistenceController::takeFinishedWriteBeside(quint64 number)
+{
+    // Unless a settle took it already: its thread is returning.
+    if (m_writesBeside.empty() || m_writesBeside.front().number != number)
+        return;
+    WriteBeside write = std::move(m_writesBeside.front());
+    m_writesBeside.pop_front();
+    write.done(write.written.get());
+}
+
+void PersistenceController::settleWritesBeside()
+{
+    assertMainThread();
+    while (!m_writesBeside.empty()) {
+        WriteBeside write = std::move(m_writesBeside.front());
+        m_writesBeside.pop_front();
+        write.done(write.written.get());
+    }
+}
+
+NotebookDatabase *PersistenceController::database()
+{
+    settleWritesBeside();
+    return m_database.get();
 }
 
 Status PersistenceController::saveFolder(const FolderRecord &folder)
@@ -771,7 +835,7 @@ void PersistenceController::importLegacyJSONIfNeeded()
         Diagnostics::printLine(QStringLiteral("Quillstead legacy JSON import failed: ") + message);
     };
 
-    const auto occupied = m_database->hasFoldersOrNotes();
+    const auto occupied = database()->hasFoldersOrNotes();
     if (!occupied) {
         report(occupied.errorMessage());
         return;

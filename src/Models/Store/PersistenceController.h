@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -205,11 +206,26 @@ public:
     // still kept when the controller goes are written then, once the
     // verdict is in.
     Status saveNote(const NoteRecord &note);
+    // A note row whose content is at least this large is worth writing
+    // beside the window: SQLite copies it at milliseconds a megabyte.
+    static constexpr qint64 largeRowBytes = 1024 * 1024;
     // Rows, erasures and layouts in one transaction, in order, each as its
     // own save would write it: what one edit changed, without comparing
     // every other row as a whole save does. Erased rows are deleted together;
     // the loads and counts meanwhile leave kept erased notes out.
     Status saveRows(std::vector<PendingStoreWrites::Write> writes);
+    // saveRows() with the rows written on a thread of their own, so the
+    // window goes on while a long note or a large picture is written (rows
+    // kept for later, or refused, are answered at once). The store's order
+    // holds: whatever reaches the store next, a save, a load or a read,
+    // first waits for this write. `done` runs on the main thread with how
+    // it went, in the order asked, unless the controller goes first (it
+    // waits for the write, and tells nobody).
+    void saveRowsBeside(std::vector<PendingStoreWrites::Write> writes, std::function<void(const Status &)> done);
+    // Whether rows handed over so are still being written.
+    bool writesBesideUnderWay() const { return !m_writesBeside.empty(); }
+    // Waits for them; each one's `done` runs first.
+    void settleWritesBeside();
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
 
@@ -234,6 +250,9 @@ signals:
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
                           ProjectOpening opening, QObject *parent);
+    // The store's connection, once the writes beside it are done.
+    NotebookDatabase *database();
+    void takeFinishedWriteBeside(quint64 number);
     // Whether a row saved now must be kept for later.
     bool holdsWrites() const;
     // Whether it must; if not, the rows kept before are written first.
@@ -306,4 +325,12 @@ private:
     QSet<std::pair<int, qint64>> m_unreadableRowsFound;
     std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
+    struct WriteBeside {
+        quint64 number = 0;
+        std::future<Status> written;
+        std::function<void(const Status &)> done;
+    };
+    // At most one under way; those before it taken but not yet told.
+    std::deque<WriteBeside> m_writesBeside;
+    quint64 m_writesBesideAsked = 0;
 };

@@ -101,6 +101,7 @@ void AppState::handleApplicationWillTerminate()
     finishEditsOfArrivingNotes();
     persistRogueEditorSession();
     waitForRogueEditorSessionWrites();
+    settleStoreWrites();
     // The last edits' snapshots are on disk before the process ends.
     NoteVersionHistoryStore::waitForPendingAppends();
     writePendingManifestTouch();

@@ -484,7 +484,10 @@ public:
     // automatic version snapshot first when the content changed and the
     // note's snapshot interval has passed. Every call writes, even when nothing
     // changed. True only when the note's row reached the store: false for an
-    // unknown id, without an open store, or when the write failed.
+    // unknown id, without an open store, or when the write failed. A large
+    // row (PersistenceController::largeRowBytes) is written beside the
+    // window: true once it is handed over; should that write fail, the
+    // failure is reported as any save's and noteWriteFailed() tells.
     bool updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
                     const std::optional<QByteArray> &richContentPayload,
                     const std::optional<QByteArray> &editorTypingAttributesPayload,
@@ -633,6 +636,10 @@ public:
     // Blocks until the queued session files are on disk; false when one
     // could not be written.
     bool waitForRogueEditorSessionWrites();
+    // Whether a note's row is still being written beside the window.
+    bool storeWritesUnderWay() const;
+    // Waits for that write; its failure is reported first.
+    void settleStoreWrites();
 
 signals:
     // Emitted before the open project is replaced or closed, while its notes
@@ -640,6 +647,9 @@ signals:
     void projectWillChange();
     // Answered at once by the editors of that note: they write their drafts.
     void noteDraftsFlushRequested(const QUuid &noteID);
+    // The note's row, handed over to be written beside the window, was not
+    // written: its content is kept here, and an editor keeps its draft dirty.
+    void noteWriteFailed(const QUuid &noteID);
     void foldersChanged();
     void notesChanged();
     // The open project's body starts, read beside the main thread, are in:
@@ -843,6 +853,8 @@ private:
     void persist();
     // True when the note's row was written.
     bool persistNote(const NoteRecord &note) { return persistRows({note}, false); }
+    // The same beside the window for a large row; true once handed over.
+    bool persistLargeNote(const NoteRecord &note);
     // Prints a failure and raises the alert for the first failure after a
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);

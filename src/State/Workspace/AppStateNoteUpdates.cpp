@@ -185,7 +185,7 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
     current.updatedAt = now();
     modifyNotesAt({index}, [index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
     captureVersionSnapshotIfNeeded(previous, current);
-    return persistNote(current);
+    return persistLargeNote(current);
 }
 
 void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current)
@@ -286,6 +286,39 @@ bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows, bool sta
     }
     touchCurrentProjectUpdatedAt();
     return true;
+}
+
+bool AppState::persistLargeNote(const NoteRecord &note)
+{
+    assertMainThread();
+    if (!m_persistenceController)
+        return false;
+    const qint64 content = note.body.size() * qint64(sizeof(QChar)) + note.bodyRTF.value_or(QByteArray()).size()
+        + note.richContentPayload.value_or(QByteArray()).size() + note.shapesPayload.value_or(QByteArray()).size();
+    if (content < PersistenceController::largeRowBytes)
+        return persistNote(note);
+    m_persistenceController->saveRowsBeside({note}, [this, id = note.id](const Status &saved) {
+        if (!reportSaveResult(saved, QStringLiteral("Quillstead persistence error: "))) {
+            // Its content is now only here: it must not be given up.
+            m_notesWithReadContent.removeOne(id);
+            emit noteWriteFailed(id);
+            return;
+        }
+        touchCurrentProjectUpdatedAt();
+    });
+    return true;
+}
+
+bool AppState::storeWritesUnderWay() const
+{
+    return m_persistenceController && m_persistenceController->writesBesideUnderWay();
+}
+
+void AppState::settleStoreWrites()
+{
+    assertMainThread();
+    if (m_persistenceController)
+        m_persistenceController->settleWritesBeside();
 }
 
 bool AppState::persistFolder(const FolderRecord &folder)

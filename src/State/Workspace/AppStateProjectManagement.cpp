@@ -91,8 +91,10 @@ void AppState::moveProjectToTrash(const QUuid &id)
     // SQLite tidies its files by path when it closes, so the open project's
     // store is closed before its folder moves away.
     const bool isCurrentProject = m_currentProject && m_currentProject->id == id;
-    if (isCurrentProject)
+    if (isCurrentProject) {
         emit projectWillChange();
+        settleStoreWrites();
+    }
     writePendingManifestTouch();
     // Nothing may still be writing into the folder as it moves.
     NoteVersionHistoryStore::waitForPendingAppends();

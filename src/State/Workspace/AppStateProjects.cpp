@@ -151,6 +151,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     const bool reopensCurrentProject = m_persistenceController && m_currentProject && m_currentProject->id == id;
     if (reopensCurrentProject) {
         emit projectWillChange();
+        settleStoreWrites();
         finishEditsOfArrivingNotes();
         writePendingManifestTouch();
         m_persistenceController.reset();
@@ -185,6 +186,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     // The editors write their drafts now; the project they leave gets its
     // manifest before it closes.
     emit projectWillChange();
+    settleStoreWrites();
     finishEditsOfArrivingNotes();
     writePendingManifestTouch();
     if (controller->awaitsVerdict()) {

@@ -195,14 +195,16 @@ void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &
     out += RichNoteContentPayload::jsonTail;
 }
 
-SharedPieces<QByteArray> archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache)
+void archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, RichTextPieces &pieces)
 {
-    SharedPieces<QByteArray> out;
-    out.append(RichNoteContentPayload::jsonHead(1));
-    if (!cache.appendBase64(text, out, prepareForCache))
-        return SharedPieces<QByteArray>(*archivePayload(text));
-    out.append(QByteArray::fromRawData(RichNoteContentPayload::jsonTail, sizeof RichNoteContentPayload::jsonTail - 1));
-    return out;
+    pieces.payload.reset();
+    SharedPieces<QByteArray> archive;
+    if (cache.appendArchive(text, archive, prepareForCache)) {
+        pieces.archive = std::move(archive);
+        return;
+    }
+    pieces.archive.reset();
+    pieces.payload = SharedPieces<QByteArray>(*archivePayload(text));
 }
 
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)

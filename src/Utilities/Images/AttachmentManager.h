@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Tables/TableGridForm.h"
-#include "Utilities/RichText/SharedPieces.h"
+#include "Utilities/RichText/RichTextPieces.h"
 
 #include "Platform/Result.h"
 
@@ -37,8 +37,10 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text);
 // Replaces `out` with the same payload, encoded through the cache kept for
 // `text`, in out's own buffer when nothing else shares it.
 void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, QByteArray &out);
-// The same payload as pieces shared with what the cache keeps.
-SharedPieces<QByteArray> archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache);
+// The same payload into `pieces`, for any thread to join: the archive as
+// pieces shared with what the cache keeps (RichTextPieces::archive), or,
+// for a text the cache cannot follow, the payload itself.
+void archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, RichTextPieces &pieces);
 
 // A new document, or null for an absent, unreadable or other-version
 // payload. An empty document comes back empty; callers treat it as absent.

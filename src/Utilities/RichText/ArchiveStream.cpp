@@ -100,7 +100,18 @@ void ArchiveWriter::f64(double value)
 void ArchiveWriter::bytes(const QByteArray &value)
 {
     u32(quint32(value.size()));
-    m_data.append(value);
+    if (m_spliceFrom > 0 && value.size() >= m_spliceFrom)
+        m_splices.push_back({m_data.size(), value});
+    else
+        m_data.append(value);
+}
+
+void ArchiveWriter::append(const ArchiveWriter &other)
+{
+    const qsizetype offset = m_data.size();
+    m_data.append(other.m_data);
+    for (const Splice &splice : other.m_splices)
+        m_splices.push_back({offset + splice.at, splice.bytes});
 }
 
 void ArchiveWriter::string(const QString &value)

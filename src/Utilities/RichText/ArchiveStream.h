@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 // Big-endian building blocks of this app's binary archives, with a value
 // codec for the QVariant types that text formats and attachments hold. Every
@@ -37,8 +38,22 @@ public:
     const QByteArray &data() const { return m_data; }
     QByteArray &data() { return m_data; }
 
+    // Byte strings of at least `size` (a picture's bytes) are left out of
+    // data(), their length written, and kept aside shared, with the place
+    // they go: an archive written as pieces copies no picture.
+    void spliceBytesFrom(qsizetype size) { m_spliceFrom = size; }
+    struct Splice {
+        qsizetype at = 0;
+        QByteArray bytes;
+    };
+    const std::vector<Splice> &splices() const { return m_splices; }
+    // Appends `other`'s data and its splices.
+    void append(const ArchiveWriter &other);
+
 private:
     QByteArray m_data;
+    qsizetype m_spliceFrom = 0;
+    std::vector<Splice> m_splices;
 };
 
 // Reads what ArchiveWriter wrote. Every length and count is checked against

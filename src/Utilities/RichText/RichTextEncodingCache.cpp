@@ -168,8 +168,14 @@ RichTextPieces RichTextEncodingCache::pieces()
     }
     if (!m_document->isEmpty())
         pieces.rtf = m_rtf->pieces(*m_document);
-    pieces.payload = AttachmentManager::archivePayloadPieces(*m_document, *m_archive);
+    AttachmentManager::archivePayloadPieces(*m_document, *m_archive, pieces);
     return pieces;
+}
+
+bool RichTextEncodingCache::prepare(int paragraphs)
+{
+    assertMainThread();
+    return m_archive->prepare(*m_document, paragraphs);
 }
 
 QString RichTextEncodingCache::plainText(const QTextDocument &document)

@@ -39,6 +39,10 @@ public:
     // The three as pieces shared with what is kept here, nothing copied: for
     // handing them to another thread, which joins them.
     RichTextPieces pieces();
+    // Readies the next encode of a long text a part at a time, up to
+    // `paragraphs` of it (TextDocumentArchive::BlockCache::prepare); true
+    // once nothing is left to ready.
+    bool prepare(int paragraphs);
 
     // The text of a whole document as the editor reports it: U+FFFC becomes a
     // space, line and paragraph separators and table edges line feeds.

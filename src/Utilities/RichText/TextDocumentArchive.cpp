@@ -123,8 +123,15 @@ struct TextDocumentArchive::BlockCache::Private {
     std::vector<TableEntry> entries;
     std::vector<int> entryPass, entryRef;
     int pass = 0;
-    // The format table of the last finished pass, as entry ids in order.
+    // The format table of the last pass, as entry ids in order (of a pass
+    // being prepared, as far as it has gone).
     std::vector<int> entryOrder;
+    // The pass being prepared (see prepare()), the keys it was last begun
+    // with, and how far it has gone; the last key a finished pass knew.
+    int preparing = 0;
+    quint64 preparingLastKey = 0;
+    std::size_t preparedRuns = 0;
+    quint64 keptLastKey = 0;
 
     int entryID(const QList<QTextFormat> &formats, int documentIndex)
     {
@@ -204,7 +211,38 @@ public:
         return true;
     }
 
+    // The archive itself as pieces, the kept paragraphs' nodes and the
+    // pictures' bytes shared, for its Base64 to be made beside the main thread.
+    bool appendArchive(SharedPieces<QByteArray> &out, const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
+    {
+        m_spliceFrom = spliceBytes;
+        if (!writeCached(prepare))
+            return false;
+        const QByteArray &head = m_head.data();
+        qsizetype from = 0;
+        for (const ArchiveWriter::Splice &splice : m_head.splices()) {
+            out.append(head, from, splice.at - from);
+            out.append(splice.bytes);
+            from = splice.at;
+        }
+        out.append(head, from, head.size() - from);
+        const QByteArray &body = m_body.data();
+        from = 0;
+        for (const Placement &placement : m_placements) {
+            out.append(body, from, placement.at - from);
+            out.append(*placement.bytes);
+            from = placement.at;
+        }
+        out.append(body, from, body.size() - from);
+        return true;
+    }
+
 private:
+    // Byte strings this long are shared into the pieces rather than copied.
+    static constexpr qsizetype spliceBytes = 64 * 1024;
+    // Fewer new paragraphs than this are the pass's own to write.
+    static constexpr std::ptrdiff_t preparedAtLeast = 2000;
+
     // A cached pass: the head and the body around the kept paragraphs, with
     // m_placements saying where each goes; false when `prepare` refuses.
     bool writeCached(const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
@@ -263,8 +301,87 @@ private:
         }
         writeHead(m_head, 0);
         cache.entryOrder = std::move(m_entryOrder);
+        cache.preparing = 0;
+        cache.keptLastKey = cache.keys->lastKey();
         return true;
     }
+
+public:
+    // Keys and writes paragraphs as the next pass would, up to `budget` of
+    // them written, in document order; true once there is nothing (left) to
+    // prepare. Prepared paragraphs are numbered into the format table as a
+    // pass numbers them, so the pass after takes them as they are.
+    bool prepare(int budget)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        if (!m_document.rootFrame()->childFrames().isEmpty())
+            return true;
+        const std::vector<quint64> &keys = cache.keys->keys();
+        const quint64 lastKey = cache.keys->lastKey();
+        if (cache.preparing != cache.pass) {
+            // Worth it only where many paragraphs are new since the last pass.
+            const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
+                return key > cache.keptLastKey;
+            });
+            if (fresh < preparedAtLeast)
+                return true;
+            cache.chunks.beginPass(lastKey, keys);
+            cache.preparing = ++cache.pass;
+            cache.preparingLastKey = lastKey;
+            cache.preparedRuns = 0;
+            cache.entryOrder.clear();
+        } else if (cache.preparingLastKey != lastKey) {
+            // Edited meanwhile: the paragraphs prepared so far stay so.
+            cache.chunks.beginPass(lastKey, keys);
+            cache.preparingLastKey = lastKey;
+            cache.preparedRuns = 0;
+        }
+        m_entryOrder = std::move(cache.entryOrder);
+        const auto &runs = cache.chunks.runs();
+        int written = 0;
+        for (; cache.preparedRuns < runs.size() && written < budget; ++cache.preparedRuns) {
+            BlockRuns::Run &run = *runs[cache.preparedRuns];
+            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+                BlockChunk &chunk = *run.chunks[i];
+                if (chunk.checkedPass == cache.pass)
+                    continue;
+                QTextBlock block;
+                if (!chunk.keyed) {
+                    block = m_document.findBlockByNumber(int(run.first + i));
+                    keyChunk(chunk, block);
+                }
+                // A list is numbered by the pass itself.
+                if (chunk.hasList)
+                    continue;
+                bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
+                for (qsizetype f = 0; f < chunk.formats.size(); ++f)
+                    same = same && chunk.refs.at(f) == entryRef(chunk.formats.at(f));
+                if (!same) {
+                    if (!block.isValid())
+                        block = m_document.findBlockByNumber(int(run.first + i));
+                    ArchiveWriter node;
+                    writeBlock(node, block);
+                    chunk.bytes = node.data();
+                    chunk.refs.clear();
+                    for (const int id : std::as_const(chunk.formats))
+                        chunk.refs.append(entryRef(id));
+                    chunk.list = -1;
+                    for (QByteArray &encoding : chunk.base64)
+                        encoding.clear();
+                    ++written;
+                }
+                chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
+                chunk.checkedPass = cache.pass;
+            }
+        }
+        cache.entryOrder = std::move(m_entryOrder);
+        if (cache.preparedRuns < runs.size())
+            return false;
+        cache.keptLastKey = lastKey;
+        return true;
+    }
+
+private:
 
     void writeBase64(Base64Stream &stream)
     {
@@ -310,6 +427,7 @@ private:
     void writeHead(ArchiveWriter &out, qsizetype bodySize)
     {
         ArchiveWriter objects;
+        objects.spliceBytesFrom(m_spliceFrom);
         objects.u32(quint32(m_objects.size()));
         for (const TextAttachmentPtr &object : std::as_const(m_objects)) {
             objects.u8(object->objectType() == TextFormatProperties::ChartObject ? ChartObject : ImageObject);
@@ -348,7 +466,7 @@ private:
         out.data().reserve(6 + objects.data().size() + tables.data().size() + bodySize);
         out.raw(magic);
         out.u16(TextDocumentArchive::currentVersion);
-        out.raw(objects.data());
+        out.append(objects);
         out.raw(tables.data());
     }
 
@@ -615,6 +733,7 @@ private:
     const QTextDocument &m_document;
     const QList<QTextFormat> m_allFormats;
     TextDocumentArchive::BlockCache::Private *m_cache = nullptr;
+    qsizetype m_spliceFrom = 0;
     // A cached pass: the paragraphs' chunks in document order, the blocks
     // looked up (the rest are left invalid), where each chunk goes in the
     // body, and the format entries in the order first used.
@@ -1196,6 +1315,16 @@ bool BlockCache::appendBase64(const QTextDocument &document, QByteArray &out, co
 bool BlockCache::appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
 {
     return Encoder(document, d.get()).appendBase64(out, prepare);
+}
+
+bool BlockCache::appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
+{
+    return Encoder(document, d.get()).appendArchive(out, prepare);
+}
+
+bool BlockCache::prepare(const QTextDocument &document, int paragraphs)
+{
+    return Encoder(document, d.get()).prepare(paragraphs);
 }
 
 

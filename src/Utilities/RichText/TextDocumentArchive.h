@@ -86,6 +86,17 @@ public:
     bool appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare);
     // The same appended as pieces, each kept paragraph's Base64 shared.
     bool appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
+    // encode(document) itself appended as pieces, each kept paragraph's node
+    // and each picture's bytes shared: nothing of the size of the note is
+    // copied or encoded here, and any thread may join them or make their Base64.
+    bool appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
+    // Where many paragraphs are new since the last encode (a long note just
+    // opened, a long paste), writes up to `paragraphs` of them as the next
+    // encode would, so that encode takes them as kept: called a part per
+    // turn, the first save of a long note costs a step per paragraph on the
+    // main thread rather than its whole encoding. True once nothing is left
+    // to prepare; the document may change between calls.
+    bool prepare(const QTextDocument &document, int paragraphs);
 
     struct Private;
 

@@ -1,4 +1,4 @@
-#include "support/EditorWindowFixture.h"
+#include "State/AppStateTestSupport.h"
 #include "support/HostilePictures.h"
 #include "support/MarkedText.h"
 #include "support/RecordingUserInteraction.h"
@@ -9,7 +9,10 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/Images/PictureIntake.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/Inspector/Formatting/InspectorImageCards.h"
@@ -25,7 +28,7 @@
 namespace {
 
 enum class Way { htmlPaste, rtfPaste, pageWithPicture, pictureAlone, typedAfterLanding, drop, dataDrop, insertImage, replaceImage };
-enum class Picture { control, largePhoto, smoothSky, plainScreen, hiddenCost, overBudget, twelveBit };
+enum class Picture { control, largePhoto, largePng, largeTiff, smoothSky, plainScreen, hiddenCost, overBudget, twelveBit };
 
 const char *wayName(Way way)
 {
@@ -48,6 +51,8 @@ const char *pictureName(Picture picture)
     switch (picture) {
     case Picture::control: return "small photo";
     case Picture::largePhoto: return "48 MP photo";
+    case Picture::largePng: return "48 MP PNG photo";
+    case Picture::largeTiff: return "48 MP TIFF photo";
     case Picture::smoothSky: return "progressive photo of a smooth sky";
     case Picture::plainScreen: return "screenshot of a plain 8K screen";
     case Picture::hiddenCost: return "JPEG of many scans behind a stray byte";
@@ -78,6 +83,15 @@ const QByteArray &bytesOf(Picture picture)
     switch (picture) {
     case Picture::control: return control;
     case Picture::largePhoto: return large;
+    case Picture::largePng: {
+        // Some 70 MB, and 144 MB: made once, on first use.
+        static const QByteArray png = HostilePictures::photoPng(QSize(8000, 6000), 7);
+        return png;
+    }
+    case Picture::largeTiff: {
+        static const QByteArray tiff = HostilePictures::photoTiff(QSize(8000, 6000), 7);
+        return tiff;
+    }
     case Picture::smoothSky: return sky;
     case Picture::plainScreen: return screen;
     case Picture::hiddenCost: return hidden;
@@ -108,9 +122,11 @@ Q_DECLARE_METATYPE(Picture)
 class PicturesComingInTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QWidget> m_window;
     std::unique_ptr<RecordingUserInteraction> m_interaction;
-    RichTextViewRepresentable *m_editor = nullptr;
+    // A rich note of its own project shown in the editor pane, so what comes
+    // in is autosaved as it is in the window.
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<EditorPaneView> m_window;
     std::unique_ptr<InspectorImageCards> m_cards;
     QTemporaryDir m_files;
     // Whether a decoder takes the picture that hides its cost, found once.
@@ -118,11 +134,16 @@ private:
     // The longest turn of the event loop with the small photo, by way in.
     QHash<int, qint64> m_controlTurns;
 
-    QuillsteadTextView *view() const { return m_editor->textView(); }
+    QuillsteadTextView *view() const { return m_window->editor()->textView(); }
 
-    QString fileOf(Picture picture, const char *suffix)
+    static const char *suffixOf(Picture picture)
     {
-        const QString path = m_files.filePath(QString::fromLatin1(pictureName(picture)) + QLatin1String(suffix));
+        return picture == Picture::largeTiff ? ".tif" : picture == Picture::largePng ? ".png" : ".jpg";
+    }
+
+    QString fileOf(Picture picture)
+    {
+        const QString path = m_files.filePath(QString::fromLatin1(pictureName(picture)) + QLatin1String(suffixOf(picture)));
         if (!QFileInfo::exists(path)) {
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
@@ -131,11 +152,17 @@ private:
         return path;
     }
 
+    static QString mimeTypeOf(Picture picture)
+    {
+        return picture == Picture::largeTiff ? QStringLiteral("image/tiff") : QStringLiteral("image/png");
+    }
+
     // Brings the picture in the way given, from the caret of "one |two".
     void bringIn(Way way, Picture picture)
     {
         const QByteArray &bytes = bytesOf(picture);
-        const QString base64 = QString::fromLatin1(bytes.toBase64());
+        // Pages and RTF hold the photos alone.
+        const QString base64 = way == Way::htmlPaste ? QString::fromLatin1(bytes.toBase64()) : QString();
         auto *mime = new QMimeData;
         switch (way) {
         case Way::htmlPaste:
@@ -148,16 +175,16 @@ private:
         case Way::pageWithPicture:
             // As a browser's Copy Image puts it: the picture, and the page's
             // markup naming it where it was fetched from.
-            mime->setData(QStringLiteral("image/png"), bytes);
+            mime->setData(mimeTypeOf(picture), bytes);
             mime->setHtml(QStringLiteral("<meta charset=\"utf-8\"><img src=\"https://example.com/photo\">"));
             break;
         case Way::pictureAlone:
-            mime->setData(QStringLiteral("image/png"), bytes);
+            mime->setData(mimeTypeOf(picture), bytes);
             break;
         case Way::typedAfterLanding:
             // Typed only once the picture is in, and selected: the keys
             // go after it, never over it.
-            mime->setData(QStringLiteral("image/png"), bytes);
+            mime->setData(mimeTypeOf(picture), bytes);
             putOnClipboard(mime);
             QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(imageAt(view(), 4) || !m_interaction->alerts.isEmpty(), 120000);
@@ -166,10 +193,10 @@ private:
         case Way::dataDrop: {
             // A file, or the picture's own bytes as a program drags them.
             if (way == Way::drop)
-                mime->setUrls({QUrl::fromLocalFile(fileOf(picture, ".jpg"))});
+                mime->setUrls({QUrl::fromLocalFile(fileOf(picture))});
             else
-                mime->setData(QStringLiteral("image/png"), bytes);
-            const QPoint at = view()->cursorRect().center();
+                mime->setData(mimeTypeOf(picture), bytes);
+            const QPoint at = view()->viewportCursorRect().center(); // as drawn, the pane's zoom included
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view()->viewport(), &enter);
             QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -178,7 +205,7 @@ private:
             return;
         }
         case Way::insertImage:
-            m_interaction->openAnswer = {fileOf(picture, ".jpg")};
+            m_interaction->openAnswer = {fileOf(picture)};
             NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
             delete mime;
             return;
@@ -188,7 +215,7 @@ private:
             m_cards->styleCard()->setParent(m_window.get());
             m_cards->layoutCard()->setParent(m_window.get());
             m_cards->update(SelectedImageInfo::of(*imageAt(view(), 4)));
-            m_interaction->openAnswer = {fileOf(picture, ".jpg")};
+            m_interaction->openAnswer = {fileOf(picture)};
             m_cards->replaceSelectedImage();
             delete mime;
             return;
@@ -205,20 +232,34 @@ private slots:
         m_hiddenCostKept = bool(hidden);
         QVERIFY(hidden || hidden.error() == PictureIntake::Refusal::TooCostly);
         // Made before any is measured.
-        for (Picture picture : {Picture::control, Picture::largePhoto, Picture::smoothSky, Picture::plainScreen,
-                                Picture::overBudget})
+        for (Picture picture : {Picture::control, Picture::largePhoto, Picture::largePng, Picture::largeTiff,
+                                Picture::smoothSky, Picture::plainScreen, Picture::overBudget})
             QVERIFY(!bytesOf(picture).isEmpty());
     }
 
     void init()
     {
-        TestEnvironment::instance().resetDefaults();
+        UserDefaults &defaults = AppStateTest::resetWorkspace();
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        defaults.setBool(QStringLiteral("settings.general.autosaveEnabled"), true);
+        defaults.setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
         m_interaction = std::make_unique<RecordingUserInteraction>();
-        m_window = EditorWindowFixture::window(Qt::Horizontal);
-        RichTextViewRepresentable::Inputs inputs;
-        inputs.noteID = QUuid::createUuid();
-        m_editor = EditorWindowFixture::addEditor(*m_window, inputs);
-        EditorWindowFixture::showFocused(*m_window, {700, 500}, view());
+        const FolderRecord inbox = AppStateTest::folder(QStringLiteral("Inbox"));
+        NoteRecord note = AppStateTest::note(QStringLiteral("Pictures"), inbox.id);
+        note.body.clear();
+        const QuillProjectRecord project =
+            AppStateTest::makeProject(QStringLiteral("Pictures"), NotebookSnapshot{{inbox}, {note}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(project.id, false);
+        m_state->selectNote(note.id);
+        m_window = std::make_unique<EditorPaneView>(m_state.get());
+        m_window->resize(700, 500);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(m_window->editor());
+        view()->setFocus();
+        QTRY_VERIFY(view()->hasFocus());
         MarkedText::set(view(), QStringLiteral("one |two"));
     }
 
@@ -227,6 +268,7 @@ private slots:
         // What is still being read is let go with the window.
         m_cards.reset();
         m_window.reset();
+        m_state.reset();
         QTRY_COMPARE_WITH_TIMEOUT(DetachedWork::running(), 0, 120000);
         QCoreApplication::processEvents();
         m_interaction.reset();
@@ -242,6 +284,11 @@ private slots:
             for (Picture picture : {Picture::control, Picture::largePhoto, Picture::smoothSky, Picture::plainScreen,
                                     Picture::hiddenCost, Picture::overBudget, Picture::twelveBit})
                 QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
+            // Photos of tens of megabytes, too large for a page or RTF to hold.
+            if (way == Way::pageWithPicture || way == Way::pictureAlone || way == Way::drop || way == Way::insertImage) {
+                for (Picture picture : {Picture::largePng, Picture::largeTiff})
+                    QTest::addRow("%s, %s", wayName(way), pictureName(picture)) << way << picture;
+            }
         }
     }
 
@@ -266,11 +313,21 @@ private slots:
             QTest::keyClicks(view(), QStringLiteral("and "));
         const bool kept = picture != Picture::overBudget && picture != Picture::twelveBit
             && (picture != Picture::hiddenCost || m_hiddenCostKept);
+        // A PNG as it came; a TIFF as the PNG it is kept as.
         const auto landed = [&] {
             const std::shared_ptr<QuillNoteImageAttachment> image = imageAt(view(), 4);
-            return image && image->imageData() == bytesOf(picture);
+            return image
+                && (picture == Picture::largeTiff ? image->imageData().startsWith("\x89PNG")
+                                                  : image->imageData() == bytesOf(picture));
         };
         QTRY_VERIFY_WITH_TIMEOUT(kept ? landed() : !m_interaction->alerts.isEmpty(), 120000);
+        // Then the autosave writes the note, the picture in it.
+        EditorDraftController *draft = m_window->draftController();
+        QTRY_VERIFY_WITH_TIMEOUT(!draft->draftWithoutPendingText().isDirty && !m_state->storeWritesUnderWay(), 120000);
+        const bool photoOfMegabytes = picture == Picture::largePng || picture == Picture::largeTiff;
+        if (photoOfMegabytes)
+            QVERIFY(m_state->findNote(*m_state->selectedNoteID())->richContentPayload.value_or(QByteArray()).size()
+                    > 32 * 1024 * 1024);
         const qint64 longest = gaps.longest();
         qInfo("longest turn of the event loop: %lld ms", longest);
 
@@ -324,7 +381,7 @@ private slots:
         auto *mime = new QMimeData;
         mime->setData(QStringLiteral("image/webp"), QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16));
         if (dropped) {
-            const QPoint at = view()->cursorRect().center();
+            const QPoint at = view()->viewportCursorRect().center();
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view()->viewport(), &enter);
             QVERIFY(enter.isAccepted());

@@ -1,5 +1,6 @@
 #include "DeferredRichContent.h"
 
+#include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/RichTextEncodingCache.h"
 
 DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
@@ -44,6 +45,7 @@ RichTextPieces DeferredRichContent::pieces()
     if (!m_rich || m_document->characterCount() <= 1) {
         pieces.rtf.reset();
         pieces.payload.reset();
+        pieces.archive.reset();
     }
     return pieces;
 }
@@ -53,6 +55,16 @@ void DeferredRichContent::freeze()
     plainText();
     encoded();
     m_document.clear();
+}
+
+bool DeferredRichContent::prepare(int paragraphs)
+{
+    if (!m_rich || !m_document || m_encoded)
+        return true;
+    // A note still arriving is readied once it is in.
+    if (DocumentArrival::of(m_document))
+        return false;
+    return RichTextEncodingCache::of(m_document)->prepare(paragraphs);
 }
 
 QString DeferredRichContent::plainText(const QTextDocument &document)

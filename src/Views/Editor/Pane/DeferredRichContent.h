@@ -36,6 +36,9 @@ public:
     RichTextPieces pieces();
     // Reads every form now, while the document still holds the text.
     void freeze();
+    // Readies the next reading of a long rich text, up to `paragraphs` of it
+    // at a time (RichTextEncodingCache::prepare); true once nothing is left.
+    bool prepare(int paragraphs);
 
     // The text as the editor reports it: U+FFFC becomes a space, line and
     // paragraph separators and table edges line feeds.

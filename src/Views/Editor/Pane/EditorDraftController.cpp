@@ -15,18 +15,49 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/AppStateSupport.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
+#include "Models/Store/PersistenceController.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Utilities/RichText/BinderRTF.h"
 
 #include <cmath>
+#include <future>
 #include <utility>
 
 using AppStateSupport::graphemeCount;
 using AppStateSupport::sensitiveField;
 using AppStateSupport::uuidOrNil;
 
+namespace {
+
+struct JoinedForms {
+    QString plain;
+    std::optional<QByteArray> rtf;
+    std::optional<QByteArray> payload;
+};
+
+} // namespace
+
+// A long edit's forms being joined beside the window, and what goes with them.
+struct EditorDraftController::Join {
+    quint64 number = 0;
+    QUuid noteID;
+    // The report joined, and the draft's changes when it was taken.
+    std::shared_ptr<DeferredRichContent> content;
+    quint64 edits = 0;
+    std::optional<QByteArray> typingAttributes;
+    std::optional<QByteArray> shapes;
+    std::future<JoinedForms> forms;
+};
+
 EditorDraftController::EditorDraftController(AppState *appState, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_preparing([this] {
+        // About ten milliseconds of paragraphs a turn.
+        constexpr int paragraphsPerTurn = 1000;
+        if (m_pendingContent && !m_pendingContent->prepare(paragraphsPerTurn))
+            m_preparing.start();
+    })
 {
     assertMainThread();
     m_autosaveTimer.setSingleShot(true);
@@ -41,6 +72,11 @@ EditorDraftController::EditorDraftController(AppState *appState, QObject *parent
     connect(m_appState, &AppState::selectedNoteIDChanged, this, &EditorDraftController::handleSelectedNoteChanged);
     connect(m_appState, &AppState::notesChanged, this, &EditorDraftController::handleNotesChanged);
     connect(m_appState, &AppState::isAppTerminatingChanged, this, &EditorDraftController::handleTermination);
+    // A long draft's row that could not be written is written again.
+    connect(m_appState, &AppState::noteWriteFailed, this, [this](const QUuid &noteID) {
+        if (m_draft.noteID == noteID)
+            markDirty();
+    });
     // Each note keeps the mode and font it was last edited with.
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key != EditorPaneSettings::editorMode && key != EditorPaneSettings::fontFamily &&
@@ -60,6 +96,8 @@ EditorDraftController::~EditorDraftController()
 {
     if (m_appState && m_draft.noteID)
         flushDraftToDisk(*m_draft.noteID);
+    if (m_appState)
+        settleJoin();
 }
 
 const EditorDraft &EditorDraftController::draft()
@@ -118,6 +156,9 @@ QString EditorDraftController::currentBodyPlain() const
 
 void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
 {
+    // The note's last edit is in it before it is shown again.
+    if (m_join && m_join->noteID == m_appState->selectedNoteID())
+        settleJoin();
     if (resetFindUI)
         emit findUIResetRequested();
     m_pendingContent.reset();
@@ -144,11 +185,38 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
     emit draftLoaded();
 }
 
-bool EditorDraftController::writeDraft(const QUuid &noteID)
+bool EditorDraftController::writeDraft(const QUuid &noteID, bool beside)
 {
     // The draft goes only into the note it was made for.
     if (m_draft.noteID != noteID)
         return false;
+    // Writes reach the store in the order they were made.
+    settleJoin();
+    if (beside && m_pendingContent && m_pendingContent->isRich()) {
+        RichTextPieces pieces = m_pendingContent->pieces();
+        if (pieces.size() >= PersistenceController::largeRowBytes) {
+            m_join = std::make_unique<Join>();
+            const quint64 number = m_join->number = ++m_joins;
+            m_join->noteID = noteID;
+            m_join->content = m_pendingContent;
+            m_join->edits = m_edits;
+            m_join->typingAttributes = m_draft.editorTypingAttributesPayload;
+            m_join->shapes = m_draft.shapesPayload;
+            auto delivery = std::make_shared<DetachedWork::Delivery>(this);
+            m_join->forms = std::async(std::launch::async, [pieces = std::move(pieces), delivery, number, this] {
+                BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
+                JoinedForms forms;
+                pieces.joinInto(forms.plain, forms.rtf, forms.payload);
+                // Unless that join was settled meanwhile, by a flush or another write.
+                delivery->post([this, number] {
+                    if (m_join && m_join->number == number)
+                        settleJoin();
+                });
+                return forms;
+            });
+            return true;
+        }
+    }
     readPendingContent();
     const bool written = m_appState->updateNote(noteID, m_draft.title, m_draft.bodyPlain, m_draft.bodyRTF,
                                                 m_draft.bodyRich, m_draft.editorTypingAttributesPayload,
@@ -159,15 +227,45 @@ bool EditorDraftController::writeDraft(const QUuid &noteID)
     return written;
 }
 
-bool EditorDraftController::flushDraftToDisk(const QUuid &noteID)
+void EditorDraftController::settleJoin()
+{
+    if (!m_join)
+        return;
+    const std::unique_ptr<Join> join = std::move(m_join);
+    JoinedForms forms = join->forms.get();
+    const bool sameNote = m_draft.noteID == join->noteID;
+    // The joined forms are the draft's own unless it moved on since.
+    if (sameNote && m_pendingContent == join->content) {
+        m_pendingContent.reset();
+        m_draft.bodyPlain = forms.plain;
+        m_draft.bodyRTF = forms.rtf;
+        m_draft.bodyRich = forms.payload;
+    }
+    // A rename made meanwhile is the title the note keeps.
+    const NoteRecord *stored = sameNote ? nullptr : m_appState->findNote(join->noteID);
+    const QString title = sameNote ? m_draft.title : stored ? storedTitle(*stored) : QString();
+    const bool written = m_appState->updateNote(join->noteID, title, forms.plain, forms.rtf, forms.payload,
+                                                join->typingAttributes, join->shapes);
+    if (written && sameNote && m_edits == join->edits)
+        m_draft.isDirty = false;
+    if (written)
+        logEditorSelection(QStringLiteral("joinedDraftWritten"));
+}
+
+bool EditorDraftController::flushDraftToDisk(const QUuid &noteID, bool beside)
 {
     if (m_draft.noteID == noteID)
         settleHeldEdit();
-    if (!m_draft.isDirty || m_draft.noteID != noteID)
+    if (!m_draft.isDirty || m_draft.noteID != noteID) {
+        settleJoin();
         return false;
-    const bool written = writeDraft(noteID);
+    }
+    const bool written = writeDraft(noteID, beside);
     if (written)
         logEditorSelection(QStringLiteral("flushDraftToDisk"));
+    // Only a switch of note lets the write finish beside the window.
+    if (!beside)
+        settleJoin();
     return written;
 }
 
@@ -181,7 +279,7 @@ void EditorDraftController::handleSelectedNoteChanged()
     if (const std::optional<QUuid> target = m_draft.noteID ? m_draft.noteID
                                              : previous   ? previous
                                                           : m_lastStableEditingNoteID)
-        flushDraftToDisk(*target);
+        flushDraftToDisk(*target, true);
     m_autosaveTimer.stop();
     syncDraftsFromSelection(true);
     logEditorSelection(QStringLiteral("selectedNoteID.changed ") + uuidOrNil(previous) + QStringLiteral("->") +
@@ -259,6 +357,7 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         // An edit held for the question is superseded by the text in rich text.
         m_heldPlainEdit.reset();
         m_pendingContent = content;
+        m_preparing.start();
         if (!content->isRich()) {
             m_draft.bodyRTF.reset();
             m_draft.bodyRich.reset();
@@ -289,9 +388,15 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
     contentEdited();
 }
 
-void EditorDraftController::contentEdited()
+void EditorDraftController::markDirty()
 {
     m_draft.isDirty = true;
+    ++m_edits;
+}
+
+void EditorDraftController::contentEdited()
+{
+    markDirty();
     logEditorSelection(QStringLiteral("contentChanged"));
     emit draftEdited();
 }
@@ -433,7 +538,7 @@ void EditorDraftController::updateDraftTypingAttributes(const QUuid &noteID, con
     if (!adoptReportFor(noteID) || payload == m_draft.editorTypingAttributesPayload)
         return;
     m_draft.editorTypingAttributesPayload = payload;
-    m_draft.isDirty = true;
+    markDirty();
     logEditorSelection(QStringLiteral("typingAttributesChanged"));
 }
 
@@ -442,7 +547,7 @@ void EditorDraftController::handleBodyShapesChange(const QUuid &noteID, const st
     if (!adoptReportFor(noteID))
         return;
     m_draft.shapesPayload = payload;
-    m_draft.isDirty = true;
+    markDirty();
     scheduleAutosave();
 }
 
@@ -465,7 +570,23 @@ void EditorDraftController::runAutosaveToDisk()
     const std::optional<QUuid> selected = m_appState->selectedNoteID();
     if (!m_draft.isDirty || !selected || m_draft.noteID != selected)
         return;
-    if (writeDraft(*selected))
+    // The last long write is still joined or written: this one waits its
+    // turn rather than holding the window for it.
+    // Readied already, or nothing to ready: the preparing ends here.
+    if (m_preparing.isActive() && (!m_pendingContent || m_pendingContent->prepare(0)))
+        m_preparing.stop();
+    if ((m_join && m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        || m_appState->storeWritesUnderWay() || m_preparing.isActive()) {
+        // Soon again: the edit is due now.
+        constexpr int retryMilliseconds = 100;
+        if (!m_join || m_edits != m_join->edits)
+            m_autosaveTimer.start(retryMilliseconds);
+        return;
+    }
+    settleJoin();
+    if (!m_draft.isDirty)
+        return;
+    if (writeDraft(*selected, true))
         logEditorSelection(QStringLiteral("autosave"));
 }
 
@@ -477,7 +598,7 @@ void EditorDraftController::saveFromExplicitCommand()
     const QUuid id = note->id;
     m_autosaveTimer.stop();
     settleHeldEdit();
-    if (!writeDraft(id))
+    if (!writeDraft(id, false))
         return;
     m_appState->appendVersionSnapshot(id, QStringLiteral("Manual Save"));
     logEditorSelection(QStringLiteral("manualSave"));

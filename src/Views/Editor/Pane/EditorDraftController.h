@@ -2,6 +2,8 @@
 
 #include "EditorDraft.h"
 
+#include "Utilities/Process/SliceTurn.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -24,7 +26,11 @@ class QueuedSnapshot;
 // project, when its pane is closed, and at termination. A draft is marked
 // clean only once written.
 // A rich edit's RTF and payload are encoded only when the draft is read or
-// written, not on every keystroke.
+// written, not on every keystroke. A long note's forms are joined beside the
+// window from pieces shared with the editor's document (its paragraphs'
+// encodings, its pictures' bytes) and then written; the draft stays dirty
+// until they are, and a switch back to the note, a flush asked for, a
+// project change, a quit or the pane's going waits for them.
 // The first edit as plain text or Markdown that removes the note's
 // formatting (its RTF, rich payload and shapes) first keeps the note as it
 // was in its version history, labelled "Before Plain Text" or "Before
@@ -57,7 +63,8 @@ public:
 
     void syncDraftsFromSelection(bool resetFindUI);
     // True when the draft was written into the note.
-    bool flushDraftToDisk(const QUuid &noteID);
+    // With `beside`, a long edit's forms may still be joined once it returns.
+    bool flushDraftToDisk(const QUuid &noteID, bool beside = false);
     // Writes a dirty draft now, in place of the pending autosave.
     void flushPendingDraft();
 
@@ -90,6 +97,13 @@ private:
     void handleNotesChanged();
     void handleTermination();
     void readPendingContent();
+    // Writes the draft; with `beside`, a long rich edit is joined beside the
+    // window and written once joined. True when written or handed over.
+    bool writeDraft(const QUuid &noteID, bool beside);
+    // A join under way is written now, waited for if need be.
+    void settleJoin();
+    // The draft changed and waits to be written.
+    void markDirty();
     // The draft's text changed: marked for the next write and told.
     void contentEdited();
     bool holdsFormatting() const;
@@ -107,7 +121,6 @@ private:
     // The held plain edit replaces the formatted text.
     void takeHeldEdit();
     void askBeforeDroppingFormatting(const QUuid &noteID);
-    bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
     // The stored title, text and rich body are the ones the clean draft holds.
     bool storedContentMatchesDraft(const NoteRecord &note) const;
@@ -130,4 +143,12 @@ private:
     std::optional<QDateTime> m_observedUpdatedAt;
     quint64 m_storedContentGeneration = 0;
     QTimer m_autosaveTimer;
+    // Counts the draft's changes, so a write can tell whether it holds the last.
+    quint64 m_edits = 0;
+    struct Join;
+    std::unique_ptr<Join> m_join;
+    quint64 m_joins = 0;
+    // Readies the encoding of a long rich edit a part per turn, before the
+    // autosave needs it (a note just opened, a long paste).
+    SliceTurn m_preparing;
 };

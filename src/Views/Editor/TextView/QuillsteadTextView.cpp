@@ -1737,13 +1737,22 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
                                                const PendingInsertions::Place &place,
                                                std::function<void(const Refusal &)> refused)
 {
-    using Picture = Result<QByteArray, Refusal>;
+    struct Picture {
+        Result<QByteArray, Refusal> bytes;
+        std::shared_ptr<QuillNoteImageAttachment> image;
+    };
     // A picture goes in before the selection, which it does not replace.
     m_pending->insertWhenRead<Picture>(
-        {place.start, place.start, place.untouched, place.held, PendingInsertions::Awaited::picture}, std::move(read),
+        {place.start, place.start, place.untouched, place.held, PendingInsertions::Awaited::picture},
+        [read = std::move(read)] {
+            Picture picture{read(), nullptr};
+            if (picture.bytes)
+                picture.image = std::make_shared<QuillNoteImageAttachment>(*picture.bytes);
+            return picture;
+        },
         [this, refused = std::move(refused)](Picture &&picture, PendingInsertions::Place at) -> std::optional<int> {
-            if (!picture) {
-                refused(picture.error());
+            if (!picture.bytes) {
+                refused(picture.bytes.error());
                 return std::nullopt;
             }
             // Plain and Markdown notes save plain text only; a picture would be lost.
@@ -1751,7 +1760,7 @@ void QuillsteadTextView::insertPictureWhenRead(std::function<Result<QByteArray, 
                 beep();
                 return std::nullopt;
             }
-            return insertImageAt(*picture, at.start, at.untouched);
+            return insertImageAt(picture.image, at.start, at.untouched);
         },
         [this] {
             tellNotAdded(QStringLiteral("Picture Not Added"),
@@ -1783,6 +1792,7 @@ void QuillsteadTextView::pastePicture(const QMimeData *source, const PendingInse
     struct PictureOrPage {
         Result<QByteArray, PictureIntake::Refusal> picture;
         PasteboardRichText::Read page;
+        std::shared_ptr<QuillNoteImageAttachment> image;
     };
     QThread *main = thread();
     PendingInsertions::Place pictureOrPage = place;
@@ -1790,8 +1800,10 @@ void QuillsteadTextView::pastePicture(const QMimeData *source, const PendingInse
     m_pending->insertWhenRead<PictureOrPage>(
         pictureOrPage,
         [picture, page, look = pasteLook(), main] {
-            PictureOrPage read{PasteboardImageReader::imageData(picture), {}};
-            if (!read.picture)
+            PictureOrPage read{PasteboardImageReader::imageData(picture), {}, nullptr};
+            if (read.picture)
+                read.image = std::make_shared<QuillNoteImageAttachment>(*read.picture);
+            else
                 read.page = readPastedRichText(page, look, main);
             return read;
         },
@@ -1801,7 +1813,7 @@ void QuillsteadTextView::pastePicture(const QMimeData *source, const PendingInse
                     beep();
                     return std::nullopt;
                 }
-                return insertImageAt(*read.picture, at.start, at.untouched);
+                return insertImageAt(read.image, at.start, at.untouched);
             }
             return insertPastedRichText(std::move(read.page), QString(), at, Arrival::pasted,
                                         PictureIntake::LeftOut::of(read.picture.error()));
@@ -2460,9 +2472,13 @@ void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData)
 
 int QuillsteadTextView::insertImageAt(const QByteArray &imageData, int position, bool select)
 {
-    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
-    const int end = insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment),
-                                        position, select);
+    return insertImageAt(std::make_shared<QuillNoteImageAttachment>(imageData), position, select);
+}
+
+int QuillsteadTextView::insertImageAt(const std::shared_ptr<QuillNoteImageAttachment> &image, int position, bool select)
+{
+    const int end = insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(image), position,
+                                        select);
     if (select)
         m_landedPicture = textCursor();
     return end;

@@ -31,6 +31,7 @@ class DragAutoScroll;
 class ShapeAndTableActions;
 class QMenu;
 class NoteShapesLayer;
+class QuillNoteImageAttachment;
 class QMimeData;
 class QPainter;
 class QTimer;
@@ -357,7 +358,9 @@ private:
     // Where the run ends.
     int insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position, bool select);
     int insertImageAt(const QByteArray &imageData, int position, bool select);
-    // The picture `read` gives beside the main thread, inserted at `place`;
+    int insertImageAt(const std::shared_ptr<QuillNoteImageAttachment> &image, int position, bool select);
+    // The picture `read` gives beside the main thread, its attachment made
+    // there too (its bytes hashed and measured), inserted at `place`;
     // `refused` tells why it was not taken.
     template <typename Refusal>
     void insertPictureWhenRead(std::function<Result<QByteArray, Refusal>()> read, const PendingInsertions::Place &place,
