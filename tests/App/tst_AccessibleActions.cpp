@@ -2017,5 +2017,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibleActionsTest)
+QUILLSTEAD_TEST_MAIN(AccessibleActionsTest)
 #include "tst_AccessibleActions.moc"

@@ -231,10 +231,14 @@ private slots:
         const Result<QByteArray, PictureIntake::Refusal> hidden = PictureIntake::keptBytes(bytesOf(Picture::hiddenCost));
         m_hiddenCostKept = bool(hidden);
         QVERIFY(hidden || hidden.error() == PictureIntake::Refusal::TooCostly);
-        // Made before any is measured.
+        // Made, and written as files, before any is measured: writing the
+        // 144 MB one is the test's own work, not the window's.
         for (Picture picture : {Picture::control, Picture::largePhoto, Picture::largePng, Picture::largeTiff,
-                                Picture::smoothSky, Picture::plainScreen, Picture::overBudget})
+                                Picture::smoothSky, Picture::plainScreen, Picture::hiddenCost, Picture::overBudget,
+                                Picture::twelveBit}) {
             QVERIFY(!bytesOf(picture).isEmpty());
+            QVERIFY(QFileInfo(fileOf(picture)).size() == bytesOf(picture).size());
+        }
     }
 
     void init()
@@ -430,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PicturesComingInTest)
+QUILLSTEAD_TEST_MAIN(PicturesComingInTest)
 #include "tst_PicturesComingIn.moc"
