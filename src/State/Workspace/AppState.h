@@ -55,6 +55,9 @@ class QTextFormat;
 class QTimer;
 class QuillNoteImageAttachment;
 struct NotebookSnapshot;
+namespace NoteVersionHistoryStore {
+class SnapshotTimes;
+}
 struct RichTextPieces;
 struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
@@ -1038,8 +1041,8 @@ private:
     // The last notes counted, by id; a few at most.
     mutable QHash<UuidKey, CountedBody> m_wordCounts;
     std::function<QDateTime()> m_clock;
-    // Note id → time of its last version snapshot in this run, across projects.
-    QHash<UuidKey, QDateTime> m_lastSnapshotTimes;
+    // Each note's last version snapshot in this run, across projects.
+    std::shared_ptr<NoteVersionHistoryStore::SnapshotTimes> m_snapshotTimes;
     // The open project's manifest is behind its listed "updatedAt".
     bool m_manifestTouchPending = false;
     QTimer *m_manifestTouchTimer = nullptr;

@@ -11,6 +11,7 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTextBlock>
@@ -128,7 +129,7 @@ struct TextDocumentArchive::BlockCache::Private {
     std::vector<int> entryOrder;
     // The pass being prepared (see prepare()), the keys it was last begun
     // with, and how far it has gone; the last key a finished pass knew.
-    int preparing = 0;
+    bool preparing = false;
     quint64 preparingLastKey = 0;
     std::size_t preparedRuns = 0;
     quint64 keptLastKey = 0;
@@ -301,24 +302,25 @@ private:
         }
         writeHead(m_head, 0);
         cache.entryOrder = std::move(m_entryOrder);
-        cache.preparing = 0;
+        cache.preparing = false;
         cache.keptLastKey = cache.keys->lastKey();
         return true;
     }
 
 public:
-    // Keys and writes paragraphs as the next pass would, up to `budget` of
-    // them written, in document order; true once there is nothing (left) to
-    // prepare. Prepared paragraphs are numbered into the format table as a
-    // pass numbers them, so the pass after takes them as they are.
-    bool prepare(int budget)
+    // Keys and writes paragraphs as the next pass would, in document order,
+    // until `deadline` (at least one run of paragraphs); true once there is
+    // nothing (left) to prepare. Every paragraph's formats are numbered into
+    // the format table as a pass numbers them, so the pass after takes the
+    // prepared paragraphs, and their runs, as they are.
+    bool prepare(const QDeadlineTimer &deadline)
     {
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
         if (!m_document.rootFrame()->childFrames().isEmpty())
             return true;
         const std::vector<quint64> &keys = cache.keys->keys();
         const quint64 lastKey = cache.keys->lastKey();
-        if (cache.preparing != cache.pass) {
+        if (!cache.preparing) {
             // Worth it only where many paragraphs are new since the last pass.
             const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
                 return key > cache.keptLastKey;
@@ -326,7 +328,8 @@ public:
             if (fresh < preparedAtLeast)
                 return true;
             cache.chunks.beginPass(lastKey, keys);
-            cache.preparing = ++cache.pass;
+            ++cache.pass;
+            cache.preparing = true;
             cache.preparingLastKey = lastKey;
             cache.preparedRuns = 0;
             cache.entryOrder.clear();
@@ -336,26 +339,34 @@ public:
             cache.preparingLastKey = lastKey;
             cache.preparedRuns = 0;
         }
+        const int pass = cache.pass;
         m_entryOrder = std::move(cache.entryOrder);
         const auto &runs = cache.chunks.runs();
-        int written = 0;
-        for (; cache.preparedRuns < runs.size() && written < budget; ++cache.preparedRuns) {
+        bool worked = false;
+        for (; cache.preparedRuns < runs.size(); ++cache.preparedRuns) {
+            if (worked && deadline.hasExpired())
+                break;
             BlockRuns::Run &run = *runs[cache.preparedRuns];
+            bool whole = true;
+            bool rewritten = false;
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
                 BlockChunk &chunk = *run.chunks[i];
-                if (chunk.checkedPass == cache.pass)
+                if (chunk.checkedPass == pass)
                     continue;
+                worked = true;
                 QTextBlock block;
                 if (!chunk.keyed) {
                     block = m_document.findBlockByNumber(int(run.first + i));
                     keyChunk(chunk, block);
                 }
-                // A list is numbered by the pass itself.
-                if (chunk.hasList)
-                    continue;
                 bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
                 for (qsizetype f = 0; f < chunk.formats.size(); ++f)
-                    same = same && chunk.refs.at(f) == entryRef(chunk.formats.at(f));
+                    same = chunk.refs.value(f) == entryRef(chunk.formats.at(f)) && same;
+                // A list is numbered, and its item written, by the pass itself.
+                if (chunk.hasList) {
+                    whole = false;
+                    continue;
+                }
                 if (!same) {
                     if (!block.isValid())
                         block = m_document.findBlockByNumber(int(run.first + i));
@@ -368,15 +379,23 @@ public:
                     chunk.list = -1;
                     for (QByteArray &encoding : chunk.base64)
                         encoding.clear();
-                    ++written;
+                    rewritten = true;
                 }
                 chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
-                chunk.checkedPass = cache.pass;
+                chunk.checkedPass = pass;
             }
+            if (!whole || (!rewritten && !run.data.bytes.isNull() && run.data.checkedPass == pass))
+                continue;
+            // A kept run none of whose paragraphs was written again is right as it was.
+            if (!rewritten && !run.data.bytes.isNull() && run.kept)
+                run.data.checkedPass = pass;
+            else
+                keepRun(run);
         }
         cache.entryOrder = std::move(m_entryOrder);
         if (cache.preparedRuns < runs.size())
             return false;
+        cache.preparing = false;
         cache.keptLastKey = lastKey;
         return true;
     }
@@ -1322,9 +1341,9 @@ bool BlockCache::appendArchive(const QTextDocument &document, SharedPieces<QByte
     return Encoder(document, d.get()).appendArchive(out, prepare);
 }
 
-bool BlockCache::prepare(const QTextDocument &document, int paragraphs)
+bool BlockCache::prepare(const QTextDocument &document, const QDeadlineTimer &deadline)
 {
-    return Encoder(document, d.get()).prepare(paragraphs);
+    return Encoder(document, d.get()).prepare(deadline);
 }
 
 
