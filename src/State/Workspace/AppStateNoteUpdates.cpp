@@ -270,6 +270,12 @@ bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows, bool sta
     // Once every note is here, written now as the whole save it stands for was.
     if (standsForWholeSave && !m_notesArriving)
         m_persistenceController->settleVerdict();
+    // A large row is still written beside the window: these follow it
+    // there, in turn, rather than hold the window until it is in.
+    if (m_persistenceController->writesBesideUnderWay()) {
+        writeRowsBeside(std::move(rows));
+        return true;
+    }
     QList<QUuid> notes;
     for (const PendingStoreWrites::Write &row : rows) {
         if (const auto *note = std::get_if<NoteRecord>(&row))
@@ -295,16 +301,28 @@ bool AppState::persistLargeNote(const NoteRecord &note)
         + note.richContentPayload.value_or(QByteArray()).size() + note.shapesPayload.value_or(QByteArray()).size();
     if (content < PersistenceController::largeRowBytes)
         return persistNote(note);
-    m_persistenceController->saveRowsBeside({note}, [this, id = note.id](const Status &saved) {
+    writeRowsBeside({note});
+    return true;
+}
+
+void AppState::writeRowsBeside(std::vector<PendingStoreWrites::Write> rows)
+{
+    QList<QUuid> notes;
+    for (const PendingStoreWrites::Write &row : rows) {
+        if (const auto *note = std::get_if<NoteRecord>(&row))
+            notes.append(note->id);
+    }
+    m_persistenceController->saveRowsBeside(std::move(rows), [this, notes](const Status &saved) {
         if (!reportSaveResult(saved, QStringLiteral("Quillstead persistence error: "))) {
-            // Its content is now only here: it must not be given up.
-            m_notesWithReadContent.removeOne(id);
-            emit noteWriteFailed(id);
+            // Their content is now only here: it must not be given up.
+            for (const QUuid &id : notes) {
+                m_notesWithReadContent.removeOne(id);
+                emit noteWriteFailed(id);
+            }
             return;
         }
         touchCurrentProjectUpdatedAt();
     });
-    return true;
 }
 
 bool AppState::storeWritesUnderWay() const

@@ -118,7 +118,7 @@ void RichTextEncodingCache::makeRun(Run &run) const
 {
     qsizetype size = 0;
     for (std::size_t at = 0; at < run.chunks.size(); ++at) {
-        PlainChunk &chunk = *run.chunks[at];
+        PlainChunk &chunk = run.chunk(at);
         if (!chunk.made) {
             chunk.text = m_document->findBlockByNumber(int(run.first + at)).text();
             mapEditorCharacters(chunk.text.data(), chunk.text.size());

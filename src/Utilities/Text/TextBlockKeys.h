@@ -59,6 +59,7 @@ public:
 
     struct Run {
         std::vector<quint64> keys;
+        // Null for a block the encoder has not come to yet (see chunk()).
         std::vector<std::unique_ptr<Chunk>> chunks;
         // The number of its first block in this pass.
         std::size_t first = 0;
@@ -66,6 +67,16 @@ public:
         // encoder left it then. A new run's data is empty.
         bool kept = false;
         RunData data;
+
+        // The chunk of the run's block `i`, made when first come to: a long
+        // text's chunks are then made (and their memory first touched) a part
+        // at a time, as an encoder readies it, not all in one pass.
+        Chunk &chunk(std::size_t i)
+        {
+            if (!chunks[i])
+                chunks[i] = std::make_unique<Chunk>();
+            return *chunks[i];
+        }
     };
 
     // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now.
@@ -107,11 +118,13 @@ public:
             }
             std::unique_ptr<Chunk> chunk;
             if (keys[at] <= lastKeyBefore) {
-                for (std::size_t r = run, i = inRun; r < m_previous.size() && !chunk; ++r, i = 0) {
+                bool found = false;
+                for (std::size_t r = run, i = inRun; r < m_previous.size() && !found; ++r, i = 0) {
                     Run &previous = *m_previous[r];
                     for (; i < previous.keys.size(); ++i) {
                         if (previous.keys[i] == keys[at]) {
                             chunk = std::move(previous.chunks[i]);
+                            found = true;
                             run = r;
                             inRun = i + 1;
                             if (inRun == previous.keys.size()) {
@@ -123,8 +136,6 @@ public:
                     }
                 }
             }
-            if (!chunk)
-                chunk = std::make_unique<Chunk>();
             if (!open) {
                 open = std::make_unique<Run>();
                 open->first = at;

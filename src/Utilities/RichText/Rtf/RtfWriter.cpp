@@ -378,7 +378,7 @@ private:
             }
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
                 const std::size_t at = run.first + i;
-                BlockChunk &chunk = *run.chunks[i];
+                BlockChunk &chunk = run.chunk(i);
                 // Only new paragraphs and list items are looked up.
                 if (!chunk.keyed) {
                     m_blocks[at] = m_document.findBlockByNumber(int(at));
@@ -451,7 +451,7 @@ public:
             bool whole = true;
             bool rewritten = false;
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
-                BlockChunk &chunk = *run.chunks[i];
+                BlockChunk &chunk = run.chunk(i);
                 if (chunk.checkedPass == pass)
                     continue;
                 worked = true;
