@@ -742,17 +742,20 @@ void BM_AutosaveLongestTurn(benchmark::State &state)
 // longest turn from the switch until the other note is shown and the one
 // left is in the store. The note is shown, and its forms readied, untimed,
 // as a note is read a while before it is edited; then shown again after each
-// switch.
+// switch. With `range(1)` 0 the key and the switch come as soon as the note
+// is shown, its forms still readied: what is left of them is written in the
+// switch's turn.
 void BM_NoteSwitchLongestTurn(benchmark::State &state)
 {
     WindowFixture &fixture = WindowFixture::shared();
     const QUuid edited = state.range(0) > 20 ? fixture.longNote : fixture.shortNote;
+    const bool readied = state.range(1) != 0;
     TurnWatch watch;
     watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!fixture.show(edited) || !fixture.readied()) {
+        if (!fixture.show(edited) || (readied && !fixture.readied())) {
             state.SkipWithError("the note was not shown");
             return;
         }
@@ -934,7 +937,13 @@ BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(5);
-BENCHMARK(BM_NoteSwitchLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(3);
+BENCHMARK(BM_NoteSwitchLongestTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Args({20, 1})
+    ->Args({100'000, 1})
+    ->Args({100'000, 0})
+    ->Iterations(3);
 BENCHMARK(BM_PasteParagraphsLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(1);
 BENCHMARK(BM_PictureLandingLongestTurn)
     ->Unit(benchmark::kMillisecond)
