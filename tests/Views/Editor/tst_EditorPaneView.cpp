@@ -1780,9 +1780,10 @@ private slots:
               "against %lld, switch away %lld against %lld",
               longTurns.firstAutosave, shortTurns.firstAutosave, longTurns.laterAutosave, shortTurns.laterAutosave,
               longTurns.switchAway, shortTurns.switchAway);
-        // Room for a loaded machine (the fault is a second and more); each
-        // against its control in the same run.
-        const auto answers = [](qint64 turn, qint64 control) { return turn <= 400 + 4 * control; };
+        // Room for a loaded machine (the fault is seconds; pinned beside two
+        // busy loops on two cores the first autosave took 385 ms against 37);
+        // each against its control in the same run.
+        const auto answers = [](qint64 turn, qint64 control) { return turn <= 600 + 4 * control; };
         QVERIFY2(answers(longTurns.firstAutosave, shortTurns.firstAutosave),
                  qPrintable(QStringLiteral("first autosave: %1 ms").arg(longTurns.firstAutosave)));
         QVERIFY2(answers(longTurns.laterAutosave, shortTurns.laterAutosave),
