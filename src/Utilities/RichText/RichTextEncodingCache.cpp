@@ -36,8 +36,6 @@ void mapEditorCharacters(QChar *c, qsizetype length)
     }
 }
 
-// Fewer new paragraphs than this are the next encode's own to write.
-constexpr std::ptrdiff_t preparedAtLeast = 2000;
 // A part of the readying leaves the rest of a frame to the paint after it.
 constexpr qint64 readyingMilliseconds = 6;
 
@@ -139,39 +137,29 @@ void RichTextEncodingCache::updatePlainChunks()
         if (!run->data.made)
             makeRun(*run);
     }
-    m_plainPreparing = false;
-    m_plainKeptLastKey = m_keys->lastKey();
+    m_plain->passFinished(m_keys->lastKey());
 }
 
 bool RichTextEncodingCache::preparePlainChunks(const QDeadlineTimer &deadline)
 {
     const std::vector<quint64> &keys = m_keys->keys();
     const quint64 lastKey = m_keys->lastKey();
-    bool worked = false;
-    if (!m_plainPreparing || m_plainPreparingLastKey != lastKey) {
-        // Worth it only where many paragraphs are new since the last pass.
-        const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [this](quint64 key) { return key > m_plainKeptLastKey; });
-        if (!m_plainPreparing && fresh < preparedAtLeast)
-            return true;
-        // Edited meanwhile, the paragraphs made so far stay so.
-        m_plain->beginPass(lastKey, keys);
-        m_plainPreparing = true;
-        m_plainPreparingLastKey = lastKey;
-        m_plainPreparedRuns = 0;
-        worked = true;
-    }
+    const PlainChunks::Readying readying = m_plain->resumeReadying(lastKey, keys);
+    if (readying == PlainChunks::Readying::none)
+        return true;
     const auto &runs = m_plain->runs();
-    for (; m_plainPreparedRuns < runs.size(); ++m_plainPreparedRuns) {
+    std::size_t &readied = m_plain->readiedRuns();
+    bool worked = readying != PlainChunks::Readying::resumed;
+    for (; readied < runs.size(); ++readied) {
         if (worked && deadline.hasExpired())
             return false;
-        PlainChunks::Run &run = *runs[m_plainPreparedRuns];
+        PlainChunks::Run &run = *runs[readied];
         if (run.data.made)
             continue;
         makeRun(run);
         worked = true;
     }
-    m_plainPreparing = false;
-    m_plainKeptLastKey = lastKey;
+    m_plain->passFinished(lastKey);
     return true;
 }
 

@@ -87,12 +87,6 @@ private:
     std::unique_ptr<PlainChunks> m_plain;
     std::unique_ptr<RtfWriter::BlockCache> m_rtf;
     std::unique_ptr<TextDocumentArchive::BlockCache> m_archive;
-    // The plain text's readying: under way, with the keys it was begun
-    // with and how far it has gone; the last key a finished pass knew.
-    bool m_plainPreparing = false;
-    quint64 m_plainPreparingLastKey = 0;
-    std::size_t m_plainPreparedRuns = 0;
-    quint64 m_plainKeptLastKey = 0;
     SliceTurn m_readying;
     QString m_plainBuffers[2];
     QByteArray m_rtfBuffers[2];

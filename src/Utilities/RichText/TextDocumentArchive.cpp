@@ -127,12 +127,6 @@ struct TextDocumentArchive::BlockCache::Private {
     // The format table of the last pass, as entry ids in order (of a pass
     // being prepared, as far as it has gone).
     std::vector<int> entryOrder;
-    // The pass being prepared (see prepare()), the keys it was last begun
-    // with, and how far it has gone; the last key a finished pass knew.
-    bool preparing = false;
-    quint64 preparingLastKey = 0;
-    std::size_t preparedRuns = 0;
-    quint64 keptLastKey = 0;
 
     int entryID(const QList<QTextFormat> &formats, int documentIndex)
     {
@@ -241,8 +235,6 @@ public:
 private:
     // Byte strings this long are shared into the pieces rather than copied.
     static constexpr qsizetype spliceBytes = 64 * 1024;
-    // Fewer new paragraphs than this are the pass's own to write.
-    static constexpr std::ptrdiff_t preparedAtLeast = 2000;
 
     // A cached pass: the head and the body around the kept paragraphs, with
     // m_placements saying where each goes; false when `prepare` refuses.
@@ -302,8 +294,7 @@ private:
         }
         writeHead(m_head, 0);
         cache.entryOrder = std::move(m_entryOrder);
-        cache.preparing = false;
-        cache.keptLastKey = cache.keys->lastKey();
+        cache.chunks.passFinished(cache.keys->lastKey());
         return true;
     }
 
@@ -320,33 +311,22 @@ public:
             return true;
         const std::vector<quint64> &keys = cache.keys->keys();
         const quint64 lastKey = cache.keys->lastKey();
-        if (!cache.preparing) {
-            // Worth it only where many paragraphs are new since the last pass.
-            const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
-                return key > cache.keptLastKey;
-            });
-            if (fresh < preparedAtLeast)
-                return true;
-            cache.chunks.beginPass(lastKey, keys);
+        const BlockRuns::Readying readying = cache.chunks.resumeReadying(lastKey, keys);
+        if (readying == BlockRuns::Readying::none)
+            return true;
+        if (readying == BlockRuns::Readying::begun) {
             ++cache.pass;
-            cache.preparing = true;
-            cache.preparingLastKey = lastKey;
-            cache.preparedRuns = 0;
             cache.entryOrder.clear();
-        } else if (cache.preparingLastKey != lastKey) {
-            // Edited meanwhile: the paragraphs prepared so far stay so.
-            cache.chunks.beginPass(lastKey, keys);
-            cache.preparingLastKey = lastKey;
-            cache.preparedRuns = 0;
         }
         const int pass = cache.pass;
         m_entryOrder = std::move(cache.entryOrder);
         const auto &runs = cache.chunks.runs();
-        bool worked = false;
-        for (; cache.preparedRuns < runs.size(); ++cache.preparedRuns) {
+        std::size_t &readied = cache.chunks.readiedRuns();
+        bool worked = readying != BlockRuns::Readying::resumed;
+        for (; readied < runs.size(); ++readied) {
             if (worked && deadline.hasExpired())
                 break;
-            BlockRuns::Run &run = *runs[cache.preparedRuns];
+            BlockRuns::Run &run = *runs[readied];
             bool whole = true;
             bool rewritten = false;
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
@@ -384,19 +364,12 @@ public:
                 chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
                 chunk.checkedPass = pass;
             }
-            if (!whole || (!rewritten && !run.data.bytes.isNull() && run.data.checkedPass == pass))
-                continue;
-            // A kept run none of whose paragraphs was written again is right as it was.
-            if (!rewritten && !run.data.bytes.isNull() && run.kept)
-                run.data.checkedPass = pass;
-            else
-                keepRun(run);
+            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
         }
         cache.entryOrder = std::move(m_entryOrder);
-        if (cache.preparedRuns < runs.size())
+        if (readied < runs.size())
             return false;
-        cache.preparing = false;
-        cache.keptLastKey = lastKey;
+        cache.chunks.passFinished(lastKey);
         return true;
     }
 

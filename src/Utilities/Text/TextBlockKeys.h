@@ -79,8 +79,71 @@ public:
         }
     };
 
-    // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now.
+    // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now. A readying
+    // under way (see resumeReadying()) begins afresh after it.
     void beginPass(quint64 lastKey, const std::vector<quint64> &keys)
+    {
+        m_readying = false;
+        formRuns(lastKey, keys);
+    }
+    // Drops every chunk.
+    void clear()
+    {
+        m_previous.clear();
+        m_runs.clear();
+        m_lastKeyNow = 0;
+        m_readying = false;
+        m_lastKeyKept = 0;
+    }
+
+    // A pass readied a part at a time ahead of the one that needs it (an
+    // encoder's prepare()), worth it only where this many keys or more are
+    // new since the last pass finished.
+    static constexpr std::ptrdiff_t readiedAtLeast = 2000;
+    enum class Readying {
+        // Nothing to ready.
+        none,
+        // A pass to ready begun now.
+        begun,
+        // Begun again where keys changed meanwhile: what was readied stays so.
+        begunAgain,
+        // Going on where it was.
+        resumed
+    };
+    // The readying of the next pass, begun where it is worth it (see
+    // readiedRuns() for how far it has gone).
+    Readying resumeReadying(quint64 lastKey, const std::vector<quint64> &keys)
+    {
+        if (!m_readying) {
+            const quint64 kept = m_lastKeyKept;
+            if (std::count_if(keys.cbegin(), keys.cend(), [kept](quint64 key) { return key > kept; }) < readiedAtLeast)
+                return Readying::none;
+            formRuns(lastKey, keys);
+            m_readying = true;
+            m_readyingLastKey = lastKey;
+            m_readiedRuns = 0;
+            return Readying::begun;
+        }
+        if (m_readyingLastKey == lastKey)
+            return Readying::resumed;
+        formRuns(lastKey, keys);
+        m_readyingLastKey = lastKey;
+        m_readiedRuns = 0;
+        return Readying::begunAgain;
+    }
+    // The runs of the pass being readied gone through so far, in order.
+    std::size_t &readiedRuns() { return m_readiedRuns; }
+    // A pass, readied or written, is whole: keys given since are new to the next.
+    void passFinished(quint64 lastKey)
+    {
+        m_readying = false;
+        m_lastKeyKept = lastKey;
+    }
+    // The runs of this pass, in document order.
+    const std::vector<std::unique_ptr<Run>> &runs() const { return m_runs; }
+
+private:
+    void formRuns(quint64 lastKey, const std::vector<quint64> &keys)
     {
         m_previous.swap(m_runs);
         m_runs.clear();
@@ -151,21 +214,31 @@ public:
         close();
         m_previous.clear();
     }
-    // Drops every chunk.
-    void clear()
-    {
-        m_previous.clear();
-        m_runs.clear();
-        m_lastKeyNow = 0;
-    }
-    // The runs of this pass, in document order.
-    const std::vector<std::unique_ptr<Run>> &runs() const { return m_runs; }
 
-private:
     std::vector<std::unique_ptr<Run>> m_previous;
     std::vector<std::unique_ptr<Run>> m_runs;
     quint64 m_lastKeyNow = 0;
+    bool m_readying = false;
+    quint64 m_readyingLastKey = 0;
+    std::size_t m_readiedRuns = 0;
+    quint64 m_lastKeyKept = 0;
 };
+
+// After a readied run's paragraphs: the run is kept whole as `keep` joins
+// it, unless it holds a paragraph the pass itself writes (`whole` false) or
+// is right as it stands; a kept run none of whose paragraphs was written
+// again (`rewritten`) only takes this pass as checked.
+template <typename Run, typename Keep>
+void keepReadiedRun(Run &run, bool whole, bool rewritten, int pass, Keep keep)
+{
+    if (!whole)
+        return;
+    const bool joined = !run.data.bytes.isNull();
+    if (!rewritten && joined && (run.data.checkedPass == pass || run.kept))
+        run.data.checkedPass = pass;
+    else
+        keep(run);
+}
 
 // Adds each of `ids` that `into` lacks, with its number from `numbers`
 // (parallel to `ids`) to `intoNumbers`: what a run names, gathered from its

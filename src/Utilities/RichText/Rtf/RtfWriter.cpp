@@ -150,12 +150,6 @@ struct RtfWriter::BlockCache::Private {
     // The tables of the last pass, as ids in table order (of a pass being
     // readied, as far as it has gone).
     std::vector<int> familyOrder, colorOrder;
-    // The pass being readied (see prepare()), the keys it was last begun
-    // with, and how far it has gone; the last key a finished pass knew.
-    bool preparing = false;
-    quint64 preparingLastKey = 0;
-    std::size_t preparedRuns = 0;
-    quint64 keptLastKey = 0;
     // What a paragraph's RTF depends on beyond the paragraph itself.
     qreal indentWidth = -1;
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
@@ -401,8 +395,7 @@ private:
             }
         }
         // The pass writes every paragraph: nothing is left to ready.
-        cache.preparing = false;
-        cache.keptLastKey = cache.keys->lastKey();
+        cache.chunks.passFinished(cache.keys->lastKey());
     }
 
 public:
@@ -419,35 +412,23 @@ public:
         keepDocumentSettings();
         const std::vector<quint64> &keys = cache.keys->keys();
         const quint64 lastKey = cache.keys->lastKey();
-        if (!cache.preparing) {
-            // Worth it only where many paragraphs are new since the last pass.
-            const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
-                return key > cache.keptLastKey;
-            });
-            if (fresh < preparedAtLeast)
-                return true;
-            cache.chunks.beginPass(lastKey, keys);
+        const BlockRuns::Readying readying = cache.chunks.resumeReadying(lastKey, keys);
+        if (readying == BlockRuns::Readying::none)
+            return true;
+        if (readying == BlockRuns::Readying::begun) {
             ++cache.pass;
-            cache.preparing = true;
-            cache.preparingLastKey = lastKey;
-            cache.preparedRuns = 0;
             startTables();
         } else {
-            if (cache.preparingLastKey != lastKey) {
-                // Edited meanwhile: the paragraphs readied so far stay so.
-                cache.chunks.beginPass(lastKey, keys);
-                cache.preparingLastKey = lastKey;
-                cache.preparedRuns = 0;
-            }
             takeTablesSoFar();
         }
         const int pass = cache.pass;
         const auto &runs = cache.chunks.runs();
-        bool worked = false;
-        for (; cache.preparedRuns < runs.size(); ++cache.preparedRuns) {
+        std::size_t &readied = cache.chunks.readiedRuns();
+        bool worked = readying != BlockRuns::Readying::resumed;
+        for (; readied < runs.size(); ++readied) {
             if (worked && deadline.hasExpired())
-                break;
-            BlockRuns::Run &run = *runs[cache.preparedRuns];
+                return false;
+            BlockRuns::Run &run = *runs[readied];
             bool whole = true;
             bool rewritten = false;
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
@@ -480,25 +461,13 @@ public:
                 }
                 chunk.checkedPass = pass;
             }
-            if (!whole || (!rewritten && !run.data.bytes.isNull() && run.data.checkedPass == pass))
-                continue;
-            // A kept run none of whose paragraphs was written again is right as it was.
-            if (!rewritten && !run.data.bytes.isNull() && run.kept)
-                run.data.checkedPass = pass;
-            else
-                keepRun(run);
+            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
         }
-        if (cache.preparedRuns < runs.size())
-            return false;
-        cache.preparing = false;
-        cache.keptLastKey = lastKey;
+        cache.chunks.passFinished(lastKey);
         return true;
     }
 
 private:
-    // Fewer new paragraphs than this are the pass's own to write.
-    static constexpr std::ptrdiff_t preparedAtLeast = 2000;
-
     // What a paragraph's RTF depends on beyond the paragraph itself: when it
     // changes, nothing kept holds.
     void keepDocumentSettings()
@@ -511,8 +480,6 @@ private:
         cache.chunks.clear();
         cache.indentWidth = indentWidth;
         cache.direction = direction;
-        cache.preparing = false;
-        cache.keptLastKey = 0;
     }
 
     // A new pass's tables, the document's font first.
