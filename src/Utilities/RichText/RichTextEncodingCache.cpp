@@ -132,7 +132,9 @@ void RichTextEncodingCache::makeRun(Run &run) const
 
 void RichTextEncodingCache::updatePlainChunks()
 {
-    m_plain->beginPass(m_keys->lastKey(), m_keys->keys());
+    // The keys first: reading them may renew them all.
+    const std::vector<quint64> &keys = m_keys->keys();
+    m_plain->beginPass(m_keys->lastKey(), keys);
     for (const auto &run : m_plain->runs()) {
         if (!run->data.made)
             makeRun(*run);
