@@ -12,7 +12,9 @@
 // the same text.
 // Then the window while a large note is saved and while a large picture
 // lands: its longest turn of the event loop through an autosave of a note of
-// 100,000 formatted paragraphs, a paste of those paragraphs, and a
+// 100,000 formatted paragraphs (the first after it is shown, and later
+// ones), a switch to another note right after a key typed in it, a paste of
+// those paragraphs, and a
 // 48-megapixel PNG and TIFF coming in by each way, each against its control
 // (20 paragraphs, a 1-megapixel picture) in the same run, until what they
 // wrote is in the store.
@@ -32,6 +34,8 @@
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Process/DetachedWork.h"
+#include "Utilities/RichText/DocumentArrival.h"
+#include "Utilities/RichText/RichTextEncodingCache.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
@@ -670,8 +674,22 @@ struct WindowFixture {
         for (int turn = 0; turn < 100'000; ++turn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const NoteRecord *note = state->findNote(id);
-            if (note && view() && view()->document()->characterCount() > note->body.size())
+            if (note && view() && view()->document()->characterCount() > note->body.size()
+                && !DocumentArrival::of(view()->document()))
                 return BenchTyping::prepareForTyping(view());
+        }
+        return false;
+    }
+
+    std::optional<QUuid> shownNote() const { return state->selectedNoteID(); }
+
+    // Until the shown note's forms are readied for its first save.
+    bool readied()
+    {
+        for (int turn = 0; turn < 100'000; ++turn) {
+            if (!RichTextEncodingCache::of(view()->document())->isReadying())
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return false;
     }
@@ -681,18 +699,23 @@ WindowFixture *WindowFixture::made = nullptr;
 
 // An autosave after a key typed in a note of `range(0)` formatted
 // paragraphs: the window's longest turn from the autosave until the note is
-// in the store. The key itself is typed untimed.
+// in the store. The key itself is typed untimed. The first is due right
+// after the note is shown (its forms still readied meanwhile), as
+// `first_turn_ms`; the longest of the later ones is `later_turn_ms`.
 void BM_AutosaveLongestTurn(benchmark::State &state)
 {
     WindowFixture &fixture = WindowFixture::shared();
     const bool longNote = state.range(0) > 20;
-    if (!fixture.show(longNote ? fixture.longNote : fixture.shortNote)) {
+    if (!fixture.show(fixture.shortNote == fixture.shownNote() ? fixture.emptyNote : fixture.shortNote)
+        || !fixture.show(longNote ? fixture.longNote : fixture.shortNote)) {
         state.SkipWithError("the note was not shown");
         return;
     }
     TurnWatch watch;
     watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
     double longest = 0;
+    std::optional<double> first;
+    double later = 0;
     {
         BenchTyping::SentenceTyper typer(fixture.view());
         for (auto _ : state) {
@@ -702,9 +725,55 @@ void BM_AutosaveLongestTurn(benchmark::State &state)
             const double turn = watch.runUntil([&] { return !fixture.pane->draftController()->draftWithoutPendingText().isDirty; });
             state.SetIterationTime(turn / 1000);
             longest = std::max(longest, turn);
+            if (first)
+                later = std::max(later, turn);
+            else
+                first = turn;
         }
     }
     fixture.pane->draftController()->flushPendingDraft();
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["first_turn_ms"] = first.value_or(0);
+    state.counters["later_turn_ms"] = later;
+}
+
+// A switch to another note right after a key typed in a note of
+// `range(0)` formatted paragraphs, its autosave not yet due: the window's
+// longest turn from the switch until the other note is shown and the one
+// left is in the store. The note is shown, and its forms readied, untimed,
+// as a note is read a while before it is edited; then shown again after each
+// switch. With `range(1)` 0 the key and the switch come as soon as the note
+// is shown, its forms still readied: what is left of them is written in the
+// switch's turn.
+void BM_NoteSwitchLongestTurn(benchmark::State &state)
+{
+    WindowFixture &fixture = WindowFixture::shared();
+    const QUuid edited = state.range(0) > 20 ? fixture.longNote : fixture.shortNote;
+    const bool readied = state.range(1) != 0;
+    TurnWatch watch;
+    watch.savedToStore = [&fixture] { return !fixture.state->storeWritesUnderWay(); };
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fixture.show(edited) || (readied && !fixture.readied())) {
+            state.SkipWithError("the note was not shown");
+            return;
+        }
+        {
+            BenchTyping::SentenceTyper typer(fixture.view());
+            typer.typeNextKeyUntimed();
+        }
+        state.ResumeTiming();
+        watch.start();
+        fixture.state->selectNote(fixture.emptyNote);
+        const double turn = watch.runUntil([&] {
+            const NoteRecord *note = fixture.state->findNote(fixture.emptyNote);
+            return fixture.view() && note && fixture.view()->document()->characterCount() == note->body.size() + 1
+                && !DocumentArrival::of(fixture.view()->document());
+        });
+        state.SetIterationTime(turn / 1000);
+        longest = std::max(longest, turn);
+    }
     state.counters["longest_turn_ms"] = longest;
 }
 
@@ -868,6 +937,13 @@ BENCHMARK(BM_FirstPlainTextKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstPlainTextKeyKeepingFormatting)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AutosaveLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(5);
+BENCHMARK(BM_NoteSwitchLongestTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Args({20, 1})
+    ->Args({100'000, 1})
+    ->Args({100'000, 0})
+    ->Iterations(3);
 BENCHMARK(BM_PasteParagraphsLongestTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20)->Arg(100'000)->Iterations(1);
 BENCHMARK(BM_PictureLandingLongestTurn)
     ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,7 @@
 #include "Utilities/Text/TextBlockKeys.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +24,10 @@ namespace {
 using Edit = std::function<void(QTextDocument &)>;
 struct Edits {
     QList<Edit> steps;
+};
+// Edits made between parts of a readying: each after that many parts.
+struct EditsBetweenParts {
+    QList<std::pair<int, Edit>> steps;
 };
 
 QByteArray pngBytes(int width, int height)
@@ -102,6 +107,7 @@ Edit select(int fromBlock, int fromOffset, int toBlock, int toOffset, const std:
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Edits)
+Q_DECLARE_METATYPE(EditsBetweenParts)
 
 class RichTextEncodingCacheTest : public QObject {
     Q_OBJECT
@@ -365,6 +371,112 @@ private slots:
             heldTextCopy = QString(heldText.constData(), heldText.size());
             heldRtfCopy = QByteArray(heldRtf.value_or(QByteArray()).constData(), heldRtf.value_or(QByteArray()).size());
             heldPayloadCopy = QByteArray(heldPayload->constData(), heldPayload->size());
+        }
+    }
+
+    void readiedInPartsMatchesWholeEncoding_data()
+    {
+        QTest::addColumn<EditsBetweenParts>("edits");
+
+        // A part is a run of paragraphs of one form: plain text, then the
+        // archive, then RTF, about 110 parts each.
+        QTest::newRow("no edit") << EditsBetweenParts{};
+        QTest::newRow("typing where readied and where not yet")
+            << EditsBetweenParts{{{50, typeAt(10, 3, "a")}, {60, typeAt(2400, 2, "b")}, {150, typeAt(5, 1, "c")},
+                                  {160, typeAt(2500, 1, "d")}, {260, typeAt(7, 2, "e")}, {270, typeAt(2550, 1, "f")}}};
+        QTest::newRow("paragraphs split and joined")
+            << EditsBetweenParts{{{40, [](QTextDocument &d) { at(d, 30, 5).insertBlock(); }},
+                                  {140, [](QTextDocument &d) { at(d, 1200, 0).deletePreviousChar(); }},
+                                  {250, [](QTextDocument &d) { at(d, 2000, 4).insertBlock(); }}}};
+        QTest::newRow("a font and a colour first named early on")
+            << EditsBetweenParts{{{150, select(1, 0, 1, 5, [](QTextCursor &c) {
+                                      QTextCharFormat format;
+                                      format.setFontFamilies({QStringLiteral("Courier New")});
+                                      c.mergeCharFormat(format);
+                                  })},
+                                  {260, select(2, 0, 2, 5, [](QTextCursor &c) {
+                                      QTextCharFormat format;
+                                      format.setForeground(QColor(200, 10, 10));
+                                      format.setFontFamilies({QStringLiteral("Another Family")});
+                                      c.mergeCharFormat(format);
+                                  })}}};
+        QTest::newRow("lists") << EditsBetweenParts{
+            {{0, select(100, 0, 110, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDecimal); })},
+             {180, select(1500, 0, 1504, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDisc); })},
+             {240, [](QTextDocument &d) { at(d, 104, 2).insertBlock(); }}}};
+        QTest::newRow("a long paste") << EditsBetweenParts{{{120, [](QTextDocument &d) {
+            QTextDocument source;
+            fill(source, 2100);
+            at(d, 900, 3).insertFragment(QTextDocumentFragment(&source));
+        }}}};
+        QTest::newRow("replaced by a short text")
+            << EditsBetweenParts{{{200, [](QTextDocument &d) { d.setPlainText(QStringLiteral("one\ntwo")); }}}};
+        QTest::newRow("a table, read as a whole") << EditsBetweenParts{
+            {{0, [](QTextDocument &d) { at(d, 7, 3).insertTable(2, 2); }}, {100, typeAt(300, 1, "x")}}};
+        // Encoded whole once (edit -1) before: what was kept is written again
+        // where the tables now number its fonts, colours and formats otherwise.
+        QTest::newRow("a long paste naming a new font first, after a whole encode")
+            << EditsBetweenParts{{{-1, [](QTextDocument &d) {
+                                      QTextDocument source;
+                                      fill(source, 2100);
+                                      QTextCursor all(&source);
+                                      all.select(QTextCursor::Document);
+                                      QTextCharFormat format;
+                                      format.setFontFamilies({QStringLiteral("Courier New")});
+                                      format.setForeground(QColor(10, 200, 10));
+                                      all.mergeCharFormat(format);
+                                      at(d, 0, 0).insertFragment(QTextDocumentFragment(&source));
+                                  }},
+                                  {130, typeAt(2500, 2, "x")}}};
+    }
+
+    // Readied a part at a time, edits made between parts included, a long
+    // text's forms are then exactly what the whole-document encoders give,
+    // and so after an edit once it is readied.
+    void readiedInPartsMatchesWholeEncoding()
+    {
+        QFETCH(EditsBetweenParts, edits);
+        QTextDocument document;
+        document.documentLayout();
+        fill(document, 2600);
+        RichTextEncodingCache *cache = RichTextEncodingCache::of(&document);
+        qsizetype next = 0;
+        if (!edits.steps.isEmpty() && edits.steps.first().first < 0) {
+            QVERIFY(cache->rtf());
+            QVERIFY(cache->payload());
+            QVERIFY(!cache->plainText().isEmpty());
+            edits.steps.first().second(document);
+            ++next;
+        }
+        int parts = 0;
+        const auto editsDue = [&] {
+            for (; next < edits.steps.size() && edits.steps.at(next).first <= parts; ++next)
+                edits.steps.at(next).second(document);
+        };
+        editsDue();
+        // An expired deadline readies one part a call.
+        while (!cache->prepare(QDeadlineTimer(0))) {
+            ++parts;
+            QVERIFY(parts < 2000);
+            editsDue();
+        }
+        for (; next < edits.steps.size(); ++next)
+            edits.steps.at(next).second(document);
+        QVERIFY(cache->prepare(QDeadlineTimer(0)));
+        for (int step = 0; step < 2; ++step) {
+            if (step > 0)
+                typeAt(1300, 2, "after")(document);
+            const RichTextPieces pieces = cache->pieces();
+            QString text;
+            std::optional<QByteArray> rtf;
+            std::optional<QByteArray> payload;
+            pieces.joinInto(text, rtf, payload);
+            QCOMPARE(text, RichTextEncodingCache::plainText(document));
+            QVERIFY(rtf == QuillsteadRTF::data(document));
+            QVERIFY(payload == AttachmentManager::archivePayload(document));
+            QCOMPARE(cache->plainText(), text);
+            QVERIFY(cache->rtf() == rtf);
+            QVERIFY(cache->payload() == payload);
         }
     }
 

@@ -105,10 +105,14 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 
 PersistenceController::~PersistenceController()
 {
-    // Rows written beside the window are in the store before it is let go;
-    // nobody is told of them any more.
-    for (WriteBeside &write : std::exchange(m_writesBeside, {}))
-        write.written.wait();
+    // Rows written beside the window, and those queued to follow them, are
+    // in the store before it is let go; nobody is told of them any more.
+    for (WriteBeside &write : std::exchange(m_writesBeside, {})) {
+        if (write.written.valid())
+            write.written.wait();
+        else
+            m_database->writeRows(write.rows);
+    }
     // A rebuild writes the store: it ends before the store is let go.
     if (m_indexRepair.valid())
         m_indexRepair.wait();
@@ -765,30 +769,45 @@ void PersistenceController::saveRowsBeside(std::vector<PendingStoreWrites::Write
         done(*m_refusedAfterOpening);
         return;
     }
-    // One write beside at a time: the connection is the writer's meanwhile.
-    NotebookDatabase *store = database();
     if (keepsWrites()) {
         for (PendingStoreWrites::Write &write : writes)
             m_pendingWrites.add(std::move(write));
         done({});
         return;
     }
-    if (Status prepared = store->prepareWrite(); !prepared) {
-        done(prepared);
-        return;
-    }
     WriteBeside write;
     write.number = ++m_writesBesideAsked;
+    write.rows = std::move(writes);
     write.done = std::move(done);
-    write.written = std::async(std::launch::async, [this, store, writes = std::move(writes), number = write.number] {
-        // The window may wait for it (a later save, a note read): not lowered below a fair share.
-        BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
-        const Status written = store->writePreparedRows(writes);
-        // The controller waits for this write, this call included, before it goes.
-        QMetaObject::invokeMethod(this, [this, number] { takeFinishedWriteBeside(number); }, Qt::QueuedConnection);
-        return written;
-    });
     m_writesBeside.push_back(std::move(write));
+    // One write beside at a time, the connection the writer's meanwhile: a
+    // write asked for while one is under way follows it, without the window
+    // waiting for it.
+    if (m_writesBeside.size() == 1)
+        startWriteBeside();
+}
+
+void PersistenceController::startWriteBeside()
+{
+    WriteBeside &write = m_writesBeside.front();
+    const quint64 number = write.number;
+    NotebookDatabase *store = m_database.get();
+    if (Status prepared = store->prepareWrite(); !prepared) {
+        std::promise<Status> refused;
+        refused.set_value(prepared);
+        write.written = refused.get_future();
+    } else {
+        write.written = std::async(std::launch::async, [this, store, rows = std::move(write.rows), number] {
+            // The window may wait for it (a later save, a note read): not lowered below a fair share.
+            BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
+            const Status written = store->writePreparedRows(rows);
+            // The controller waits for this write, this call included, before it goes.
+            QMetaObject::invokeMethod(this, [this, number] { takeFinishedWriteBeside(number); }, Qt::QueuedConnection);
+            return written;
+        });
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, number] { takeFinishedWriteBeside(number); }, Qt::QueuedConnection);
 }
 
 void PersistenceController::takeFinishedWriteBeside(quint64 number)
@@ -799,6 +818,9 @@ void PersistenceController::takeFinishedWriteBeside(quint64 number)
     WriteBeside write = std::move(m_writesBeside.front());
     m_writesBeside.pop_front();
     write.done(write.written.get());
+    // The next one queued, unless `done` asked for one that started already.
+    if (!m_writesBeside.empty() && !m_writesBeside.front().written.valid())
+        startWriteBeside();
 }
 
 void PersistenceController::settleWritesBeside()
@@ -807,7 +829,8 @@ void PersistenceController::settleWritesBeside()
     while (!m_writesBeside.empty()) {
         WriteBeside write = std::move(m_writesBeside.front());
         m_writesBeside.pop_front();
-        write.done(write.written.get());
+        // One still queued is written here: the window waits for it anyway.
+        write.done(write.written.valid() ? write.written.get() : m_database->writeRows(write.rows));
     }
 }
 

@@ -217,10 +217,11 @@ public:
     // saveRows() with the rows written on a thread of their own, so the
     // window goes on while a long note or a large picture is written (rows
     // kept for later, or refused, are answered at once). The store's order
-    // holds: whatever reaches the store next, a save, a load or a read,
-    // first waits for this write. `done` runs on the main thread with how
+    // holds: rows handed over so while one such write is under way follow
+    // it there, and whatever else reaches the store next, a save, a load or
+    // a read, first waits for them. `done` runs on the main thread with how
     // it went, in the order asked, unless the controller goes first (it
-    // waits for the write, and tells nobody).
+    // waits for the writes, and tells nobody).
     void saveRowsBeside(std::vector<PendingStoreWrites::Write> writes, std::function<void(const Status &)> done);
     // Whether rows handed over so are still being written.
     bool writesBesideUnderWay() const { return !m_writesBeside.empty(); }
@@ -327,10 +328,16 @@ private:
     std::unique_ptr<NotebookDatabase> m_database;
     struct WriteBeside {
         quint64 number = 0;
+        // Until it starts.
+        std::vector<PendingStoreWrites::Write> rows;
+        // Once started.
         std::future<Status> written;
         std::function<void(const Status &)> done;
     };
-    // At most one under way; those before it taken but not yet told.
+    // The first one beside the window starts; the rest follow it in order.
+    void startWriteBeside();
+    // At most one under way (the first), those before it taken but not yet
+    // told, the rest queued to follow it.
     std::deque<WriteBeside> m_writesBeside;
     quint64 m_writesBesideAsked = 0;
 };

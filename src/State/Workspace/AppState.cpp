@@ -29,6 +29,7 @@ constexpr int storeSaveRetryMilliseconds = 2000;
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
+    , m_snapshotTimes(std::make_shared<NoteVersionHistoryStore::SnapshotTimes>())
 {
     assertMainThread();
     m_manifestTouchTimer = new QTimer(this);

@@ -55,6 +55,9 @@ class QTextFormat;
 class QTimer;
 class QuillNoteImageAttachment;
 struct NotebookSnapshot;
+namespace NoteVersionHistoryStore {
+class SnapshotTimes;
+}
 struct RichTextPieces;
 struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
@@ -855,6 +858,9 @@ private:
     bool persistNote(const NoteRecord &note) { return persistRows({note}, false); }
     // The same beside the window for a large row; true once handed over.
     bool persistLargeNote(const NoteRecord &note);
+    // Rows handed to the store's writer beside the window; a failure is
+    // reported as any save's, and noteWriteFailed() tells of each note.
+    void writeRowsBeside(std::vector<PendingStoreWrites::Write> rows);
     // Prints a failure and raises the alert for the first failure after a
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
@@ -864,9 +870,11 @@ private:
     // transaction. A whole save compares every row, seconds at a million
     // notes, and cannot be made while the rest of the notes arrive.
     void persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
-    // The rows alone; true when they were written. A failed write keeps the
-    // content of the notes among them. `standsForWholeSave` where a whole save
-    // used to be made: once every note is here, its verdict is settled first.
+    // The rows alone; true when they were written (or, while a large row is
+    // written beside the window, handed over to follow it). A failed write
+    // keeps the content of the notes among them. `standsForWholeSave` where a
+    // whole save used to be made: once every note is here, its verdict is
+    // settled first.
     bool persistRows(std::vector<PendingStoreWrites::Write> rows, bool standsForWholeSave);
     void persistNoteAndLayout(const NoteRecord &note) { persistRowsAndLayout({note}); }
     void persistFolderAndLayout(const FolderRecord &folder) { persistRowsAndLayout({folder}); }
@@ -1038,8 +1046,8 @@ private:
     // The last notes counted, by id; a few at most.
     mutable QHash<UuidKey, CountedBody> m_wordCounts;
     std::function<QDateTime()> m_clock;
-    // Note id → time of its last version snapshot in this run, across projects.
-    QHash<UuidKey, QDateTime> m_lastSnapshotTimes;
+    // Each note's last version snapshot in this run, across projects.
+    std::shared_ptr<NoteVersionHistoryStore::SnapshotTimes> m_snapshotTimes;
     // The open project's manifest is behind its listed "updatedAt".
     bool m_manifestTouchPending = false;
     QTimer *m_manifestTouchTimer = nullptr;

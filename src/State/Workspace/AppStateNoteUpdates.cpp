@@ -17,11 +17,6 @@ namespace {
 const QString autoSnapshotIntervalKey = QStringLiteral("settings.versionHistory.autoSnapshotInterval");
 constexpr double defaultAutoSnapshotInterval = 300.0;
 
-bool canonicallyEqual(const QString &a, const QString &b)
-{
-    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-}
-
 double autoSnapshotIntervalSeconds()
 {
     const std::optional<double> stored = AppStateSupport::preferenceAsDouble(UserDefaults::standard(), autoSnapshotIntervalKey);
@@ -172,7 +167,7 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
     const NoteRecord previous = m_notes.at(index);
     NoteRecord current = previous;
     // A retitled note drops its rich title, which would still show the old words.
-    if (!canonicallyEqual(previous.title, title))
+    if (!NoteVersionHistoryStore::canonicallyEqual(previous.title, title))
         current.titleRTF.reset();
     current.title = title;
     if (!cutContentHandedBack) {
@@ -194,18 +189,20 @@ void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const 
     // read and copy its whole stored body for a new title.
     if (!NoteVersionHistoryStore::isAutoSnapshotEnabled() || current.bodyCut)
         return;
-    const bool contentChanged = !canonicallyEqual(previous.title, current.title) || !canonicallyEqual(previous.body, current.body)
-        || previous.bodyRTF != current.bodyRTF || previous.richContentPayload != current.richContentPayload;
-    if (!contentChanged)
-        return;
+    // Whether one may be due is known here; whether the note changed is read
+    // where the snapshot is written, beside the window: comparing a long
+    // note's text held the window a tenth of a second and more.
     const QDateTime time = now();
-    const auto last = m_lastSnapshotTimes.constFind(current.id);
-    if (last != m_lastSnapshotTimes.cend() && last->msecsTo(time) < autoSnapshotIntervalSeconds() * 1000.0)
+    const double interval = autoSnapshotIntervalSeconds();
+    if (!m_snapshotTimes->isDue(current.id, time, interval))
         return;
-    if (const std::optional<NoteRecord> snapshot = withContent(current))
-        NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), std::nullopt);
-    // A failed append still starts a new interval, so a broken disk is not retried on every keystroke save.
-    m_lastSnapshotTimes.insert(current.id, time);
+    const std::optional<NoteRecord> snapshot = withContent(current);
+    // Nowhere to keep it: the next interval starts all the same, so a
+    // broken disk is not retried on every keystroke save.
+    if (!snapshot
+        || !NoteVersionHistoryStore::appendSnapshotIfChanged(previous, *snapshot, currentProjectRootURL(), m_snapshotTimes,
+                                                             time, interval))
+        m_snapshotTimes->taken(current.id, time);
 }
 
 void AppState::flushNoteDrafts(const QUuid &noteID)
@@ -222,9 +219,10 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
     // A note too long to edit was not changed by a save.
     if (index < 0 || m_notes.at(index).bodyCut)
         return;
-    const std::optional<NoteRecord> snapshot = withContent(m_notes.at(index));
-    if (snapshot && NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), label))
-        m_lastSnapshotTimes.insert(noteID, now());
+    // It restarts the automatic snapshots' interval of the note.
+    if (const std::optional<NoteRecord> snapshot = withContent(m_notes.at(index)))
+        NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), label,
+                                                            NoteVersionHistoryStore::ShapesKept::no, m_snapshotTimes, now());
 }
 
 void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload)
@@ -272,6 +270,12 @@ bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows, bool sta
     // Once every note is here, written now as the whole save it stands for was.
     if (standsForWholeSave && !m_notesArriving)
         m_persistenceController->settleVerdict();
+    // A large row is still written beside the window: these follow it
+    // there, in turn, rather than hold the window until it is in.
+    if (m_persistenceController->writesBesideUnderWay()) {
+        writeRowsBeside(std::move(rows));
+        return true;
+    }
     QList<QUuid> notes;
     for (const PendingStoreWrites::Write &row : rows) {
         if (const auto *note = std::get_if<NoteRecord>(&row))
@@ -297,16 +301,28 @@ bool AppState::persistLargeNote(const NoteRecord &note)
         + note.richContentPayload.value_or(QByteArray()).size() + note.shapesPayload.value_or(QByteArray()).size();
     if (content < PersistenceController::largeRowBytes)
         return persistNote(note);
-    m_persistenceController->saveRowsBeside({note}, [this, id = note.id](const Status &saved) {
+    writeRowsBeside({note});
+    return true;
+}
+
+void AppState::writeRowsBeside(std::vector<PendingStoreWrites::Write> rows)
+{
+    QList<QUuid> notes;
+    for (const PendingStoreWrites::Write &row : rows) {
+        if (const auto *note = std::get_if<NoteRecord>(&row))
+            notes.append(note->id);
+    }
+    m_persistenceController->saveRowsBeside(std::move(rows), [this, notes](const Status &saved) {
         if (!reportSaveResult(saved, QStringLiteral("Quillstead persistence error: "))) {
-            // Its content is now only here: it must not be given up.
-            m_notesWithReadContent.removeOne(id);
-            emit noteWriteFailed(id);
+            // Their content is now only here: it must not be given up.
+            for (const QUuid &id : notes) {
+                m_notesWithReadContent.removeOne(id);
+                emit noteWriteFailed(id);
+            }
             return;
         }
         touchCurrentProjectUpdatedAt();
     });
-    return true;
 }
 
 bool AppState::storeWritesUnderWay() const

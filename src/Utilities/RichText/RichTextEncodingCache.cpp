@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -35,10 +36,17 @@ void mapEditorCharacters(QChar *c, qsizetype length)
     }
 }
 
+// A part of the readying leaves the rest of a frame to the paint after it.
+constexpr qint64 readyingMilliseconds = 6;
+
 } // namespace
 
-// A run's text is its paragraphs' texts joined by line feeds.
-struct RichTextEncodingCache::PlainChunks : BlockRunCache<PlainChunk, QString> {};
+// A run's text is its paragraphs' texts joined by line feeds, once made.
+struct RichTextEncodingCache::PlainRun {
+    bool made = false;
+    QString text;
+};
+struct RichTextEncodingCache::PlainChunks : BlockRunCache<PlainChunk, PlainRun> {};
 
 // A buffer kept from an earlier output that nothing else holds any more, to
 // be written over: a new multi-megabyte buffer costs more in page faults
@@ -61,6 +69,11 @@ RichTextEncodingCache *RichTextEncodingCache::of(QTextDocument *document)
     assertMainThread();
     // What is encoded is the whole text, never a part of it still arriving.
     DocumentArrival::complete(document);
+    return made(document);
+}
+
+RichTextEncodingCache *RichTextEncodingCache::made(QTextDocument *document)
+{
     if (auto *cache = document->findChild<RichTextEncodingCache *>(QString(), Qt::FindDirectChildrenOnly))
         return cache;
     return new RichTextEncodingCache(document);
@@ -73,31 +86,83 @@ RichTextEncodingCache::RichTextEncodingCache(QTextDocument *document)
     , m_plain(std::make_unique<PlainChunks>())
     , m_rtf(std::make_unique<RtfWriter::BlockCache>(m_keys))
     , m_archive(std::make_unique<TextDocumentArchive::BlockCache>(m_keys))
+    , m_readying([this] {
+        // A text still arriving is readied once it is in.
+        if (DocumentArrival::of(m_document) || !prepare(QDeadlineTimer(readyingMilliseconds)))
+            m_readying.start();
+    })
 {
 }
 
 RichTextEncodingCache::~RichTextEncodingCache() = default;
 
+void RichTextEncodingCache::readyInParts(QTextDocument *document)
+{
+    assertMainThread();
+    made(document)->m_readying.start();
+}
+
+bool RichTextEncodingCache::isReadying()
+{
+    assertMainThread();
+    // Readied already, or nothing to ready: the readying ends here.
+    if (m_readying.isActive() && !DocumentArrival::of(m_document) && prepare(QDeadlineTimer(0)))
+        m_readying.stop();
+    return m_readying.isActive();
+}
+
+template <typename Run>
+void RichTextEncodingCache::makeRun(Run &run) const
+{
+    qsizetype size = 0;
+    for (std::size_t at = 0; at < run.chunks.size(); ++at) {
+        PlainChunk &chunk = run.chunk(at);
+        if (!chunk.made) {
+            chunk.text = m_document->findBlockByNumber(int(run.first + at)).text();
+            mapEditorCharacters(chunk.text.data(), chunk.text.size());
+            chunk.made = true;
+        }
+        size += chunk.text.size() + 1;
+    }
+    run.data.text = joinedLines(run.chunks, size - 1, [](const std::unique_ptr<PlainChunk> &chunk) -> const QString & {
+        return chunk->text;
+    });
+    run.data.made = true;
+}
+
 void RichTextEncodingCache::updatePlainChunks()
 {
-    m_plain->beginPass(m_keys->lastKey(), m_keys->keys());
+    // The keys first: reading them may renew them all.
+    const std::vector<quint64> &keys = m_keys->keys();
+    m_plain->beginPass(m_keys->lastKey(), keys);
     for (const auto &run : m_plain->runs()) {
-        if (run->kept)
-            continue;
-        qsizetype size = 0;
-        for (std::size_t at = 0; at < run->chunks.size(); ++at) {
-            PlainChunk &chunk = *run->chunks[at];
-            if (!chunk.made) {
-                chunk.text = m_document->findBlockByNumber(int(run->first + at)).text();
-                mapEditorCharacters(chunk.text.data(), chunk.text.size());
-                chunk.made = true;
-            }
-            size += chunk.text.size() + 1;
-        }
-        run->data = joinedLines(run->chunks, size - 1, [](const std::unique_ptr<PlainChunk> &chunk) -> const QString & {
-            return chunk->text;
-        });
+        if (!run->data.made)
+            makeRun(*run);
     }
+    m_plain->passFinished(m_keys->lastKey());
+}
+
+bool RichTextEncodingCache::preparePlainChunks(const QDeadlineTimer &deadline)
+{
+    const std::vector<quint64> &keys = m_keys->keys();
+    const quint64 lastKey = m_keys->lastKey();
+    const PlainChunks::Readying readying = m_plain->resumeReadying(lastKey, keys);
+    if (readying == PlainChunks::Readying::none)
+        return true;
+    const auto &runs = m_plain->runs();
+    std::size_t &readied = m_plain->readiedRuns();
+    bool worked = readying != PlainChunks::Readying::resumed;
+    for (; readied < runs.size(); ++readied) {
+        if (worked && deadline.hasExpired())
+            return false;
+        PlainChunks::Run &run = *runs[readied];
+        if (run.data.made)
+            continue;
+        makeRun(run);
+        worked = true;
+    }
+    m_plain->passFinished(lastKey);
+    return true;
 }
 
 // Blocks are separated by one character each (a paragraph separator or a
@@ -128,9 +193,9 @@ QString RichTextEncodingCache::plainText()
     updatePlainChunks();
     qsizetype size = 0;
     for (const auto &run : m_plain->runs())
-        size += run->data.size() + 1;
+        size += run->data.text.size() + 1;
     QString &text = spare(m_plainBuffers);
-    joinedLines(m_plain->runs(), size - 1, [](const auto &run) -> const QString & { return run->data; }, &text);
+    joinedLines(m_plain->runs(), size - 1, [](const auto &run) -> const QString & { return run->data.text; }, &text);
     return text;
 }
 
@@ -164,7 +229,7 @@ RichTextPieces RichTextEncodingCache::pieces()
         if (!first)
             pieces.plainText.append(lineFeed);
         first = false;
-        pieces.plainText.append(run->data);
+        pieces.plainText.append(run->data.text);
     }
     if (!m_document->isEmpty())
         pieces.rtf = m_rtf->pieces(*m_document);
@@ -172,10 +237,14 @@ RichTextPieces RichTextEncodingCache::pieces()
     return pieces;
 }
 
-bool RichTextEncodingCache::prepare(int paragraphs)
+bool RichTextEncodingCache::prepare(const QDeadlineTimer &deadline)
 {
     assertMainThread();
-    return m_archive->prepare(*m_document, paragraphs);
+    // The cheapest form first; a form's first step (its paragraphs gone
+    // through by key) counts as its work, so a turn that ends one form and
+    // begins the next holds no longer than one of its parts.
+    return preparePlainChunks(deadline) && m_archive->prepare(*m_document, deadline)
+        && m_rtf->prepare(*m_document, deadline);
 }
 
 QString RichTextEncodingCache::plainText(const QTextDocument &document)

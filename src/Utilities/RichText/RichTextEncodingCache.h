@@ -2,7 +2,10 @@
 
 #include "RichTextPieces.h"
 
+#include "Utilities/Process/SliceTurn.h"
+
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -39,10 +42,18 @@ public:
     // The three as pieces shared with what is kept here, nothing copied: for
     // handing them to another thread, which joins them.
     RichTextPieces pieces();
-    // Readies the next encode of a long text a part at a time, up to
-    // `paragraphs` of it (TextDocumentArchive::BlockCache::prepare); true
-    // once nothing is left to ready.
-    bool prepare(int paragraphs);
+    // Readies the next encode of a long text (where many of its paragraphs
+    // are new: a note just shown, a long paste) a part at a time: its plain
+    // text, rich archive and RTF written as the next encode writes them,
+    // until `deadline`, a run of paragraphs at least. True once nothing is
+    // left to ready; the document may change between calls.
+    bool prepare(const QDeadlineTimer &deadline);
+    // prepare() a part per turn (SliceTurn) from the next turn on, once
+    // the text is all in, until nothing is left. Makes the document's cache
+    // if need be, without building the rest of a text still arriving.
+    static void readyInParts(QTextDocument *document);
+    // Whether that readying is still under way (or waits for the text).
+    bool isReadying();
 
     // The text of a whole document as the editor reports it: U+FFFC becomes a
     // space, line and paragraph separators and table edges line feeds.
@@ -50,17 +61,23 @@ public:
 
 private:
     explicit RichTextEncodingCache(QTextDocument *document);
+    static RichTextEncodingCache *made(QTextDocument *document);
 
     struct PlainChunk {
         bool made = false;
         QString text;
     };
+    struct PlainRun;
     struct PlainChunks;
     template <typename Buffer>
     static Buffer &spare(Buffer (&buffers)[2]);
     // Each paragraph's plain text made where its key is new, and each run's
     // where any of its keys is.
     void updatePlainChunks();
+    // The same a part at a time (see prepare()).
+    bool preparePlainChunks(const QDeadlineTimer &deadline);
+    template <typename Run>
+    void makeRun(Run &run) const;
     // `items`' texts joined by line feeds, `size` in all; into `into` when given.
     template <typename Items, typename TextOf>
     static QString joinedLines(const Items &items, qsizetype size, TextOf textOf, QString *into = nullptr);
@@ -70,6 +87,7 @@ private:
     std::unique_ptr<PlainChunks> m_plain;
     std::unique_ptr<RtfWriter::BlockCache> m_rtf;
     std::unique_ptr<TextDocumentArchive::BlockCache> m_archive;
+    SliceTurn m_readying;
     QString m_plainBuffers[2];
     QByteArray m_rtfBuffers[2];
     QByteArray m_payloadBuffers[2];

@@ -11,6 +11,7 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTextBlock>
@@ -126,12 +127,6 @@ struct TextDocumentArchive::BlockCache::Private {
     // The format table of the last pass, as entry ids in order (of a pass
     // being prepared, as far as it has gone).
     std::vector<int> entryOrder;
-    // The pass being prepared (see prepare()), the keys it was last begun
-    // with, and how far it has gone; the last key a finished pass knew.
-    int preparing = 0;
-    quint64 preparingLastKey = 0;
-    std::size_t preparedRuns = 0;
-    quint64 keptLastKey = 0;
 
     int entryID(const QList<QTextFormat> &formats, int documentIndex)
     {
@@ -240,8 +235,6 @@ public:
 private:
     // Byte strings this long are shared into the pieces rather than copied.
     static constexpr qsizetype spliceBytes = 64 * 1024;
-    // Fewer new paragraphs than this are the pass's own to write.
-    static constexpr std::ptrdiff_t preparedAtLeast = 2000;
 
     // A cached pass: the head and the body around the kept paragraphs, with
     // m_placements saying where each goes; false when `prepare` refuses.
@@ -272,7 +265,7 @@ private:
             }
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
                 const std::size_t at = run.first + i;
-                BlockChunk &chunk = *run.chunks[i];
+                BlockChunk &chunk = run.chunk(i);
                 // Only new paragraphs and list items are looked up.
                 if (!chunk.keyed) {
                     m_blocks[at] = m_document.findBlockByNumber(int(at));
@@ -301,61 +294,59 @@ private:
         }
         writeHead(m_head, 0);
         cache.entryOrder = std::move(m_entryOrder);
-        cache.preparing = 0;
-        cache.keptLastKey = cache.keys->lastKey();
+        cache.chunks.passFinished(cache.keys->lastKey());
         return true;
     }
 
 public:
-    // Keys and writes paragraphs as the next pass would, up to `budget` of
-    // them written, in document order; true once there is nothing (left) to
-    // prepare. Prepared paragraphs are numbered into the format table as a
-    // pass numbers them, so the pass after takes them as they are.
-    bool prepare(int budget)
+    // Keys and writes paragraphs as the next pass would, in document order,
+    // until `deadline` (at least one run of paragraphs); true once there is
+    // nothing (left) to prepare. Every paragraph's formats are numbered into
+    // the format table as a pass numbers them, so the pass after takes the
+    // prepared paragraphs, and their runs, as they are.
+    bool prepare(const QDeadlineTimer &deadline)
     {
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
         if (!m_document.rootFrame()->childFrames().isEmpty())
             return true;
         const std::vector<quint64> &keys = cache.keys->keys();
         const quint64 lastKey = cache.keys->lastKey();
-        if (cache.preparing != cache.pass) {
-            // Worth it only where many paragraphs are new since the last pass.
-            const auto fresh = std::count_if(keys.cbegin(), keys.cend(), [&cache](quint64 key) {
-                return key > cache.keptLastKey;
-            });
-            if (fresh < preparedAtLeast)
-                return true;
-            cache.chunks.beginPass(lastKey, keys);
-            cache.preparing = ++cache.pass;
-            cache.preparingLastKey = lastKey;
-            cache.preparedRuns = 0;
+        const BlockRuns::Readying readying = cache.chunks.resumeReadying(lastKey, keys);
+        if (readying == BlockRuns::Readying::none)
+            return true;
+        if (readying == BlockRuns::Readying::begun) {
+            ++cache.pass;
             cache.entryOrder.clear();
-        } else if (cache.preparingLastKey != lastKey) {
-            // Edited meanwhile: the paragraphs prepared so far stay so.
-            cache.chunks.beginPass(lastKey, keys);
-            cache.preparingLastKey = lastKey;
-            cache.preparedRuns = 0;
         }
+        const int pass = cache.pass;
         m_entryOrder = std::move(cache.entryOrder);
         const auto &runs = cache.chunks.runs();
-        int written = 0;
-        for (; cache.preparedRuns < runs.size() && written < budget; ++cache.preparedRuns) {
-            BlockRuns::Run &run = *runs[cache.preparedRuns];
+        std::size_t &readied = cache.chunks.readiedRuns();
+        bool worked = readying != BlockRuns::Readying::resumed;
+        for (; readied < runs.size(); ++readied) {
+            if (worked && deadline.hasExpired())
+                break;
+            BlockRuns::Run &run = *runs[readied];
+            bool whole = true;
+            bool rewritten = false;
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
-                BlockChunk &chunk = *run.chunks[i];
-                if (chunk.checkedPass == cache.pass)
+                BlockChunk &chunk = run.chunk(i);
+                if (chunk.checkedPass == pass)
                     continue;
+                worked = true;
                 QTextBlock block;
                 if (!chunk.keyed) {
                     block = m_document.findBlockByNumber(int(run.first + i));
                     keyChunk(chunk, block);
                 }
-                // A list is numbered by the pass itself.
-                if (chunk.hasList)
-                    continue;
                 bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
                 for (qsizetype f = 0; f < chunk.formats.size(); ++f)
-                    same = same && chunk.refs.at(f) == entryRef(chunk.formats.at(f));
+                    same = chunk.refs.value(f) == entryRef(chunk.formats.at(f)) && same;
+                // A list is numbered, and its item written, by the pass itself.
+                if (chunk.hasList) {
+                    whole = false;
+                    continue;
+                }
                 if (!same) {
                     if (!block.isValid())
                         block = m_document.findBlockByNumber(int(run.first + i));
@@ -368,16 +359,17 @@ public:
                     chunk.list = -1;
                     for (QByteArray &encoding : chunk.base64)
                         encoding.clear();
-                    ++written;
+                    rewritten = true;
                 }
                 chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
-                chunk.checkedPass = cache.pass;
+                chunk.checkedPass = pass;
             }
+            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
         }
         cache.entryOrder = std::move(m_entryOrder);
-        if (cache.preparedRuns < runs.size())
+        if (readied < runs.size())
             return false;
-        cache.keptLastKey = lastKey;
+        cache.chunks.passFinished(lastKey);
         return true;
     }
 
@@ -1322,9 +1314,9 @@ bool BlockCache::appendArchive(const QTextDocument &document, SharedPieces<QByte
     return Encoder(document, d.get()).appendArchive(out, prepare);
 }
 
-bool BlockCache::prepare(const QTextDocument &document, int paragraphs)
+bool BlockCache::prepare(const QTextDocument &document, const QDeadlineTimer &deadline)
 {
-    return Encoder(document, d.get()).prepare(paragraphs);
+    return Encoder(document, d.get()).prepare(deadline);
 }
 
 

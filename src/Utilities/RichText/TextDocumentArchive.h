@@ -5,6 +5,7 @@
 #include "SharedPieces.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QTextDocument>
 
@@ -91,12 +92,13 @@ public:
     // copied or encoded here, and any thread may join them or make their Base64.
     bool appendArchive(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
     // Where many paragraphs are new since the last encode (a long note just
-    // opened, a long paste), writes up to `paragraphs` of them as the next
-    // encode would, so that encode takes them as kept: called a part per
-    // turn, the first save of a long note costs a step per paragraph on the
-    // main thread rather than its whole encoding. True once nothing is left
-    // to prepare; the document may change between calls.
-    bool prepare(const QTextDocument &document, int paragraphs);
+    // opened, a long paste), writes them as the next encode would until
+    // `deadline` (a run of them at least), so that encode takes them as kept:
+    // called a part per turn, the first save of a long note costs a step per
+    // run of paragraphs on the main thread rather than its whole encoding.
+    // True once nothing is left to prepare; the document may change between
+    // calls.
+    bool prepare(const QTextDocument &document, const QDeadlineTimer &deadline);
 
     struct Private;
 

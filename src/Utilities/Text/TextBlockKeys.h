@@ -59,6 +59,7 @@ public:
 
     struct Run {
         std::vector<quint64> keys;
+        // Null for a block the encoder has not come to yet (see chunk()).
         std::vector<std::unique_ptr<Chunk>> chunks;
         // The number of its first block in this pass.
         std::size_t first = 0;
@@ -66,10 +67,83 @@ public:
         // encoder left it then. A new run's data is empty.
         bool kept = false;
         RunData data;
+
+        // The chunk of the run's block `i`, made when first come to: a long
+        // text's chunks are then made (and their memory first touched) a part
+        // at a time, as an encoder readies it, not all in one pass.
+        Chunk &chunk(std::size_t i)
+        {
+            if (!chunks[i])
+                chunks[i] = std::make_unique<Chunk>();
+            return *chunks[i];
+        }
     };
 
-    // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now.
+    // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now. A readying
+    // under way (see resumeReadying()) begins afresh after it.
     void beginPass(quint64 lastKey, const std::vector<quint64> &keys)
+    {
+        m_readying = false;
+        formRuns(lastKey, keys);
+    }
+    // Drops every chunk.
+    void clear()
+    {
+        m_previous.clear();
+        m_runs.clear();
+        m_lastKeyNow = 0;
+        m_readying = false;
+        m_lastKeyKept = 0;
+    }
+
+    // A pass readied a part at a time ahead of the one that needs it (an
+    // encoder's prepare()), worth it only where this many keys or more are
+    // new since the last pass finished.
+    static constexpr std::ptrdiff_t readiedAtLeast = 2000;
+    enum class Readying {
+        // Nothing to ready.
+        none,
+        // A pass to ready begun now.
+        begun,
+        // Begun again where keys changed meanwhile: what was readied stays so.
+        begunAgain,
+        // Going on where it was.
+        resumed
+    };
+    // The readying of the next pass, begun where it is worth it (see
+    // readiedRuns() for how far it has gone).
+    Readying resumeReadying(quint64 lastKey, const std::vector<quint64> &keys)
+    {
+        if (!m_readying) {
+            const quint64 kept = m_lastKeyKept;
+            if (std::count_if(keys.cbegin(), keys.cend(), [kept](quint64 key) { return key > kept; }) < readiedAtLeast)
+                return Readying::none;
+            formRuns(lastKey, keys);
+            m_readying = true;
+            m_readyingLastKey = lastKey;
+            m_readiedRuns = 0;
+            return Readying::begun;
+        }
+        if (m_readyingLastKey == lastKey)
+            return Readying::resumed;
+        formRuns(lastKey, keys);
+        m_readyingLastKey = lastKey;
+        m_readiedRuns = 0;
+        return Readying::begunAgain;
+    }
+    // The runs of the pass being readied gone through so far, in order.
+    std::size_t &readiedRuns() { return m_readiedRuns; }
+    // A pass, readied or written, is whole: keys given since are new to the next.
+    void passFinished(quint64 lastKey)
+    {
+        m_readying = false;
+        m_lastKeyKept = lastKey;
+    }
+    // The runs of this pass, in document order.
+    const std::vector<std::unique_ptr<Run>> &runs() const { return m_runs; }
+
+private:
+    void formRuns(quint64 lastKey, const std::vector<quint64> &keys)
     {
         m_previous.swap(m_runs);
         m_runs.clear();
@@ -107,11 +181,13 @@ public:
             }
             std::unique_ptr<Chunk> chunk;
             if (keys[at] <= lastKeyBefore) {
-                for (std::size_t r = run, i = inRun; r < m_previous.size() && !chunk; ++r, i = 0) {
+                bool found = false;
+                for (std::size_t r = run, i = inRun; r < m_previous.size() && !found; ++r, i = 0) {
                     Run &previous = *m_previous[r];
                     for (; i < previous.keys.size(); ++i) {
                         if (previous.keys[i] == keys[at]) {
                             chunk = std::move(previous.chunks[i]);
+                            found = true;
                             run = r;
                             inRun = i + 1;
                             if (inRun == previous.keys.size()) {
@@ -123,8 +199,6 @@ public:
                     }
                 }
             }
-            if (!chunk)
-                chunk = std::make_unique<Chunk>();
             if (!open) {
                 open = std::make_unique<Run>();
                 open->first = at;
@@ -140,21 +214,31 @@ public:
         close();
         m_previous.clear();
     }
-    // Drops every chunk.
-    void clear()
-    {
-        m_previous.clear();
-        m_runs.clear();
-        m_lastKeyNow = 0;
-    }
-    // The runs of this pass, in document order.
-    const std::vector<std::unique_ptr<Run>> &runs() const { return m_runs; }
 
-private:
     std::vector<std::unique_ptr<Run>> m_previous;
     std::vector<std::unique_ptr<Run>> m_runs;
     quint64 m_lastKeyNow = 0;
+    bool m_readying = false;
+    quint64 m_readyingLastKey = 0;
+    std::size_t m_readiedRuns = 0;
+    quint64 m_lastKeyKept = 0;
 };
+
+// After a readied run's paragraphs: the run is kept whole as `keep` joins
+// it, unless it holds a paragraph the pass itself writes (`whole` false) or
+// is right as it stands; a kept run none of whose paragraphs was written
+// again (`rewritten`) only takes this pass as checked.
+template <typename Run, typename Keep>
+void keepReadiedRun(Run &run, bool whole, bool rewritten, int pass, Keep keep)
+{
+    if (!whole)
+        return;
+    const bool joined = !run.data.bytes.isNull();
+    if (!rewritten && joined && (run.data.checkedPass == pass || run.kept))
+        run.data.checkedPass = pass;
+    else
+        keep(run);
+}
 
 // Adds each of `ids` that `into` lacks, with its number from `numbers`
 // (parallel to `ids`) to `intoNumbers`: what a run names, gathered from its

@@ -156,6 +156,13 @@ private:
         return document->documentLayout()->blockBoundingRect(document->lastBlock()).bottom();
     }
 
+    // The longest turns of the event loop through a note's saves.
+    struct SaveTurns {
+        qint64 firstAutosave = 0;
+        qint64 laterAutosave = 0;
+        qint64 switchAway = 0;
+    };
+
     // Counts turns of the event loop from now on.
     struct LoopTurns {
         QTimer timer;
@@ -1676,7 +1683,9 @@ private slots:
             QCOMPARE(history.at(history.size() - 2).bodyPlain, saved->body);
     }
 
-    // A note of `paragraphs` short formatted paragraphs, each with a bold and an italic run.
+    // A note of `paragraphs` short formatted paragraphs, each with a bold and
+    // an italic run, and a word beyond ASCII (whose text is compared as
+    // decomposed).
     NoteRecord formattedNote(const QString &title, int paragraphs) const
     {
         QTextDocument document;
@@ -1691,7 +1700,7 @@ private slots:
             cursor.insertText(QStringLiteral("L%1 ").arg(paragraph), QTextCharFormat());
             cursor.insertText(QStringLiteral("bold"), bold);
             cursor.insertText(QStringLiteral(" "), QTextCharFormat());
-            cursor.insertText(QStringLiteral("italic"), italic);
+            cursor.insertText(QStringLiteral("café"), italic);
         }
         NoteRecord record = note(title, m_inbox.id);
         record.body = DeferredRichContent::plainText(document);
@@ -1699,52 +1708,92 @@ private slots:
         return record;
     }
 
-    // The note shown whole, a key typed at its end, then its autosave until
-    // the note is in the store: the longest turn of the event loop meanwhile.
-    void typeAndAutosave(const NoteRecord &note, qint64 &longestTurn)
+    // The note selected and shown whole.
+    void showWhole(const NoteRecord &note)
     {
         m_state->selectNote(note.id);
         QTRY_VERIFY_WITH_TIMEOUT(textView() && !DocumentArrival::of(textView()->document())
                                      && textView()->document()->characterCount() > note.body.size(),
                                  120000);
-        typeAtEnd(QStringLiteral("x"));
-        const TurnGaps gaps(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draftWithoutPendingText().isDirty
-                                     && !m_state->storeWritesUnderWay(),
-                                 120000);
-        longestTurn = gaps.longest();
-        QCOMPARE(storedNote(m_project, note.id)->body, note.body + QStringLiteral("x"));
     }
 
-    // The autosave of a note of 100,000 formatted paragraphs leaves the
-    // window answering as one of 20 does: the note's forms are readied a part
-    // per turn, joined and written beside the window (on the main thread,
-    // its encoding and its row's write held the window a second and more).
-    void aLongNoteIsAutosavedWhileTheWindowAnswers()
+    // "x" typed at the end of the note shown, then its autosave or, given
+    // `other`, a switch to that note at once, until the note holds `body`
+    // and is in the store (and the other note is shown): the longest turn of
+    // the event loop meanwhile.
+    void typeAndSave(const NoteRecord &note, const QString &body, qint64 &longestTurn, const NoteRecord *other = nullptr)
+    {
+        typeAtEnd(QStringLiteral("x"));
+        const TurnGaps gaps(0);
+        if (other)
+            m_state->selectNote(other->id);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draftWithoutPendingText().isDirty
+                                     && m_state->findNote(note.id)->body == body && !m_state->storeWritesUnderWay()
+                                     && (!other
+                                         || (textView() && textView()->document()->characterCount() == other->body.size() + 1)),
+                                 120000);
+        // A switch made within this turn is counted once the next turn comes.
+        QTRY_VERIFY(gaps.turns() > 0);
+        longestTurn = gaps.longest();
+        QCOMPARE(storedNote(m_project, note.id)->body, body);
+    }
+
+    // The note shown, then its first autosave (a version snapshot due, as at
+    // a note's first save since launch, and its forms still readied), a
+    // later one, and a switch away right after a key.
+    void saveTurns(const NoteRecord &note, const NoteRecord &other, SaveTurns &turns)
+    {
+        showWhole(note);
+        typeAndSave(note, note.body + QStringLiteral("x"), turns.firstAutosave);
+        typeAndSave(note, note.body + QStringLiteral("xx"), turns.laterAutosave);
+        typeAndSave(note, note.body + QStringLiteral("xxx"), turns.switchAway, &other);
+    }
+
+    // A note of 100,000 formatted paragraphs is autosaved, and left for
+    // another note, while the window answers as for one of 20: its forms are
+    // readied a part per turn, joined and written beside the window, and the
+    // version snapshot due at its first save compares it with the note as it
+    // was beside the window (on the main thread its encoding, the comparison
+    // and its row's write held the window seconds).
+    void aLongNoteIsSavedWhileTheWindowAnswers()
     {
         setAutosave(true, 0.3);
         UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
         const NoteRecord shortNote = formattedNote(QStringLiteral("Short"), 20);
         const NoteRecord longNote = formattedNote(QStringLiteral("Long"), 100'000);
-        m_project = makeProject(QStringLiteral("Long Notes"), NotebookSnapshot{{m_inbox}, {shortNote, longNote}, std::nullopt});
+        const NoteRecord other = formattedNote(QStringLiteral("Other"), 3);
+        m_project = makeProject(QStringLiteral("Long Notes"),
+                                NotebookSnapshot{{m_inbox}, {shortNote, longNote, other}, std::nullopt});
         m_state = std::make_unique<AppState>();
         m_state->openProject(m_project.id, false);
         m_state->selectNote(m_first.id);
         openPane();
-        qint64 shortTurn = 0;
-        typeAndAutosave(shortNote, shortTurn);
-        qint64 longTurn = 0;
-        typeAndAutosave(longNote, longTurn);
-        qInfo("longest turn: %lld ms, against %lld ms for 20 paragraphs", longTurn, shortTurn);
-        // Room for a loaded machine. The note's RTF is still written whole
-        // on the main thread at its first save after it is shown.
-        QEXPECT_FAIL("", "the RTF of a note just shown is not yet readied a part per turn", Continue);
-        QVERIFY2(longTurn <= 1000 + 3 * shortTurn,
-                 qPrintable(QStringLiteral("%1 ms, against %2 ms").arg(longTurn).arg(shortTurn)));
-        // The stored note reads back as the editor holds it.
+        SaveTurns shortTurns;
+        saveTurns(shortNote, other, shortTurns);
+        if (QTest::currentTestFailed())
+            return;
+        SaveTurns longTurns;
+        saveTurns(longNote, other, longTurns);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("longest turns, 100,000 paragraphs against 20: first autosave %lld ms against %lld, later autosave %lld "
+              "against %lld, switch away %lld against %lld",
+              longTurns.firstAutosave, shortTurns.firstAutosave, longTurns.laterAutosave, shortTurns.laterAutosave,
+              longTurns.switchAway, shortTurns.switchAway);
+        // Room for a loaded machine (the fault is seconds; pinned beside two
+        // busy loops on two cores the first autosave took 385 ms against 37);
+        // each against its control in the same run.
+        const auto answers = [](qint64 turn, qint64 control) { return turn <= 600 + 4 * control; };
+        QVERIFY2(answers(longTurns.firstAutosave, shortTurns.firstAutosave),
+                 qPrintable(QStringLiteral("first autosave: %1 ms").arg(longTurns.firstAutosave)));
+        QVERIFY2(answers(longTurns.laterAutosave, shortTurns.laterAutosave),
+                 qPrintable(QStringLiteral("later autosave: %1 ms").arg(longTurns.laterAutosave)));
+        QVERIFY2(answers(longTurns.switchAway, shortTurns.switchAway),
+                 qPrintable(QStringLiteral("switch: %1 ms").arg(longTurns.switchAway)));
+        // The stored note reads back as the editor held it.
         QTextDocument read;
         QVERIFY(AttachmentManager::attributedString(storedNote(m_project, longNote.id)->richContentPayload, read));
-        QCOMPARE(DeferredRichContent::plainText(read), longNote.body + QStringLiteral("x"));
+        QCOMPARE(DeferredRichContent::plainText(read), longNote.body + QStringLiteral("xxx"));
     }
 
     void rendersTheNoteView()

@@ -388,18 +388,67 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
     return true;
 }
 
+bool SnapshotTimes::isDue(const QUuid &noteID, const QDateTime &time, double intervalSeconds) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto last = m_times.constFind(noteID);
+    return last == m_times.cend() || last->msecsTo(time) >= intervalSeconds * 1000.0;
+}
+
+void SnapshotTimes::taken(const QUuid &noteID, const QDateTime &time)
+{
+    QMutexLocker lock(&m_mutex);
+    m_times.insert(noteID, time);
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
-                                const std::optional<QString> &label, ShapesKept shapes)
+                                const std::optional<QString> &label, ShapesKept shapes,
+                                const std::shared_ptr<SnapshotTimes> &times, const QDateTime &time)
 {
     assertMainThread();
     std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label, shapes);
     if (!append)
         return false;
     const QUuid noteID = append->note.id;
-    AppendWriter::shared().enqueue(noteID, [append = std::move(*append)] {
+    AppendWriter::shared().enqueue(noteID, [append = std::move(*append), times, time] {
+        // In turn with the automatic snapshots queued before, which it follows.
+        if (times)
+            times->taken(append.note.id, time);
         removeLeftTemporaries(append.path);
         return writeAppend(append);
     }, label.has_value());
+    return true;
+}
+
+bool appendSnapshotIfChanged(const NoteRecord &previous, const NoteRecord &current,
+                             const std::optional<QString> &projectRootURL, const std::shared_ptr<SnapshotTimes> &times,
+                             const QDateTime &time, double intervalSeconds)
+{
+    assertMainThread();
+    std::optional<PendingAppend> append = prepareAppend(current, projectRootURL, std::nullopt, ShapesKept::no);
+    if (!append)
+        return false;
+    const QUuid noteID = append->note.id;
+    AppendWriter::shared().enqueue(noteID, [append = std::move(*append), previous, times, time, intervalSeconds] {
+        // One taken since this was queued stands.
+        const NoteRecord &current = append.note;
+        if (!times->isDue(current.id, time, intervalSeconds))
+            return false;
+        const bool changed = !canonicallyEqual(previous.title, current.title) || !canonicallyEqual(previous.body, current.body)
+            || previous.bodyRTF != current.bodyRTF || previous.richContentPayload != current.richContentPayload;
+        if (!changed)
+            return false;
+        // A failed append still starts a new interval, so a broken disk is
+        // not retried on every save.
+        times->taken(current.id, time);
+        removeLeftTemporaries(append.path);
+        return writeAppend(append);
+    }, false);
     return true;
 }
 

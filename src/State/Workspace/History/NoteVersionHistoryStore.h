@@ -3,6 +3,8 @@
 #include "Models/Records/NoteRecord.h"
 #include "Models/Records/NoteVersionSnapshot.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QUuid>
@@ -53,14 +55,43 @@ bool isAutoSnapshotEnabled();
 // Waits for the appends queued before it.
 bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                     const std::optional<QString> &label);
+// When a snapshot was last taken of each note, as one workspace counts its
+// automatic snapshots' interval: asked on the main thread whether one may be
+// due, kept on the writer thread as snapshots are taken. Any thread.
+class SnapshotTimes {
+public:
+    // True when none was taken of the note, or the last at least
+    // `intervalSeconds` before `time`.
+    bool isDue(const QUuid &noteID, const QDateTime &time, double intervalSeconds) const;
+    void taken(const QUuid &noteID, const QDateTime &time);
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QUuid, QDateTime> m_times;
+};
+
 // The same, made on a writer thread after every append queued before:
 // encoding and rewriting a long note's history takes seconds, too long to
 // hold the window for an automatic snapshot. snapshotsDidChange is posted
 // on the main thread once the snapshot is written; a labelled snapshot (one
-// the user asked for) that cannot be written beeps. False when nothing was
-// queued (no project, or a path outside it).
+// the user asked for) that cannot be written beeps. With `times`, the
+// snapshot is taken there at `time` as the writer comes to it, whether or
+// not it can be written. False when nothing was queued (no project, or a
+// path outside it).
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
-                                const std::optional<QString> &label, ShapesKept shapes = ShapesKept::no);
+                                const std::optional<QString> &label, ShapesKept shapes = ShapesKept::no,
+                                const std::shared_ptr<SnapshotTimes> &times = nullptr, const QDateTime &time = {});
+// An automatic snapshot of `current`, made on the writer thread after the
+// appends queued before, where it is still due there at `time` and
+// `current` differs from `previous`: in its title or text (compared
+// canonically) or in its RTF or rich payload. Both are read whole there,
+// beside the window. A snapshot due and made is taken in `times`, written
+// or not. False when nothing was queued.
+bool appendSnapshotIfChanged(const NoteRecord &previous, const NoteRecord &current,
+                             const std::optional<QString> &projectRootURL, const std::shared_ptr<SnapshotTimes> &times,
+                             const QDateTime &time, double intervalSeconds);
+// Whether two texts read the same: equal, or equal once decomposed.
+bool canonicallyEqual(const QString &a, const QString &b);
 // What became of one snapshot queued on the writer thread. Any thread.
 class QueuedSnapshot {
 public:

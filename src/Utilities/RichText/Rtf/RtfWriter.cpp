@@ -6,6 +6,7 @@
 #include "Utilities/Text/TextBlockKeys.h"
 #include "Models/Tables/TableGridForm.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -146,7 +147,8 @@ struct RtfWriter::BlockCache::Private {
     QList<QColor> colors;
     std::vector<int> familyPass, familyIndex, colorPass, colorIndex;
     int pass = 0;
-    // The tables of the last pass, as ids in table order.
+    // The tables of the last pass, as ids in table order (of a pass being
+    // readied, as far as it has gone).
     std::vector<int> familyOrder, colorOrder;
     // What a paragraph's RTF depends on beyond the paragraph itself.
     qreal indentWidth = -1;
@@ -333,61 +335,22 @@ private:
     void beginCachedPass()
     {
         RtfWriter::BlockCache::Private &cache = *m_cache;
-        const qreal indentWidth = m_document.indentWidth();
-        const Qt::LayoutDirection direction = m_document.defaultTextOption().textDirection();
-        if (cache.indentWidth != indentWidth || cache.direction != direction) {
-            cache.chunks.clear();
-            cache.indentWidth = indentWidth;
-            cache.direction = direction;
-        }
+        keepDocumentSettings();
         const std::vector<quint64> &keys = cache.keys->keys();
         cache.chunks.beginPass(cache.keys->lastKey(), keys);
         const int pass = ++cache.pass;
         m_flat = m_document.rootFrame()->childFrames().isEmpty();
 
-        const QString defaultFamily = m_document.defaultFont().family();
-        m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
-        m_fontIndex.insert(m_fonts.first(), 0);
-        const std::vector<int> previousFamilies = std::move(cache.familyOrder);
-        const std::vector<int> previousColors = std::move(cache.colorOrder);
-        cache.familyOrder.clear();
-        cache.colorOrder.clear();
-        const int defaultID = cache.familyID(m_fonts.first());
-        cache.familyPass[defaultID] = pass;
-        cache.familyIndex[defaultID] = 0;
-        cache.familyOrder.push_back(defaultID);
+        m_previousFamilies = std::move(cache.familyOrder);
+        m_previousColors = std::move(cache.colorOrder);
+        startTables();
         // While the tables grow as they did in the last pass, a paragraph
         // that was right then and names nothing beyond them is right now.
-        bool familiesAgree = !previousFamilies.empty() && previousFamilies.front() == defaultID;
-        bool colorsAgree = true;
+        m_familiesAgree = !m_previousFamilies.empty() && m_previousFamilies.front() == cache.familyOrder.front();
+        m_colorsAgree = true;
         const auto unchanged = [&](const TableUse &use) {
-            return use.checkedPass == pass - 1 && familiesAgree && colorsAgree
+            return use.checkedPass == pass - 1 && m_familiesAgree && m_colorsAgree
                 && use.topFontIndex < int(cache.familyOrder.size()) && use.topColorIndex <= int(cache.colorOrder.size());
-        };
-        // Numbers the fonts and colours not yet in this pass's tables.
-        const auto number = [&](const QList<int> &fonts, const QList<int> &colors) {
-            for (const int id : fonts) {
-                if (cache.familyPass[id] == pass)
-                    continue;
-                const std::size_t index = cache.familyOrder.size();
-                familiesAgree = familiesAgree && index < previousFamilies.size() && previousFamilies[index] == id;
-                cache.familyPass[id] = pass;
-                cache.familyIndex[id] = int(m_fonts.size());
-                cache.familyOrder.push_back(id);
-                m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
-                m_fonts.append(cache.families.at(id));
-            }
-            for (const int id : colors) {
-                if (cache.colorPass[id] == pass)
-                    continue;
-                const std::size_t index = cache.colorOrder.size();
-                colorsAgree = colorsAgree && index < previousColors.size() && previousColors[index] == id;
-                cache.colorPass[id] = pass;
-                cache.colorOrder.push_back(id);
-                m_colors.append(cache.colors.at(id));
-                cache.colorIndex[id] = int(m_colors.size());
-                m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
-            }
         };
 
         m_blocks.resize(keys.size());
@@ -404,12 +367,12 @@ private:
                 if (unchanged(data))
                     data.unchangedPass = pass;
                 else
-                    number(data.fonts, data.colors);
+                    numberTables(data.fonts, data.colors);
                 continue;
             }
             for (std::size_t i = 0; i < run.chunks.size(); ++i) {
                 const std::size_t at = run.first + i;
-                BlockChunk &chunk = *run.chunks[i];
+                BlockChunk &chunk = run.chunk(i);
                 // Only new paragraphs and list items are looked up.
                 if (!chunk.keyed) {
                     m_blocks[at] = m_document.findBlockByNumber(int(at));
@@ -418,7 +381,7 @@ private:
                 if (unchanged(chunk))
                     chunk.unchangedPass = pass;
                 else
-                    number(chunk.fonts, chunk.colors);
+                    numberTables(chunk.fonts, chunk.colors);
                 if (chunk.hasList) {
                     if (!m_blocks[at].isValid())
                         m_blocks[at] = m_document.findBlockByNumber(int(at));
@@ -430,6 +393,150 @@ private:
                 }
                 m_chunks[at] = &chunk;
             }
+        }
+        // The pass writes every paragraph: nothing is left to ready.
+        cache.chunks.passFinished(cache.keys->lastKey());
+    }
+
+public:
+    // Keys, numbers and writes paragraphs as the next pass would, in document
+    // order, until `deadline` (at least one run of paragraphs); true once
+    // there is nothing (left) to ready. The fonts and colours of every
+    // paragraph are numbered into the tables as a pass numbers them, so the
+    // pass after takes the readied paragraphs, and their runs, as kept.
+    bool prepare(const QDeadlineTimer &deadline)
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        if (!m_document.rootFrame()->childFrames().isEmpty())
+            return true;
+        keepDocumentSettings();
+        const std::vector<quint64> &keys = cache.keys->keys();
+        const quint64 lastKey = cache.keys->lastKey();
+        const BlockRuns::Readying readying = cache.chunks.resumeReadying(lastKey, keys);
+        if (readying == BlockRuns::Readying::none)
+            return true;
+        if (readying == BlockRuns::Readying::begun) {
+            ++cache.pass;
+            startTables();
+        } else {
+            takeTablesSoFar();
+        }
+        const int pass = cache.pass;
+        const auto &runs = cache.chunks.runs();
+        std::size_t &readied = cache.chunks.readiedRuns();
+        bool worked = readying != BlockRuns::Readying::resumed;
+        for (; readied < runs.size(); ++readied) {
+            if (worked && deadline.hasExpired())
+                return false;
+            BlockRuns::Run &run = *runs[readied];
+            bool whole = true;
+            bool rewritten = false;
+            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+                BlockChunk &chunk = run.chunk(i);
+                if (chunk.checkedPass == pass)
+                    continue;
+                worked = true;
+                QTextBlock block;
+                if (!chunk.keyed) {
+                    block = m_document.findBlockByNumber(int(run.first + i));
+                    keyChunk(chunk, block);
+                }
+                numberTables(chunk.fonts, chunk.colors);
+                // A list item is placed by the pass itself.
+                if (chunk.hasList) {
+                    whole = false;
+                    continue;
+                }
+                bool same = !chunk.bytes.isNull() && !chunk.inTable && chunk.list == 0 && chunk.listFormat == -1
+                    && chunk.listItem == -1;
+                for (qsizetype f = 0; same && f < chunk.fonts.size(); ++f)
+                    same = chunk.fontIndexes.at(f) == cache.familyIndex[chunk.fonts.at(f)];
+                for (qsizetype c = 0; same && c < chunk.colors.size(); ++c)
+                    same = chunk.colorIndexes.at(c) == cache.colorIndex[chunk.colors.at(c)];
+                if (!same) {
+                    if (!block.isValid())
+                        block = m_document.findBlockByNumber(int(run.first + i));
+                    writeChunk(chunk, block, false, 0, -1, -1);
+                    rewritten = true;
+                }
+                chunk.checkedPass = pass;
+            }
+            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
+        }
+        cache.chunks.passFinished(lastKey);
+        return true;
+    }
+
+private:
+    // What a paragraph's RTF depends on beyond the paragraph itself: when it
+    // changes, nothing kept holds.
+    void keepDocumentSettings()
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        const qreal indentWidth = m_document.indentWidth();
+        const Qt::LayoutDirection direction = m_document.defaultTextOption().textDirection();
+        if (cache.indentWidth == indentWidth && cache.direction == direction)
+            return;
+        cache.chunks.clear();
+        cache.indentWidth = indentWidth;
+        cache.direction = direction;
+    }
+
+    // A new pass's tables, the document's font first.
+    void startTables()
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        const QString defaultFamily = m_document.defaultFont().family();
+        m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
+        m_fontIndex.insert(m_fonts.first(), 0);
+        cache.familyOrder.clear();
+        cache.colorOrder.clear();
+        const int defaultID = cache.familyID(m_fonts.first());
+        cache.familyPass[std::size_t(defaultID)] = cache.pass;
+        cache.familyIndex[std::size_t(defaultID)] = 0;
+        cache.familyOrder.push_back(defaultID);
+    }
+
+    // The tables of the pass being readied, as far as it has gone.
+    void takeTablesSoFar()
+    {
+        const RtfWriter::BlockCache::Private &cache = *m_cache;
+        for (const int id : cache.familyOrder) {
+            m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
+            m_fonts.append(cache.families.at(id));
+        }
+        for (const int id : cache.colorOrder) {
+            m_colors.append(cache.colors.at(id));
+            m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
+        }
+    }
+
+    // Numbers the fonts and colours not yet in this pass's tables.
+    void numberTables(const QList<int> &fonts, const QList<int> &colors)
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        const int pass = cache.pass;
+        for (const int id : fonts) {
+            if (cache.familyPass[std::size_t(id)] == pass)
+                continue;
+            const std::size_t index = cache.familyOrder.size();
+            m_familiesAgree = m_familiesAgree && index < m_previousFamilies.size() && m_previousFamilies[index] == id;
+            cache.familyPass[std::size_t(id)] = pass;
+            cache.familyIndex[std::size_t(id)] = int(m_fonts.size());
+            cache.familyOrder.push_back(id);
+            m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
+            m_fonts.append(cache.families.at(id));
+        }
+        for (const int id : colors) {
+            if (cache.colorPass[std::size_t(id)] == pass)
+                continue;
+            const std::size_t index = cache.colorOrder.size();
+            m_colorsAgree = m_colorsAgree && index < m_previousColors.size() && m_previousColors[index] == id;
+            cache.colorPass[std::size_t(id)] = pass;
+            cache.colorOrder.push_back(id);
+            m_colors.append(cache.colors.at(id));
+            cache.colorIndex[std::size_t(id)] = int(m_colors.size());
+            m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
         }
     }
 
@@ -791,23 +898,31 @@ private:
         if (!same) {
             if (!block.isValid())
                 block = m_document.findBlockByNumber(int(at));
-            chunk.bytes.clear();
-            writeBlockContent(chunk.bytes, block, inTable);
-            chunk.inTable = inTable;
-            chunk.list = list;
-            chunk.listFormat = listFormat;
-            chunk.listItem = listItem;
-            chunk.fontIndexes.clear();
-            for (const int id : std::as_const(chunk.fonts))
-                chunk.fontIndexes.append(cache.familyIndex[id]);
-            chunk.colorIndexes.clear();
-            for (const int id : std::as_const(chunk.colors))
-                chunk.colorIndexes.append(cache.colorIndex[id]);
-            chunk.topFontIndex = chunk.fontIndexes.isEmpty() ? -1 : *std::max_element(chunk.fontIndexes.cbegin(), chunk.fontIndexes.cend());
-            chunk.topColorIndex = chunk.colorIndexes.isEmpty() ? -1 : *std::max_element(chunk.colorIndexes.cbegin(), chunk.colorIndexes.cend());
+            writeChunk(chunk, block, inTable, list, listFormat, listItem);
         }
         chunk.checkedPass = cache.pass;
         m_placements.push_back({out.size(), &chunk.bytes, paragraphBreak});
+    }
+
+    // The paragraph's RTF written again, with the table indexes and list
+    // position it is written with.
+    void writeChunk(BlockChunk &chunk, const QTextBlock &block, bool inTable, int list, int listFormat, int listItem)
+    {
+        const RtfWriter::BlockCache::Private &cache = *m_cache;
+        chunk.bytes.clear();
+        writeBlockContent(chunk.bytes, block, inTable);
+        chunk.inTable = inTable;
+        chunk.list = list;
+        chunk.listFormat = listFormat;
+        chunk.listItem = listItem;
+        chunk.fontIndexes.clear();
+        for (const int id : std::as_const(chunk.fonts))
+            chunk.fontIndexes.append(cache.familyIndex[id]);
+        chunk.colorIndexes.clear();
+        for (const int id : std::as_const(chunk.colors))
+            chunk.colorIndexes.append(cache.colorIndex[id]);
+        chunk.topFontIndex = chunk.fontIndexes.isEmpty() ? -1 : *std::max_element(chunk.fontIndexes.cbegin(), chunk.fontIndexes.cend());
+        chunk.topColorIndex = chunk.colorIndexes.isEmpty() ? -1 : *std::max_element(chunk.colorIndexes.cbegin(), chunk.colorIndexes.cend());
     }
 
     void writeBlockContent(QByteArray &out, const QTextBlock &block, bool inTable)
@@ -1046,6 +1161,12 @@ private:
     RtfWriter::BlockCache::Private *m_cache = nullptr;
     // A cached pass over a document without frames or tables.
     bool m_flat = false;
+    // The tables of the pass before, and whether this one has numbered the
+    // same fonts and colours in the same order so far.
+    std::vector<int> m_previousFamilies;
+    std::vector<int> m_previousColors;
+    bool m_familiesAgree = false;
+    bool m_colorsAgree = false;
     // A cached pass: the paragraphs' chunks in document order, the blocks
     // looked up (the rest are left invalid), and where each chunk goes.
     struct Placement {
@@ -1098,6 +1219,11 @@ SharedPieces<QByteArray> BlockCache::pieces(const QTextDocument &document, const
     SharedPieces<QByteArray> out;
     Writer(document, documentBackground, d.get()).write(out);
     return out;
+}
+
+bool BlockCache::prepare(const QTextDocument &document, const QDeadlineTimer &deadline)
+{
+    return Writer(document, QColor(), d.get()).prepare(deadline);
 }
 
 } // namespace RtfWriter

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QTextDocument>
 
 #include "Utilities/RichText/SharedPieces.h"
@@ -38,6 +39,13 @@ public:
     void write(const QTextDocument &document, QByteArray &out, const QColor &documentBackground = QColor());
     // The same output as pieces shared with the kept paragraphs; nothing is copied.
     SharedPieces<QByteArray> pieces(const QTextDocument &document, const QColor &documentBackground = QColor());
+    // Where many paragraphs are new since the last write (a long note just
+    // shown, a long paste), writes them as the next write would until
+    // `deadline` (a run of them at least), so that write takes them as kept:
+    // called a part per turn, the first save of a long note costs a step per
+    // run of paragraphs on the main thread rather than its whole RTF. True
+    // once nothing is left to ready; the document may change between calls.
+    bool prepare(const QTextDocument &document, const QDeadlineTimer &deadline);
 
     struct Private;
 

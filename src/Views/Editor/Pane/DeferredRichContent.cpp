@@ -10,14 +10,22 @@ DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
 
 const QString &DeferredRichContent::plainText()
 {
-    if (!m_plainText)
-        m_plainText = m_document ? RichTextEncodingCache::of(m_document)->plainText() : QString();
+    if (!m_plainText) {
+        if (m_frozen)
+            readFrozen();
+        else
+            m_plainText = m_document ? RichTextEncodingCache::of(m_document)->plainText() : QString();
+    }
     return *m_plainText;
 }
 
 const DeferredRichContent::Encoded &DeferredRichContent::encoded()
 {
     if (!m_encoded) {
+        if (m_frozen) {
+            readFrozen();
+            return *m_encoded;
+        }
         Encoded encoded;
         if (m_rich && m_document && m_document->characterCount() > 1) {
             RichTextEncodingCache *cache = RichTextEncodingCache::of(m_document);
@@ -29,9 +37,23 @@ const DeferredRichContent::Encoded &DeferredRichContent::encoded()
     return *m_encoded;
 }
 
+void DeferredRichContent::readFrozen()
+{
+    QString plain;
+    Encoded encoded;
+    m_frozen->joinInto(plain, encoded.rtf, encoded.payload);
+    if (!m_plainText)
+        m_plainText = std::move(plain);
+    if (!m_encoded)
+        m_encoded = std::move(encoded);
+    m_frozen.reset();
+}
+
 RichTextPieces DeferredRichContent::pieces()
 {
-    // Once read (or frozen), the forms are what was read then.
+    if (m_frozen)
+        return *m_frozen;
+    // Once read, the forms are what was read then.
     if (!m_document || (m_plainText && m_encoded)) {
         RichTextPieces pieces;
         pieces.plainText = SharedPieces<QString>(plainText());
@@ -52,19 +74,30 @@ RichTextPieces DeferredRichContent::pieces()
 
 void DeferredRichContent::freeze()
 {
-    plainText();
-    encoded();
+    if (!m_document)
+        return;
+    // Its pieces are shared with what the document's cache keeps, and
+    // stay as they are whatever the document becomes: nothing of the
+    // note's size is copied or encoded here.
+    if (!m_plainText || !m_encoded)
+        m_frozen = pieces();
     m_document.clear();
 }
 
-bool DeferredRichContent::prepare(int paragraphs)
+void DeferredRichContent::readyInParts()
 {
-    if (!m_rich || !m_document || m_encoded)
-        return true;
+    if (m_rich && m_document && !m_frozen && !m_encoded)
+        RichTextEncodingCache::readyInParts(m_document);
+}
+
+bool DeferredRichContent::isReadying()
+{
+    if (!m_rich || !m_document || m_frozen || m_encoded)
+        return false;
     // A note still arriving is readied once it is in.
     if (DocumentArrival::of(m_document))
-        return false;
-    return RichTextEncodingCache::of(m_document)->prepare(paragraphs);
+        return true;
+    return RichTextEncodingCache::of(m_document)->isReadying();
 }
 
 QString DeferredRichContent::plainText(const QTextDocument &document)

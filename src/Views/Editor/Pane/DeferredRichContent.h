@@ -12,10 +12,11 @@
 // A text view's edited text, read only when first asked for: the plain text
 // of a long note is a copy of the whole note, and its RTF and rich payload
 // take tens of milliseconds to encode, too much for every keystroke. The
-// text view's owner freezes it (reads it at once) before the document is
-// reloaded with other content or goes away, so a later read always gets the
-// text as it was edited. Each report supersedes the one before: only the
-// latest may be read later. An empty text encodes as absent.
+// text view's owner freezes it (takes its forms as pieces shared with the
+// document's encodings) before the document is reloaded with other content
+// or goes away, so a later read always gets the text as it was edited. Each
+// report supersedes the one before: only the latest may be read later. An
+// empty text encodes as absent.
 class DeferredRichContent {
 public:
     struct Encoded {
@@ -34,19 +35,26 @@ public:
     // Every form as shared pieces, joined only by whoever reads them (any
     // thread): plainText() and encoded() without the copies of the whole text.
     RichTextPieces pieces();
-    // Reads every form now, while the document still holds the text.
+    // Takes every form now as pieces, while the document still holds the
+    // text; they are joined when read.
     void freeze();
-    // Readies the next reading of a long rich text, up to `paragraphs` of it
-    // at a time (RichTextEncodingCache::prepare); true once nothing is left.
-    bool prepare(int paragraphs);
+    // Readies the next reading of a long rich text a part per turn
+    // (RichTextEncodingCache::readyInParts).
+    void readyInParts();
+    // Whether that readying is still under way.
+    bool isReadying();
 
     // The text as the editor reports it: U+FFFC becomes a space, line and
     // paragraph separators and table edges line feeds.
     static QString plainText(const QTextDocument &document);
 
 private:
+    // The frozen forms joined, as far as they were not read before.
+    void readFrozen();
+
     QPointer<QTextDocument> m_document;
     bool m_rich = true;
     std::optional<QString> m_plainText;
     std::optional<Encoded> m_encoded;
+    std::optional<RichTextPieces> m_frozen;
 };

@@ -41,8 +41,9 @@ struct JoinedForms {
 struct EditorDraftController::Join {
     quint64 number = 0;
     QUuid noteID;
-    // The report joined, and the draft's changes when it was taken.
-    std::shared_ptr<DeferredRichContent> content;
+    // The report joined (told apart, not held: an editor reloaded with
+    // another note need not keep it), and the draft's changes when it was taken.
+    std::weak_ptr<DeferredRichContent> content;
     quint64 edits = 0;
     std::optional<QByteArray> typingAttributes;
     std::optional<QByteArray> shapes;
@@ -52,12 +53,6 @@ struct EditorDraftController::Join {
 EditorDraftController::EditorDraftController(AppState *appState, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
-    , m_preparing([this] {
-        // About ten milliseconds of paragraphs a turn.
-        constexpr int paragraphsPerTurn = 1000;
-        if (m_pendingContent && !m_pendingContent->prepare(paragraphsPerTurn))
-            m_preparing.start();
-    })
 {
     assertMainThread();
     m_autosaveTimer.setSingleShot(true);
@@ -235,7 +230,7 @@ void EditorDraftController::settleJoin()
     JoinedForms forms = join->forms.get();
     const bool sameNote = m_draft.noteID == join->noteID;
     // The joined forms are the draft's own unless it moved on since.
-    if (sameNote && m_pendingContent == join->content) {
+    if (sameNote && m_pendingContent && m_pendingContent == join->content.lock()) {
         m_pendingContent.reset();
         m_draft.bodyPlain = forms.plain;
         m_draft.bodyRTF = forms.rtf;
@@ -357,7 +352,8 @@ void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::s
         // An edit held for the question is superseded by the text in rich text.
         m_heldPlainEdit.reset();
         m_pendingContent = content;
-        m_preparing.start();
+        // A note just shown, or a long paste, is readied before its autosave is due.
+        content->readyInParts();
         if (!content->isRich()) {
             m_draft.bodyRTF.reset();
             m_draft.bodyRich.reset();
@@ -570,13 +566,10 @@ void EditorDraftController::runAutosaveToDisk()
     const std::optional<QUuid> selected = m_appState->selectedNoteID();
     if (!m_draft.isDirty || !selected || m_draft.noteID != selected)
         return;
-    // The last long write is still joined or written: this one waits its
-    // turn rather than holding the window for it.
-    // Readied already, or nothing to ready: the preparing ends here.
-    if (m_preparing.isActive() && (!m_pendingContent || m_pendingContent->prepare(0)))
-        m_preparing.stop();
+    // The last long write is still joined or written, or the edit is still
+    // readied: this one waits its turn rather than holding the window.
     if ((m_join && m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        || m_appState->storeWritesUnderWay() || m_preparing.isActive()) {
+        || m_appState->storeWritesUnderWay() || (m_pendingContent && m_pendingContent->isReadying())) {
         // Soon again: the edit is due now.
         constexpr int retryMilliseconds = 100;
         if (!m_join || m_edits != m_join->edits)

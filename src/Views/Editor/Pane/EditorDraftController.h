@@ -2,8 +2,6 @@
 
 #include "EditorDraft.h"
 
-#include "Utilities/Process/SliceTurn.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -148,7 +146,4 @@ private:
     struct Join;
     std::unique_ptr<Join> m_join;
     quint64 m_joins = 0;
-    // Readies the encoding of a long rich edit a part per turn, before the
-    // autosave needs it (a note just opened, a long paste).
-    SliceTurn m_preparing;
 };

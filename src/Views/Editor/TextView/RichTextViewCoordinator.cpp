@@ -20,6 +20,7 @@
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/RichText/RichTextEncodingCache.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -339,6 +340,10 @@ void RichTextViewCoordinator::loadText()
         startArrival(std::move(rest), undo);
     else
         endLoading(document, undo);
+    // A long note's first save, or a switch away once it is edited, takes
+    // what is readied meanwhile instead of encoding the whole note.
+    if (EditorModes::isRich(m_parent.editorMode))
+        RichTextEncodingCache::readyInParts(document);
     // The insertion pushed the caret to the end; asking where it is drawn there
     // would lay out the whole note, so it goes back to the start first.
     m_textView->setTextCursor(QTextCursor(document));
@@ -415,7 +420,8 @@ void RichTextViewCoordinator::stopArrival()
 
 void RichTextViewCoordinator::freezeReportedRichContent()
 {
-    if (m_reportedRichContent)
+    // Only a report someone still holds may be read later.
+    if (m_reportedRichContent && m_reportedRichContent.use_count() > 1)
         m_reportedRichContent->freeze();
     m_reportedRichContent.reset();
 }
