@@ -29,6 +29,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
@@ -723,9 +724,15 @@ private slots:
         QTemporaryDir folder;
         interaction.openAnswer = smallTextFiles(folder, 1000);
         const qsizetype rootBefore = state().noteOrderByFolder().value(m_project->project.id).size();
+        // Closed as the first notes are filed, as a turn of the import may
+        // file every note when the machine is quick or the test is starved.
+        QPointer<QWidget> open = window;
+        connect(&state(), &AppState::fileImportProgressed, window, [&] {
+            if (open && state().noteOrderByFolder().value(m_project->project.id).size() > rootBefore)
+                delete open;
+        });
         chooser->openFinderFile();
-        QTRY_VERIFY(state().noteOrderByFolder().value(m_project->project.id).size() > rootBefore);
-        delete window;
+        QTRY_VERIFY(!open);
         QVERIFY(!state().isImportingFiles());
         const QList<QUuid> rootOrder = state().noteOrderByFolder().value(m_project->project.id);
         QVERIFY(rootOrder.size() < rootBefore + 1000);
