@@ -17,6 +17,7 @@
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Text/EmojiPresentation.h"
+#include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderSearchControl.h"
@@ -1455,7 +1456,9 @@ private slots:
             parts.append({editor, u"chart editor"_qs, {}});
             reds.append({[error] { return error; }, {}, u"chart error"_qs});
 
-            // Over the main window: the items already on its toolbar.
+            // Over the main window: the items already on its toolbar. Only one
+            // window answers a request per claim window: the last row's claim lapses first.
+            QTest::qWait(int(WindowCommandDeduplicator::claimWindowMs) + 50);
             NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
             MainToolbarCustomizationView *sheet = nullptr;
             QTRY_VERIFY((sheet = window->findChild<MainToolbarCustomizationView *>()) && sheet->isVisible());
