@@ -45,6 +45,56 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
     return bigEndian32(quint32(data.size())) + typed + bigEndian32(quint32(crc));
 }
 
+// Rows deflated as they are made, so a picture of many megapixels is never
+// held whole before it is compressed.
+class StreamedDeflate {
+public:
+    StreamedDeflate(int level, int strategy, qsizetype bufferBytes) : m_out(bufferBytes, Qt::Uninitialized)
+    {
+        deflateInit2(&m_stream, level, Z_DEFLATED, 15, 9, strategy);
+    }
+    ~StreamedDeflate() { deflateEnd(&m_stream); }
+
+    void add(const char *bytes, qsizetype size)
+    {
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+        m_stream.avail_in = uInt(size);
+        drain(Z_NO_FLUSH);
+    }
+
+    QByteArray finish()
+    {
+        drain(Z_FINISH);
+        return std::move(m_deflated);
+    }
+
+private:
+    void drain(int flush)
+    {
+        do {
+            m_stream.next_out = reinterpret_cast<Bytef *>(m_out.data());
+            m_stream.avail_out = uInt(m_out.size());
+            deflate(&m_stream, flush);
+            m_deflated.append(m_out.constData(), m_out.size() - qsizetype(m_stream.avail_out));
+        } while (m_stream.avail_out == 0);
+    }
+
+    z_stream m_stream = {};
+    QByteArray m_out;
+    QByteArray m_deflated;
+};
+
+// A PNG of the given header and deflated rows, its data in chunks of idatBytes.
+QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizetype idatBytes)
+{
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    file += pngChunk("IHDR", header);
+    for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
+        file += pngChunk("IDAT", deflated.mid(at, idatBytes));
+    file += pngChunk("IEND", {});
+    return file;
+}
+
 } // namespace
 
 QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed)
@@ -110,45 +160,21 @@ QByteArray inflatingPng(QSize size, int bitDepth, quint32 seed, qint64 pastRows)
     for (int i = 0; i < 8; ++i)
         coloured[int(random.bounded(size.height()))].append(int(random.bounded(size.width())));
 
-    z_stream stream = {};
     // Runs of zeros alone: as tight as the default strategy, and quick.
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE);
-    QByteArray deflated;
-    QByteArray out(256 * 1024, Qt::Uninitialized);
-    const auto drain = [&](int flush) {
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            deflated.append(out.constData(), out.size() - qsizetype(stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
+    StreamedDeflate deflater(Z_BEST_COMPRESSION, Z_RLE, 256 * 1024);
     const QByteArray blank(rowBytes, '\0');
     for (int y = 0; y < size.height(); ++y) {
         QByteArray row = blank;
         for (const int x : coloured.value(y))
             std::fill_n(row.data() + 1 + qsizetype(x) * bytesPerPixel, bytesPerPixel, char(random.bounded(1, 256)));
-        stream.next_in = reinterpret_cast<Bytef *>(row.data());
-        stream.avail_in = uInt(row.size());
-        drain(Z_NO_FLUSH);
+        deflater.add(row.constData(), row.size());
     }
-    QByteArray zeros(64 * 1024, '\0');
-    for (qint64 left = pastRows; left > 0; left -= zeros.size()) {
-        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
-        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
-        drain(Z_NO_FLUSH);
-    }
-    drain(Z_FINISH);
-    deflateEnd(&stream);
-
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
-                                 + QByteArray("\x06\x00\x00\x00", 4));
-    constexpr qsizetype idatBytes = 64 * 1024;
-    for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
-        file += pngChunk("IDAT", deflated.mid(at, idatBytes));
-    file += pngChunk("IEND", {});
-    return file;
+    const QByteArray zeros(64 * 1024, '\0');
+    for (qint64 left = pastRows; left > 0; left -= zeros.size())
+        deflater.add(zeros.constData(), std::min<qint64>(left, zeros.size()));
+    return pngFile(bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
+                       + QByteArray("\x06\x00\x00\x00", 4),
+                   deflater.finish(), 64 * 1024);
 }
 
 QByteArray indexedPng(QSize size, int bitDepth, bool palette, bool transparency, quint32 seed)
@@ -321,40 +347,19 @@ QByteArray photoJpeg(QSize size, quint32 seed)
 
 QByteArray photoPng(QSize size, quint32 seed)
 {
-    z_stream stream = {};
     // Huffman codes alone over rows filtered by their left neighbour: a
     // 48-megapixel photo is made in a second or two.
-    deflateInit2(&stream, 1, Z_DEFLATED, 15, 9, Z_HUFFMAN_ONLY);
-    QByteArray deflated;
-    QByteArray out(1024 * 1024, Qt::Uninitialized);
-    const auto drain = [&](int flush) {
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            deflated.append(out.constData(), out.size() - qsizetype(stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
+    StreamedDeflate deflater(1, Z_HUFFMAN_ONLY, 1024 * 1024);
     QByteArray filtered(1 + qsizetype(size.width()) * 3, Qt::Uninitialized);
     photoRows(size, seed, [&](int, const QByteArray &row) {
         filtered[0] = 1;
         for (qsizetype i = 0; i < row.size(); ++i)
             filtered[1 + i] = char(uchar(row[i]) - (i >= 3 ? uchar(row[i - 3]) : 0));
-        stream.next_in = reinterpret_cast<Bytef *>(filtered.data());
-        stream.avail_in = uInt(filtered.size());
-        drain(Z_NO_FLUSH);
+        deflater.add(filtered.constData(), filtered.size());
     });
-    drain(Z_FINISH);
-    deflateEnd(&stream);
-
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height()))
-                                 + QByteArray("\x08\x02\x00\x00\x00", 5));
-    constexpr qsizetype idatBytes = 1024 * 1024;
-    for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
-        file += pngChunk("IDAT", deflated.mid(at, idatBytes));
-    file += pngChunk("IEND", {});
-    return file;
+    return pngFile(bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height()))
+                       + QByteArray("\x08\x02\x00\x00\x00", 5),
+                   deflater.finish(), 1024 * 1024);
 }
 
 QByteArray photoTiff(QSize size, quint32 seed)

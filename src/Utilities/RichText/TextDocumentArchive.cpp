@@ -348,17 +348,7 @@ public:
                     continue;
                 }
                 if (!same) {
-                    if (!block.isValid())
-                        block = m_document.findBlockByNumber(int(run.first + i));
-                    ArchiveWriter node;
-                    writeBlock(node, block);
-                    chunk.bytes = node.data();
-                    chunk.refs.clear();
-                    for (const int id : std::as_const(chunk.formats))
-                        chunk.refs.append(entryRef(id));
-                    chunk.list = -1;
-                    for (QByteArray &encoding : chunk.base64)
-                        encoding.clear();
+                    rewriteChunk(chunk, block, run.first + i, -1);
                     rewritten = true;
                 }
                 chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
@@ -576,6 +566,22 @@ private:
 
     // A run's nodes as kept when the references they were written with still
     // hold; else its paragraphs one by one, and the run kept again.
+    // The paragraph's node written afresh; its Base64 is made again when asked for.
+    void rewriteChunk(BlockChunk &chunk, QTextBlock block, std::size_t at, qint32 list)
+    {
+        if (!block.isValid())
+            block = m_document.findBlockByNumber(int(at));
+        ArchiveWriter node;
+        writeBlock(node, block);
+        chunk.bytes = node.data();
+        chunk.refs.clear();
+        for (const int id : std::as_const(chunk.formats))
+            chunk.refs.append(entryRef(id));
+        chunk.list = list;
+        for (QByteArray &encoding : chunk.base64)
+            encoding.clear();
+    }
+
     void writeCachedRun(BlockRuns::Run &run)
     {
         RunChunk &data = run.data;
@@ -666,19 +672,8 @@ private:
             const quint32 ref = entryRef(chunk.formats.at(i));
             same = same && chunk.refs.at(i) == ref;
         }
-        if (!same || chunk.list != list) {
-            if (!block.isValid())
-                block = m_document.findBlockByNumber(int(at));
-            ArchiveWriter node;
-            writeBlock(node, block);
-            chunk.bytes = node.data();
-            chunk.refs.clear();
-            for (const int id : std::as_const(chunk.formats))
-                chunk.refs.append(entryRef(id));
-            chunk.list = list;
-            for (QByteArray &encoding : chunk.base64)
-                encoding.clear();
-        }
+        if (!same || chunk.list != list)
+            rewriteChunk(chunk, block, at, list);
         chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
         chunk.checkedPass = m_cache->pass;
         m_placements.push_back({m_body.data().size(), &chunk.bytes, &chunk.base64});
