@@ -779,6 +779,33 @@ void BM_NoteSwitchLongestTurn(benchmark::State &state)
 
 // The same paragraphs pasted as a browser's HTML into the empty note, until
 // they are shown and stored; undone after each run.
+// The window's longest turn until what came in is there and then autosaved,
+// as the autosave's timer would run it.
+template <typename IsIn>
+double untilInAndAutosaved(WindowFixture &fixture, TurnWatch &watch, IsIn isIn)
+{
+    bool saved = false;
+    return watch.runUntil([&] {
+        if (!isIn())
+            return false;
+        if (!saved) {
+            saved = true;
+            QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
+        }
+        return !fixture.pane->draftController()->draftWithoutPendingText().isDirty;
+    });
+}
+
+// What came in taken out again, and the note saved, untimed.
+void undoUntimed(benchmark::State &state, WindowFixture &fixture, TurnWatch &watch)
+{
+    state.PauseTiming();
+    fixture.view()->undo();
+    fixture.pane->draftController()->flushPendingDraft();
+    watch.runUntil([] { return true; });
+    state.ResumeTiming();
+}
+
 void BM_PasteParagraphsLongestTurn(benchmark::State &state)
 {
     WindowFixture &fixture = WindowFixture::shared();
@@ -800,23 +827,10 @@ void BM_PasteParagraphsLongestTurn(benchmark::State &state)
         view->moveCursor(QTextCursor::End);
         watch.start();
         view->paste();
-        bool saved = false;
-        const double turn = watch.runUntil([&] {
-            if (view->document()->blockCount() < paragraphs)
-                return false;
-            if (!saved) {
-                saved = true;
-                QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
-            }
-            return !fixture.pane->draftController()->draftWithoutPendingText().isDirty;
-        });
+        const double turn = untilInAndAutosaved(fixture, watch, [&] { return view->document()->blockCount() >= paragraphs; });
         state.SetIterationTime(turn / 1000);
         longest = std::max(longest, turn);
-        state.PauseTiming();
-        view->undo();
-        fixture.pane->draftController()->flushPendingDraft();
-        watch.runUntil([] { return true; });
-        state.ResumeTiming();
+        undoUntimed(state, fixture, watch);
     }
     state.counters["longest_turn_ms"] = longest;
 }
@@ -900,24 +914,10 @@ void BM_PictureLandingLongestTurn(benchmark::State &state)
             view->insertChosenPicture(path, [](const Error &) {});
             break;
         }
-        // The autosave once it is in, as its timer would run it.
-        bool saved = false;
-        const double turn = watch.runUntil([&] {
-            if (pictures() <= before)
-                return false;
-            if (!saved) {
-                saved = true;
-                QTimer::singleShot(0, fixture.pane->draftController(), &EditorDraftController::runAutosaveToDisk);
-            }
-            return !fixture.pane->draftController()->draftWithoutPendingText().isDirty;
-        });
+        const double turn = untilInAndAutosaved(fixture, watch, [&] { return pictures() > before; });
         state.SetIterationTime(turn / 1000);
         longest = std::max(longest, turn);
-        state.PauseTiming();
-        view->undo();
-        fixture.pane->draftController()->flushPendingDraft();
-        watch.runUntil([] { return true; });
-        state.ResumeTiming();
+        undoUntimed(state, fixture, watch);
     }
     state.counters["longest_turn_ms"] = longest;
 }

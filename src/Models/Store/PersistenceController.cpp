@@ -110,8 +110,8 @@ PersistenceController::~PersistenceController()
     for (WriteBeside &write : std::exchange(m_writesBeside, {})) {
         if (write.written.valid())
             write.written.wait();
-        else
-            m_database->writeRows(write.rows);
+        else if (const Status written = m_database->writeRows(write.rows); !written)
+            Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + written.errorMessage());
     }
     // A rebuild writes the store: it ends before the store is let go.
     if (m_indexRepair.valid())

@@ -2129,7 +2129,7 @@ void QuillsteadTextView::insertRestOfPaste(const std::shared_ptr<PasteParts> &pa
         m_pending->followPart(start, parts->end.position());
         return !parts->slices->atEnd();
     });
-    connect(m_pasteArrival, &QObject::destroyed, this, [this, parts] {
+    connect(m_pasteArrival, &QObject::destroyed, this, [parts] {
         freeBeside(parts->slices);
     });
     connect(m_pasteArrival, &DocumentArrival::arrived, this, [this, parts] {
