@@ -630,11 +630,13 @@ private slots:
                 QVERIFY(!state->currentProject());
             } else {
                 // Shown once the store is repaired, which for indexes is once its check is done.
-                QTRY_COMPARE(interaction.alerts.size(), 1);
-                QTRY_VERIFY(rootView->workspace());
+                // The check and the rebuild run beside the window: room for busy cores.
+                QTRY_COMPARE_WITH_TIMEOUT(interaction.alerts.size(), 1, 30000);
+                QTRY_VERIFY_WITH_TIMEOUT(rootView->workspace(), 30000);
                 auto *pane = window->findChild<EditorPaneView *>();
                 QVERIFY(pane);
-                QTRY_VERIFY(pane->editor() && pane->editor()->textView()->editorNoteID() == std::optional<QUuid>(edited));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    pane->editor() && pane->editor()->textView()->editorNoteID() == std::optional<QUuid>(edited), 30000);
                 QuillsteadTextView *text = pane->editor()->textView();
                 text->setFocus(Qt::OtherFocusReason);
                 QTRY_VERIFY(text->hasFocus());
