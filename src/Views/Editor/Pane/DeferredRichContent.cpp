@@ -100,6 +100,18 @@ bool DeferredRichContent::isReadying()
     return RichTextEncodingCache::of(m_document)->isReadying();
 }
 
+bool DeferredRichContent::wantsDocumentKept()
+{
+    return isReadying() && !DocumentArrival::of(m_document);
+}
+
+void DeferredRichContent::keepDocument(std::unique_ptr<QTextDocument> document)
+{
+    // Not laid out any more: nobody sees it.
+    document->setPageSize(QSizeF(0, 0));
+    m_keptDocument = std::move(document);
+}
+
 QString DeferredRichContent::plainText(const QTextDocument &document)
 {
     return RichTextEncodingCache::plainText(document);

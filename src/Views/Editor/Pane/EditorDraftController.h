@@ -2,6 +2,8 @@
 
 #include "EditorDraft.h"
 
+#include "Utilities/RichText/RichTextPieces.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -100,6 +102,12 @@ private:
     bool writeDraft(const QUuid &noteID, bool beside);
     // A join under way is written now, waited for if need be.
     void settleJoin();
+    // Joins the long edit's pieces beside the window, then writes them.
+    void joinBeside(RichTextPieces pieces);
+    // A long edit left while still readied is joined once it is.
+    void joinOnceReadied();
+    // A long edit is still readied or joined.
+    bool joinUnderWay() const;
     // The draft changed and waits to be written.
     void markDirty();
     // The draft's text changed: marked for the next write and told.
@@ -146,4 +154,5 @@ private:
     struct Join;
     std::unique_ptr<Join> m_join;
     quint64 m_joins = 0;
+    QTimer m_readiedCheck;
 };
