@@ -8,6 +8,12 @@ DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
 {
 }
 
+DeferredRichContent::~DeferredRichContent()
+{
+    if (m_keptDocument)
+        RichTextEncodingCache::deleteInParts(std::move(m_keptDocument));
+}
+
 const QString &DeferredRichContent::plainText()
 {
     if (!m_plainText) {

@@ -27,6 +27,10 @@ public:
 
     // `rich`: the text is kept as RTF and a rich payload too ("Rich Text" mode).
     explicit DeferredRichContent(QTextDocument *document, bool rich = true);
+    // A document kept is deleted a part per turn.
+    ~DeferredRichContent();
+    DeferredRichContent(const DeferredRichContent &) = delete;
+    DeferredRichContent &operator=(const DeferredRichContent &) = delete;
 
     bool isRich() const { return m_rich; }
     // Read on the first call; later calls return the same text.

@@ -253,6 +253,8 @@ std::unique_ptr<QTextDocument> QuillsteadTextView::setDocumentAside()
     QTextDocument *previous = document();
     disconnect(previous, nullptr, this, nullptr);
     disconnect(previous->documentLayout(), nullptr, this, nullptr);
+    // Its wrap choice would set this view's wrap mode.
+    qDeleteAll(previous->findChildren<LineWrapChoice *>(QString(), Qt::FindDirectChildrenOnly));
     // An empty document set up as the one it takes the place of; the
     // text control owns it, as it owned the first.
     auto *fresh = new QTextDocument(previous->parent());
