@@ -298,7 +298,9 @@ bool EditorDraftController::flushDraftToDisk(const QUuid &noteID, bool beside)
     if (m_draft.noteID == noteID)
         settleHeldEdit();
     if (!m_draft.isDirty || m_draft.noteID != noteID) {
-        settleJoin();
+        // A switch leaves a join under way to end in its own time.
+        if (!beside)
+            settleJoin();
         return false;
     }
     const bool written = writeDraft(noteID, beside);

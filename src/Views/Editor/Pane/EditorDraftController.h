@@ -30,7 +30,9 @@ class QueuedSnapshot;
 // window from pieces shared with the editor's document (its paragraphs'
 // encodings, its pictures' bytes) and then written; the draft stays dirty
 // until they are, and a switch back to the note, a flush asked for, a
-// project change, a quit or the pane's going waits for them.
+// project change, a quit or the pane's going waits for them. A long note
+// left before its forms are readied is readied on from the document it
+// keeps, and joined once it is.
 // The first edit as plain text or Markdown that removes the note's
 // formatting (its RTF, rich payload and shapes) first keeps the note as it
 // was in its version history, labelled "Before Plain Text" or "Before
