@@ -743,8 +743,8 @@ void BM_AutosaveLongestTurn(benchmark::State &state)
 // left is in the store. The note is shown, and its forms readied, untimed,
 // as a note is read a while before it is edited; then shown again after each
 // switch. With `range(1)` 0 the key and the switch come as soon as the note
-// is shown, its forms still readied: what is left of them is written in the
-// switch's turn.
+// is shown, its forms still readied: what is left of them is readied on after
+// the switch, until the note left is written.
 void BM_NoteSwitchLongestTurn(benchmark::State &state)
 {
     WindowFixture &fixture = WindowFixture::shared();
@@ -759,6 +759,7 @@ void BM_NoteSwitchLongestTurn(benchmark::State &state)
             state.SkipWithError("the note was not shown");
             return;
         }
+        const QDateTime leftAt = fixture.state->findNote(edited)->updatedAt;
         {
             BenchTyping::SentenceTyper typer(fixture.view());
             typer.typeNextKeyUntimed();
@@ -769,7 +770,8 @@ void BM_NoteSwitchLongestTurn(benchmark::State &state)
         const double turn = watch.runUntil([&] {
             const NoteRecord *note = fixture.state->findNote(fixture.emptyNote);
             return fixture.view() && note && fixture.view()->document()->characterCount() == note->body.size() + 1
-                && !DocumentArrival::of(fixture.view()->document());
+                && !DocumentArrival::of(fixture.view()->document())
+                && fixture.state->findNote(edited)->updatedAt != leftAt;
         });
         state.SetIterationTime(turn / 1000);
         longest = std::max(longest, turn);

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -478,6 +479,34 @@ private slots:
             QVERIFY(cache->rtf() == rtf);
             QVERIFY(cache->payload() == payload);
         }
+    }
+
+    // A document given up while its forms are readied is deleted over later
+    // turns; the pieces taken from it before still join to its forms.
+    void aDocumentGivenUpGoesInParts()
+    {
+        auto document = std::make_unique<QTextDocument>();
+        document->documentLayout();
+        fill(*document, 2600);
+        RichTextEncodingCache *cache = RichTextEncodingCache::of(document.get());
+        QVERIFY(!cache->prepare(QDeadlineTimer(0)));
+        const RichTextPieces pieces = cache->pieces();
+        const QString text = RichTextEncodingCache::plainText(*document);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(*document);
+        const std::optional<QByteArray> payload = AttachmentManager::archivePayload(*document);
+        typeAt(1300, 2, "after")(*document);
+        RichTextEncodingCache::readyInParts(document.get());
+        QPointer<QTextDocument> going(document.get());
+        RichTextEncodingCache::deleteInParts(std::move(document));
+        QVERIFY(going);
+        QTRY_VERIFY(going.isNull());
+        QString joinedText;
+        std::optional<QByteArray> joinedRtf;
+        std::optional<QByteArray> joinedPayload;
+        pieces.joinInto(joinedText, joinedRtf, joinedPayload);
+        QCOMPARE(joinedText, text);
+        QVERIFY(joinedRtf == rtf);
+        QVERIFY(joinedPayload == payload);
     }
 
     void keysChangeOnlyForChangedParagraphs_data()

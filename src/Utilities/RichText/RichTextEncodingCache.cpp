@@ -96,6 +96,38 @@ RichTextEncodingCache::RichTextEncodingCache(QTextDocument *document)
 
 RichTextEncodingCache::~RichTextEncodingCache() = default;
 
+void RichTextEncodingCache::deleteInParts(std::unique_ptr<QTextDocument> document)
+{
+    assertMainThread();
+    QTextDocument *going = document.release();
+    RichTextEncodingCache *cache = going->findChild<RichTextEncodingCache *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!cache) {
+        going->deleteLater();
+        return;
+    }
+    cache->m_readying.stop();
+    cache->m_going = std::make_unique<SliceTurn>([cache] { cache->letGoOfPart(); });
+    cache->m_going->start();
+}
+
+void RichTextEncodingCache::letGoOfPart()
+{
+    if (m_plain) {
+        m_plain.reset();
+    } else if (m_rtf) {
+        m_rtf.reset();
+    } else if (m_archive) {
+        m_archive.reset();
+    } else if (!m_document->isEmpty()) {
+        m_document->clear();
+    } else {
+        // This cache goes with it.
+        m_document->deleteLater();
+        return;
+    }
+    m_going->start();
+}
+
 void RichTextEncodingCache::readyInParts(QTextDocument *document)
 {
     assertMainThread();

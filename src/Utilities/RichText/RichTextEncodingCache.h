@@ -54,6 +54,10 @@ public:
     static void readyInParts(QTextDocument *document);
     // Whether that readying is still under way (or waits for the text).
     bool isReadying();
+    // Deletes `document`, which nothing shows or reads any more, a part per
+    // turn (SliceTurn): a long note's kept encodings and its text each take
+    // tens of milliseconds to free.
+    static void deleteInParts(std::unique_ptr<QTextDocument> document);
 
     // The text of a whole document as the editor reports it: U+FFFC becomes a
     // space, line and paragraph separators and table edges line feeds.
@@ -76,6 +80,8 @@ private:
     void updatePlainChunks();
     // The same a part at a time (see prepare()).
     bool preparePlainChunks(const QDeadlineTimer &deadline);
+    // Frees the next part of the document going; the document itself last.
+    void letGoOfPart();
     template <typename Run>
     void makeRun(Run &run) const;
     // `items`' texts joined by line feeds, `size` in all; into `into` when given.
@@ -88,6 +94,7 @@ private:
     std::unique_ptr<RtfWriter::BlockCache> m_rtf;
     std::unique_ptr<TextDocumentArchive::BlockCache> m_archive;
     SliceTurn m_readying;
+    std::unique_ptr<SliceTurn> m_going;
     QString m_plainBuffers[2];
     QByteArray m_rtfBuffers[2];
     QByteArray m_payloadBuffers[2];

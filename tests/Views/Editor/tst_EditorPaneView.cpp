@@ -161,6 +161,7 @@ private:
         qint64 firstAutosave = 0;
         qint64 laterAutosave = 0;
         qint64 switchAway = 0;
+        qint64 switchRightAway = 0;
     };
 
     // Counts turns of the event loop from now on.
@@ -1740,13 +1741,26 @@ private slots:
 
     // The note shown, then its first autosave (a version snapshot due, as at
     // a note's first save since launch, and its forms still readied), a
-    // later one, and a switch away right after a key.
+    // later one, and a switch away right after a key; then shown again and
+    // left at once after a key, its forms still readied; then shown, left
+    // after a key and shown again at once.
     void saveTurns(const NoteRecord &note, const NoteRecord &other, SaveTurns &turns)
     {
         showWhole(note);
         typeAndSave(note, note.body + QStringLiteral("x"), turns.firstAutosave);
         typeAndSave(note, note.body + QStringLiteral("xx"), turns.laterAutosave);
         typeAndSave(note, note.body + QStringLiteral("xxx"), turns.switchAway, &other);
+        showWhole(note);
+        typeAndSave(note, note.body + QStringLiteral("xxxx"), turns.switchRightAway, &other);
+        showWhole(note);
+        typeAtEnd(QStringLiteral("y"));
+        m_state->selectNote(other.id);
+        m_state->selectNote(note.id);
+        const QString typed = note.body + QStringLiteral("xxxxy");
+        QTRY_VERIFY_WITH_TIMEOUT(textView() && !DocumentArrival::of(textView()->document())
+                                     && DeferredRichContent::plainText(*textView()->document()) == typed,
+                                 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->findNote(note.id)->body == typed && !m_state->storeWritesUnderWay(), 120000);
     }
 
     // A note of 100,000 formatted paragraphs is autosaved, and left for
@@ -1777,9 +1791,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         qInfo("longest turns, 100,000 paragraphs against 20: first autosave %lld ms against %lld, later autosave %lld "
-              "against %lld, switch away %lld against %lld",
+              "against %lld, switch away %lld against %lld, switch away right after showing %lld against %lld",
               longTurns.firstAutosave, shortTurns.firstAutosave, longTurns.laterAutosave, shortTurns.laterAutosave,
-              longTurns.switchAway, shortTurns.switchAway);
+              longTurns.switchAway, shortTurns.switchAway, longTurns.switchRightAway, shortTurns.switchRightAway);
         // Room for a loaded machine (the fault is seconds; pinned beside two
         // busy loops on two cores the first autosave took 385 ms against 37);
         // each against its control in the same run.
@@ -1790,10 +1804,12 @@ private slots:
                  qPrintable(QStringLiteral("later autosave: %1 ms").arg(longTurns.laterAutosave)));
         QVERIFY2(answers(longTurns.switchAway, shortTurns.switchAway),
                  qPrintable(QStringLiteral("switch: %1 ms").arg(longTurns.switchAway)));
+        QVERIFY2(answers(longTurns.switchRightAway, shortTurns.switchRightAway),
+                 qPrintable(QStringLiteral("switch right after showing: %1 ms").arg(longTurns.switchRightAway)));
         // The stored note reads back as the editor held it.
         QTextDocument read;
         QVERIFY(AttachmentManager::attributedString(storedNote(m_project, longNote.id)->richContentPayload, read));
-        QCOMPARE(DeferredRichContent::plainText(read), longNote.body + QStringLiteral("xxx"));
+        QCOMPARE(DeferredRichContent::plainText(read), longNote.body + QStringLiteral("xxxxy"));
     }
 
     void rendersTheNoteView()

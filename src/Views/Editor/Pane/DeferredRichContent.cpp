@@ -8,6 +8,12 @@ DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
 {
 }
 
+DeferredRichContent::~DeferredRichContent()
+{
+    if (m_keptDocument)
+        RichTextEncodingCache::deleteInParts(std::move(m_keptDocument));
+}
+
 const QString &DeferredRichContent::plainText()
 {
     if (!m_plainText) {
@@ -98,6 +104,18 @@ bool DeferredRichContent::isReadying()
     if (DocumentArrival::of(m_document))
         return true;
     return RichTextEncodingCache::of(m_document)->isReadying();
+}
+
+bool DeferredRichContent::wantsDocumentKept()
+{
+    return isReadying() && !DocumentArrival::of(m_document);
+}
+
+void DeferredRichContent::keepDocument(std::unique_ptr<QTextDocument> document)
+{
+    // Not laid out any more: nobody sees it.
+    document->setPageSize(QSizeF(0, 0));
+    m_keptDocument = std::move(document);
 }
 
 QString DeferredRichContent::plainText(const QTextDocument &document)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <memory>
 #include <optional>
 
 // A text view's edited text, read only when first asked for: the plain text
@@ -26,6 +27,10 @@ public:
 
     // `rich`: the text is kept as RTF and a rich payload too ("Rich Text" mode).
     explicit DeferredRichContent(QTextDocument *document, bool rich = true);
+    // A document kept is deleted a part per turn.
+    ~DeferredRichContent();
+    DeferredRichContent(const DeferredRichContent &) = delete;
+    DeferredRichContent &operator=(const DeferredRichContent &) = delete;
 
     bool isRich() const { return m_rich; }
     // Read on the first call; later calls return the same text.
@@ -43,6 +48,12 @@ public:
     void readyInParts();
     // Whether that readying is still under way.
     bool isReadying();
+    // Whether the rest of a long text, all in, is still readied from the
+    // document: kept past a reload, it is readied on and read when done.
+    bool wantsDocumentKept();
+    // Takes over the document the report was made from, which no view shows
+    // any more and nothing changes again, until the report goes.
+    void keepDocument(std::unique_ptr<QTextDocument> document);
 
     // The text as the editor reports it: U+FFFC becomes a space, line and
     // paragraph separators and table edges line feeds.
@@ -53,6 +64,7 @@ private:
     void readFrozen();
 
     QPointer<QTextDocument> m_document;
+    std::unique_ptr<QTextDocument> m_keptDocument;
     bool m_rich = true;
     std::optional<QString> m_plainText;
     std::optional<Encoded> m_encoded;

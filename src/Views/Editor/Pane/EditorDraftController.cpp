@@ -44,6 +44,9 @@ struct EditorDraftController::Join {
     // The report joined (told apart, not held: an editor reloaded with
     // another note need not keep it), and the draft's changes when it was taken.
     std::weak_ptr<DeferredRichContent> content;
+    // A report left while its forms were still readied, held until they
+    // are: the forms are then joined.
+    std::shared_ptr<DeferredRichContent> readied;
     quint64 edits = 0;
     std::optional<QByteArray> typingAttributes;
     std::optional<QByteArray> shapes;
@@ -57,6 +60,9 @@ EditorDraftController::EditorDraftController(AppState *appState, QObject *parent
     assertMainThread();
     m_autosaveTimer.setSingleShot(true);
     connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorDraftController::runAutosaveToDisk);
+    constexpr int readiedCheckMilliseconds = 25;
+    m_readiedCheck.setInterval(readiedCheckMilliseconds);
+    connect(&m_readiedCheck, &QTimer::timeout, this, &EditorDraftController::joinOnceReadied);
     connect(m_appState, &AppState::projectWillChange, this, &EditorDraftController::flushPendingDraft);
     connect(m_appState, &AppState::noteDraftsFlushRequested, this, [this](const QUuid &noteID) {
         if (m_draft.noteID != noteID)
@@ -188,27 +194,24 @@ bool EditorDraftController::writeDraft(const QUuid &noteID, bool beside)
     // Writes reach the store in the order they were made.
     settleJoin();
     if (beside && m_pendingContent && m_pendingContent->isRich()) {
-        RichTextPieces pieces = m_pendingContent->pieces();
-        if (pieces.size() >= PersistenceController::largeRowBytes) {
+        // A long note left right after it was shown: what is not readied yet
+        // is readied on, a part per turn, and joined once it is.
+        const bool readying = m_pendingContent->wantsDocumentKept();
+        RichTextPieces pieces = readying ? RichTextPieces() : m_pendingContent->pieces();
+        if (readying || pieces.size() >= PersistenceController::largeRowBytes) {
             m_join = std::make_unique<Join>();
-            const quint64 number = m_join->number = ++m_joins;
+            m_join->number = ++m_joins;
             m_join->noteID = noteID;
             m_join->content = m_pendingContent;
             m_join->edits = m_edits;
             m_join->typingAttributes = m_draft.editorTypingAttributesPayload;
             m_join->shapes = m_draft.shapesPayload;
-            auto delivery = std::make_shared<DetachedWork::Delivery>(this);
-            m_join->forms = std::async(std::launch::async, [pieces = std::move(pieces), delivery, number, this] {
-                BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
-                JoinedForms forms;
-                pieces.joinInto(forms.plain, forms.rtf, forms.payload);
-                // Unless that join was settled meanwhile, by a flush or another write.
-                delivery->post([this, number] {
-                    if (m_join && m_join->number == number)
-                        settleJoin();
-                });
-                return forms;
-            });
+            if (readying) {
+                m_join->readied = m_pendingContent;
+                m_readiedCheck.start();
+            } else {
+                joinBeside(std::move(pieces));
+            }
             return true;
         }
     }
@@ -222,12 +225,55 @@ bool EditorDraftController::writeDraft(const QUuid &noteID, bool beside)
     return written;
 }
 
+void EditorDraftController::joinBeside(RichTextPieces pieces)
+{
+    const quint64 number = m_join->number;
+    auto delivery = std::make_shared<DetachedWork::Delivery>(this);
+    m_join->forms = std::async(std::launch::async, [pieces = std::move(pieces), delivery, number, this] {
+        BackgroundPriority::applyToCurrentThread(BackgroundPriority::Wait::user);
+        JoinedForms forms;
+        pieces.joinInto(forms.plain, forms.rtf, forms.payload);
+        // Unless that join was settled meanwhile, by a flush or another write.
+        delivery->post([this, number] {
+            if (m_join && m_join->number == number)
+                settleJoin();
+        });
+        return forms;
+    });
+}
+
+void EditorDraftController::joinOnceReadied()
+{
+    if (!m_join || !m_join->readied) {
+        m_readiedCheck.stop();
+        return;
+    }
+    if (m_join->readied->isReadying())
+        return;
+    m_readiedCheck.stop();
+    // The report goes with the document it kept once its pieces are taken.
+    const std::shared_ptr<DeferredRichContent> readied = std::exchange(m_join->readied, nullptr);
+    joinBeside(readied->pieces());
+}
+
+bool EditorDraftController::joinUnderWay() const
+{
+    return m_join && (m_join->readied || m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+}
+
 void EditorDraftController::settleJoin()
 {
     if (!m_join)
         return;
     const std::unique_ptr<Join> join = std::move(m_join);
-    JoinedForms forms = join->forms.get();
+    JoinedForms forms;
+    // Still readied: what is left is encoded now, as the write cannot wait.
+    if (join->readied) {
+        m_readiedCheck.stop();
+        join->readied->pieces().joinInto(forms.plain, forms.rtf, forms.payload);
+    } else {
+        forms = join->forms.get();
+    }
     const bool sameNote = m_draft.noteID == join->noteID;
     // The joined forms are the draft's own unless it moved on since.
     if (sameNote && m_pendingContent && m_pendingContent == join->content.lock()) {
@@ -252,7 +298,9 @@ bool EditorDraftController::flushDraftToDisk(const QUuid &noteID, bool beside)
     if (m_draft.noteID == noteID)
         settleHeldEdit();
     if (!m_draft.isDirty || m_draft.noteID != noteID) {
-        settleJoin();
+        // A switch leaves a join under way to end in its own time.
+        if (!beside)
+            settleJoin();
         return false;
     }
     const bool written = writeDraft(noteID, beside);
@@ -568,8 +616,7 @@ void EditorDraftController::runAutosaveToDisk()
         return;
     // The last long write is still joined or written, or the edit is still
     // readied: this one waits its turn rather than holding the window.
-    if ((m_join && m_join->forms.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        || m_appState->storeWritesUnderWay() || (m_pendingContent && m_pendingContent->isReadying())) {
+    if (joinUnderWay() || m_appState->storeWritesUnderWay() || (m_pendingContent && m_pendingContent->isReadying())) {
         // Soon again: the edit is due now.
         constexpr int retryMilliseconds = 100;
         if (!m_join || m_edits != m_join->edits)

@@ -2,6 +2,8 @@
 
 #include "EditorDraft.h"
 
+#include "Utilities/RichText/RichTextPieces.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +30,9 @@ class QueuedSnapshot;
 // window from pieces shared with the editor's document (its paragraphs'
 // encodings, its pictures' bytes) and then written; the draft stays dirty
 // until they are, and a switch back to the note, a flush asked for, a
-// project change, a quit or the pane's going waits for them.
+// project change, a quit or the pane's going waits for them. A long note
+// left before its forms are readied is readied on from the document it
+// keeps, and joined once it is.
 // The first edit as plain text or Markdown that removes the note's
 // formatting (its RTF, rich payload and shapes) first keeps the note as it
 // was in its version history, labelled "Before Plain Text" or "Before
@@ -100,6 +104,12 @@ private:
     bool writeDraft(const QUuid &noteID, bool beside);
     // A join under way is written now, waited for if need be.
     void settleJoin();
+    // Joins the long edit's pieces beside the window, then writes them.
+    void joinBeside(RichTextPieces pieces);
+    // A long edit left while still readied is joined once it is.
+    void joinOnceReadied();
+    // A long edit is still readied or joined.
+    bool joinUnderWay() const;
     // The draft changed and waits to be written.
     void markDirty();
     // The draft's text changed: marked for the next write and told.
@@ -146,4 +156,5 @@ private:
     struct Join;
     std::unique_ptr<Join> m_join;
     quint64 m_joins = 0;
+    QTimer m_readiedCheck;
 };

@@ -177,7 +177,6 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
         QAccessible::updateAccessibility(&changed);
     });
     SelectionHandOver::watch();
-    connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     // Text typed into an empty table cell takes the cell's font, not its fill.
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         if (const std::optional<QTextCharFormat> typing = TableEngine::emptyCellTypingFormat(textCursor()))
@@ -193,10 +192,9 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     }
     m_magnification = new TextViewMagnification(this, m_textControl);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
-    m_objectIndex = new TextObjectIndex(document());
-    ImageObjectHandler::install(document());
-    ChartObjectHandler::install(document());
-    TallDocumentPaging::install(document());
+    // QTextEdit lays its own document out for the viewport itself.
+    m_layoutDevice = std::make_unique<TextLayoutDevice>(viewport());
+    watchDocument();
     m_imageTracker = new ImageMouseTracker(this);
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);
@@ -221,26 +219,69 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_caretBlink = new QTimer(this);
     connect(m_caretBlink, &QTimer::timeout, this, &QuillsteadTextView::blinkCaret);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::restartCaretBlink);
-    connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::restartCaretBlink);
+}
 
-    // QTextEdit lays its own document out for the viewport itself.
-    m_layoutDevice = std::make_unique<TextLayoutDevice>(viewport());
-    document()->documentLayout()->setPaintDevice(m_layoutDevice.get());
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+void QuillsteadTextView::watchDocument()
+{
+    QTextDocument *document = this->document();
+    connect(document, &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
+    m_objectIndex = new TextObjectIndex(document);
+    ImageObjectHandler::install(document);
+    ChartObjectHandler::install(document);
+    TallDocumentPaging::install(document);
+    connect(document, &QTextDocument::contentsChanged, this, &QuillsteadTextView::restartCaretBlink);
+    document->documentLayout()->setPaintDevice(m_layoutDevice.get());
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &QuillsteadTextView::caretLayoutProgressed);
     // After the paging's own handler, before Qt lays the change out.
-    connect(document(), &QTextDocument::contentsChange, this,
+    connect(document, &QTextDocument::contentsChange, this,
             [this](int, int, int added) { holdLayoutOfLongRestore(added); });
     // Laying out a change to a part, Qt would first lay out all the text
     // before it anew in the new way, at once; held back, the note is laid out
     // anew lazily. A note filled anew is laid out lazily as it is.
-    LineWrapChoice::install(document(), [this](QTextOption::WrapMode mode, bool partial) {
+    LineWrapChoice::install(document, [this](QTextOption::WrapMode mode, bool partial) {
         if (partial)
             holdLayout();
         setWordWrapMode(mode);
         if (partial)
             QTimer::singleShot(0, this, &QuillsteadTextView::releaseLayout);
     });
+}
+
+std::unique_ptr<QTextDocument> QuillsteadTextView::setDocumentAside()
+{
+    QTextDocument *previous = document();
+    disconnect(previous, nullptr, this, nullptr);
+    disconnect(previous->documentLayout(), nullptr, this, nullptr);
+    // Its wrap choice would set this view's wrap mode.
+    qDeleteAll(previous->findChildren<LineWrapChoice *>(QString(), Qt::FindDirectChildrenOnly));
+    // An empty document set up as the one it takes the place of; the
+    // text control owns it, as it owned the first.
+    auto *fresh = new QTextDocument(previous->parent());
+    fresh->setDefaultFont(previous->defaultFont());
+    fresh->setDocumentMargin(previous->documentMargin());
+    fresh->setDefaultTextOption(previous->defaultTextOption());
+    fresh->setIndentWidth(previous->indentWidth());
+    fresh->setUseDesignMetrics(previous->useDesignMetrics());
+    fresh->setDefaultStyleSheet(previous->defaultStyleSheet());
+    fresh->setDefaultCursorMoveStyle(previous->defaultCursorMoveStyle());
+    fresh->setPageSize(previous->pageSize());
+    fresh->setUndoRedoEnabled(previous->isUndoRedoEnabled());
+    // Not the control's any more, so it does not delete it.
+    previous->setParent(nullptr);
+    setDocument(fresh);
+    watchDocument();
+    m_recorder->followDocument(previous);
+    // Spelling and completion start over with the new text.
+    if (m_spelling) {
+        delete std::exchange(m_spelling, nullptr);
+        setContinuousSpellCheckingEnabled(true);
+    }
+    if (m_completion) {
+        delete std::exchange(m_completion, nullptr);
+        setWordCompletionEnabled(true);
+    }
+    return std::unique_ptr<QTextDocument>(previous);
 }
 
 bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)

@@ -172,6 +172,10 @@ public:
 
     // The pictures, charts and page breaks of the text, kept current.
     const TextObjectIndex *objectIndex() const { return m_objectIndex; }
+    // Gives the view an empty document set up as the one it had, and hands
+    // that one over with its text as it stands: a note left can still be
+    // read for its save while the view shows the next.
+    std::unique_ptr<QTextDocument> setDocumentAside();
     // Where the pictures are now, in document coordinates; the text area is
     // the laid-out text, at least as tall as the viewport.
     TextViewObjectLayout objectLayout() const;
@@ -375,6 +379,8 @@ private:
     void runCommand(const std::function<void()> &command);
     void batchStarted();
     void batchFinished();
+    // Follows the document's changes and lays it out for the view.
+    void watchDocument();
     void documentContentsChanged();
     void selectionSettled();
     void postSelectionSnapshot();

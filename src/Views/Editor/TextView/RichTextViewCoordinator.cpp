@@ -426,11 +426,25 @@ void RichTextViewCoordinator::freezeReportedRichContent()
     m_reportedRichContent.reset();
 }
 
+void RichTextViewCoordinator::setReportedRichContentAside()
+{
+    if (!m_reportedRichContent || m_reportedRichContent.use_count() == 1 || !EditorModes::isRich(m_parent.editorMode)
+        || !m_reportedRichContent->wantsDocumentKept()) {
+        freezeReportedRichContent();
+        return;
+    }
+    const std::shared_ptr<DeferredRichContent> report = std::exchange(m_reportedRichContent, nullptr);
+    stopArrival();
+    report->keepDocument(m_textView->setDocumentAside());
+    if (m_linkAppearance->document())
+        m_linkAppearance->setDocument(m_textView->document());
+}
+
 void RichTextViewCoordinator::reload()
 {
-    freezeReportedRichContent();
     QuillsteadTextView *view = m_textView;
     m_loading = true;
+    setReportedRichContentAside();
     view->shapesLayer()->clearShapes();
     const std::optional<QUuid> previouslyLoaded = m_loadedNoteID;
     m_loadedNoteID = m_parent.noteID;

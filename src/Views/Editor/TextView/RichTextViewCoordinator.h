@@ -67,6 +67,11 @@ private:
     // Reads the last reported content before the text it reads changes
     // without a report (a reload) or goes away.
     void freezeReportedRichContent();
+    // Before the view shows another text: a long note's report whose forms
+    // are still readied keeps its document, and the view is given a new
+    // one, so the rest is readied a part per turn as before; any other
+    // report is frozen.
+    void setReportedRichContentAside();
     void mergeTypingAttributes();
     void loadText();
     // Gives the document its undo back once it is loaded.

@@ -121,6 +121,12 @@ TextEditUndoRecorder *TextEditUndoRecorder::of(const QTextEdit *edit)
     return qobject_cast<TextEditUndoRecorder *>(edit->property(recorderProperty).value<QObject *>());
 }
 
+void TextEditUndoRecorder::followDocument(QTextDocument *previous)
+{
+    disconnect(previous, nullptr, this, nullptr);
+    connect(m_edit->document(), &QTextDocument::undoCommandAdded, this, &TextEditUndoRecorder::documentStepAdded);
+}
+
 void TextEditUndoRecorder::setUndoStack(QUndoStack *stack)
 {
     if (m_stack)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QTextDocument;
 class QTextEdit;
 #include <QUndoStack>
 
@@ -37,6 +38,8 @@ public:
 
     QUndoStack *undoStack() const { return m_stack; }
     void setUndoStack(QUndoStack *stack);
+    // The edit was given another document in place of `previous`.
+    void followDocument(QTextDocument *previous);
 
     // Runs `edit` at once. When it changed the text, the selection or the typing
     // format, it becomes one step named `actionName`; otherwise nothing is recorded.
