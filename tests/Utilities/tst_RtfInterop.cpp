@@ -167,7 +167,8 @@ std::unique_ptr<QTextDocument> throughApp(const QByteArray &rtf, Path path)
             return nullptr;
         view.paste();
         // Read beside the main thread when it may take long, and put in a part per turn.
-        QTest::qWaitFor([] { return DetachedWork::running() == 0; });
+        if (!QTest::qWaitFor([] { return DetachedWork::running() == 0; }, 30000))
+            return nullptr;
         QCoreApplication::processEvents();
         DocumentArrival::complete(view.document());
         return std::unique_ptr<QTextDocument>(view.document()->clone());
