@@ -181,18 +181,14 @@ bool RichTextEncodingCache::preparePlainChunks(const QDeadlineTimer &deadline)
     const PlainChunks::Readying readying = m_plain->resumeReadying(lastKey, keys);
     if (readying == PlainChunks::Readying::none)
         return true;
-    const auto &runs = m_plain->runs();
-    std::size_t &readied = m_plain->readiedRuns();
-    bool worked = readying != PlainChunks::Readying::resumed;
-    for (; readied < runs.size(); ++readied) {
-        if (worked && deadline.hasExpired())
-            return false;
-        PlainChunks::Run &run = *runs[readied];
+    const bool readied = m_plain->readyRuns(readying != PlainChunks::Readying::resumed, deadline, [this](PlainChunks::Run &run) {
         if (run.data.made)
-            continue;
+            return false;
         makeRun(run);
-        worked = true;
-    }
+        return true;
+    });
+    if (!readied)
+        return false;
     m_plain->passFinished(lastKey);
     return true;
 }

@@ -320,44 +320,28 @@ public:
         }
         const int pass = cache.pass;
         m_entryOrder = std::move(cache.entryOrder);
-        const auto &runs = cache.chunks.runs();
-        std::size_t &readied = cache.chunks.readiedRuns();
-        bool worked = readying != BlockRuns::Readying::resumed;
-        for (; readied < runs.size(); ++readied) {
-            if (worked && deadline.hasExpired())
-                break;
-            BlockRuns::Run &run = *runs[readied];
-            bool whole = true;
-            bool rewritten = false;
-            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
-                BlockChunk &chunk = run.chunk(i);
-                if (chunk.checkedPass == pass)
-                    continue;
-                worked = true;
-                QTextBlock block;
-                if (!chunk.keyed) {
-                    block = m_document.findBlockByNumber(int(run.first + i));
-                    keyChunk(chunk, block);
-                }
-                bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
-                for (qsizetype f = 0; f < chunk.formats.size(); ++f)
-                    same = chunk.refs.value(f) == entryRef(chunk.formats.at(f)) && same;
-                // A list is numbered, and its item written, by the pass itself.
-                if (chunk.hasList) {
-                    whole = false;
-                    continue;
-                }
-                if (!same) {
-                    rewriteChunk(chunk, block, run.first + i, -1);
-                    rewritten = true;
-                }
-                chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
-                chunk.checkedPass = pass;
+        const auto ready = [&](BlockChunk &chunk, std::size_t number) {
+            QTextBlock block;
+            if (!chunk.keyed) {
+                block = m_document.findBlockByNumber(int(number));
+                keyChunk(chunk, block);
             }
-            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
-        }
+            bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
+            for (qsizetype f = 0; f < chunk.formats.size(); ++f)
+                same = chunk.refs.value(f) == entryRef(chunk.formats.at(f)) && same;
+            // A list is numbered, and its item written, by the pass itself.
+            if (chunk.hasList)
+                return ParagraphReadied::leftToPass;
+            if (!same)
+                rewriteChunk(chunk, block, number, -1);
+            chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
+            return same ? ParagraphReadied::kept : ParagraphReadied::written;
+        };
+        const bool readied = cache.chunks.readyRuns(readying != BlockRuns::Readying::resumed, deadline, [&](BlockRuns::Run &run) {
+            return readyRunParagraphs(run, pass, ready, [this](BlockRuns::Run &kept) { keepRun(kept); });
+        });
         cache.entryOrder = std::move(m_entryOrder);
-        if (readied < runs.size())
+        if (!readied)
             return false;
         cache.chunks.passFinished(lastKey);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QtGlobal>
@@ -111,7 +112,7 @@ public:
         resumed
     };
     // The readying of the next pass, begun where it is worth it (see
-    // readiedRuns() for how far it has gone).
+    // readyRuns() for how it goes on).
     Readying resumeReadying(quint64 lastKey, const std::vector<quint64> &keys)
     {
         if (!m_readying) {
@@ -131,8 +132,20 @@ public:
         m_readiedRuns = 0;
         return Readying::begunAgain;
     }
-    // The runs of the pass being readied gone through so far, in order.
-    std::size_t &readiedRuns() { return m_readiedRuns; }
+    // Goes on readying the runs of the pass being readied, in order:
+    // `readyRun(run)` readies one and says whether that took any work. Once
+    // some work was done (`worked`: a readying begun now counts), it stops at
+    // `deadline`. True once every run is readied.
+    template <typename ReadyRun>
+    bool readyRuns(bool worked, const QDeadlineTimer &deadline, ReadyRun readyRun)
+    {
+        for (; m_readiedRuns < m_runs.size(); ++m_readiedRuns) {
+            if (worked && deadline.hasExpired())
+                return false;
+            worked = readyRun(*m_runs[m_readiedRuns]) || worked;
+        }
+        return true;
+    }
     // A pass, readied or written, is whole: keys given since are new to the next.
     void passFinished(quint64 lastKey)
     {
@@ -224,20 +237,48 @@ private:
     quint64 m_lastKeyKept = 0;
 };
 
-// After a readied run's paragraphs: the run is kept whole as `keep` joins
-// it, unless it holds a paragraph the pass itself writes (`whole` false) or
-// is right as it stands; a kept run none of whose paragraphs was written
-// again (`rewritten`) only takes this pass as checked.
-template <typename Run, typename Keep>
-void keepReadiedRun(Run &run, bool whole, bool rewritten, int pass, Keep keep)
+// What an encoder's readying made of a paragraph.
+enum class ParagraphReadied {
+    // Nothing: the pass itself writes it (a list item).
+    leftToPass,
+    // Right as it was written before.
+    kept,
+    // Written again.
+    written
+};
+
+// Readies each paragraph of `run` not yet checked in `pass` as
+// `ready(chunk, blockNumber)` says, then keeps the run whole as `keep` joins
+// it, unless it holds a paragraph left to the pass or is right as it stands
+// (a kept run none of whose paragraphs was written again only takes this
+// pass as checked). Whether any paragraph took work.
+template <typename Run, typename Ready, typename Keep>
+bool readyRunParagraphs(Run &run, int pass, Ready ready, Keep keep)
 {
+    bool worked = false;
+    bool whole = true;
+    bool rewritten = false;
+    for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+        auto &chunk = run.chunk(i);
+        if (chunk.checkedPass == pass)
+            continue;
+        worked = true;
+        const ParagraphReadied readied = ready(chunk, run.first + i);
+        if (readied == ParagraphReadied::leftToPass) {
+            whole = false;
+            continue;
+        }
+        rewritten = rewritten || readied == ParagraphReadied::written;
+        chunk.checkedPass = pass;
+    }
     if (!whole)
-        return;
+        return worked;
     const bool joined = !run.data.bytes.isNull();
     if (!rewritten && joined && (run.data.checkedPass == pass || run.kept))
         run.data.checkedPass = pass;
     else
         keep(run);
+    return worked;
 }
 
 // Adds each of `ids` that `into` lacks, with its number from `numbers`

@@ -422,47 +422,34 @@ public:
             takeTablesSoFar();
         }
         const int pass = cache.pass;
-        const auto &runs = cache.chunks.runs();
-        std::size_t &readied = cache.chunks.readiedRuns();
-        bool worked = readying != BlockRuns::Readying::resumed;
-        for (; readied < runs.size(); ++readied) {
-            if (worked && deadline.hasExpired())
-                return false;
-            BlockRuns::Run &run = *runs[readied];
-            bool whole = true;
-            bool rewritten = false;
-            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
-                BlockChunk &chunk = run.chunk(i);
-                if (chunk.checkedPass == pass)
-                    continue;
-                worked = true;
-                QTextBlock block;
-                if (!chunk.keyed) {
-                    block = m_document.findBlockByNumber(int(run.first + i));
-                    keyChunk(chunk, block);
-                }
-                numberTables(chunk.fonts, chunk.colors);
-                // A list item is placed by the pass itself.
-                if (chunk.hasList) {
-                    whole = false;
-                    continue;
-                }
-                bool same = !chunk.bytes.isNull() && !chunk.inTable && chunk.list == 0 && chunk.listFormat == -1
-                    && chunk.listItem == -1;
-                for (qsizetype f = 0; same && f < chunk.fonts.size(); ++f)
-                    same = chunk.fontIndexes.at(f) == cache.familyIndex[chunk.fonts.at(f)];
-                for (qsizetype c = 0; same && c < chunk.colors.size(); ++c)
-                    same = chunk.colorIndexes.at(c) == cache.colorIndex[chunk.colors.at(c)];
-                if (!same) {
-                    if (!block.isValid())
-                        block = m_document.findBlockByNumber(int(run.first + i));
-                    writeChunk(chunk, block, false, 0, -1, -1);
-                    rewritten = true;
-                }
-                chunk.checkedPass = pass;
+        const auto ready = [&](BlockChunk &chunk, std::size_t number) {
+            QTextBlock block;
+            if (!chunk.keyed) {
+                block = m_document.findBlockByNumber(int(number));
+                keyChunk(chunk, block);
             }
-            keepReadiedRun(run, whole, rewritten, pass, [this](BlockRuns::Run &kept) { keepRun(kept); });
-        }
+            numberTables(chunk.fonts, chunk.colors);
+            // A list item is placed by the pass itself.
+            if (chunk.hasList)
+                return ParagraphReadied::leftToPass;
+            bool same = !chunk.bytes.isNull() && !chunk.inTable && chunk.list == 0 && chunk.listFormat == -1
+                && chunk.listItem == -1;
+            for (qsizetype f = 0; same && f < chunk.fonts.size(); ++f)
+                same = chunk.fontIndexes.at(f) == cache.familyIndex[chunk.fonts.at(f)];
+            for (qsizetype c = 0; same && c < chunk.colors.size(); ++c)
+                same = chunk.colorIndexes.at(c) == cache.colorIndex[chunk.colors.at(c)];
+            if (same)
+                return ParagraphReadied::kept;
+            if (!block.isValid())
+                block = m_document.findBlockByNumber(int(number));
+            writeChunk(chunk, block, false, 0, -1, -1);
+            return ParagraphReadied::written;
+        };
+        const bool readied = cache.chunks.readyRuns(readying != BlockRuns::Readying::resumed, deadline, [&](BlockRuns::Run &run) {
+            return readyRunParagraphs(run, pass, ready, [this](BlockRuns::Run &kept) { keepRun(kept); });
+        });
+        if (!readied)
+            return false;
         cache.chunks.passFinished(lastKey);
         return true;
     }
