@@ -308,6 +308,14 @@ private slots:
         QVERIFY(decoded);
         const QImage image = decoded->convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(image.size(), expected.size());
+        // The size told before decoding is the one drawn: a photo turned by
+        // its orientation is laid out, and read smaller, the right way round.
+        QCOMPARE(ImageDecoding::size(bytes), expected.size());
+        const bool larger = expected.width() > 20 || expected.height() > 20;
+        const QSize small = larger ? expected.size().scaled(20, 20, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) : expected.size();
+        const std::optional<QImage> shownSmall = ImageDecoding::decodeForDisplay(bytes, 20);
+        QVERIFY(shownSmall);
+        QCOMPARE(shownSmall->size(), small);
         quint64 sums[4] = {};
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

@@ -160,7 +160,8 @@ std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
         break;
     case Format::Jpeg: {
         const JpegHeader::Scans scans = JpegHeader::scans(bytes, maxJpegScans);
-        checked->size = scans.size;
+        // As the decoder gives it, turned for its EXIF orientation.
+        checked->size = JpegHeader::turnedSideways(scans.orientation) ? scans.size.transposed() : scans.size;
         checked->mostPixels = pixelsOf(scans.size);
         checked->statedScans = scans.count;
         break;

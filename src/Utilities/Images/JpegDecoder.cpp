@@ -88,11 +88,6 @@ int orientation(j_decompress_ptr info)
     return 1;
 }
 
-bool turnedSideways(int orientation)
-{
-    return orientation >= 5 && orientation <= 8;
-}
-
 // As Qt's reader turns a picture for its EXIF orientation.
 QImage turned(const QImage &image, int orientation)
 {
@@ -204,7 +199,7 @@ Result<QImage, Check> read(const QByteArray &file, const QSize &atLeast, ImageDe
     default:
         return Check::NoPicture;
     }
-    info.scale_num = scaleEighths(&info, turnedSideways(turn) ? atLeast.transposed() : atLeast);
+    info.scale_num = scaleEighths(&info, JpegHeader::turnedSideways(turn) ? atLeast.transposed() : atLeast);
     info.scale_denom = 8;
     jpeg_calc_output_dimensions(&info);
     const qint64 imageBytes = qint64(info.output_width) * info.output_height * (format == QImage::Format_Grayscale8 ? 1 : 4);

@@ -70,6 +70,7 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
         return found;
     std::optional<FrameLayout> frame;
     QSize frameSize;
+    bool exifSeen = false;
     for (qsizetype at = 2; at < size;) {
         // The next marker: past anything to a 0xFF and past fill bytes to a
         // code. A 0 after 0xFF is a scan's own data.
@@ -115,6 +116,9 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
             const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
             frame = frameLayout(segment, segment[5], progressive);
             frameSize = QSize(int(bigEndian16(segment + 3)), int(bigEndian16(segment + 1)));
+        } else if (code == 0xE1 && !exifSeen && found.count == 0 && startsWith(segment, segmentSize, "Exif\0\0", 6)) {
+            exifSeen = true;
+            found.orientation = exifOrientation(segment + 6, segmentSize - 6).value_or(1);
         } else if (code == 0xDA) {
             if (!frame || segmentSize < 1)
                 break;
@@ -249,6 +253,11 @@ std::optional<Frame> plainFrame(const QByteArray &file)
         return std::nullopt;
     }
     return frame;
+}
+
+bool turnedSideways(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
 }
 
 } // namespace JpegHeader

@@ -40,6 +40,9 @@ struct Scans {
     // components it holds, and those a stream of several scans holds for
     // the whole picture.
     qint64 coefficients = 0;
+    // The EXIF orientation of the first EXIF block before the first scan,
+    // as the library's header read keeps it; 1 where there is none.
+    int orientation = 1;
 };
 // The walk stops once it has found more than `mostScans` scans.
 Scans scans(const uchar *stream, qsizetype size, int mostScans);
@@ -48,5 +51,8 @@ Scans scans(const QByteArray &file, int mostScans);
 // The orientation the first directory of an EXIF block (from its TIFF
 // header on) gives, 1 when it gives none; none when the block does not read.
 std::optional<int> exifOrientation(const uchar *tiff, qsizetype size);
+// Whether an EXIF orientation turns the picture a quarter, so that it shows
+// with its width and height swapped.
+bool turnedSideways(int orientation);
 
 } // namespace JpegHeader
