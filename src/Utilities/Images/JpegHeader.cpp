@@ -1,5 +1,7 @@
 #include "JpegHeader.h"
 
+#include "TiffHeader.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -153,33 +155,17 @@ Scans scans(const QByteArray &file, int mostScans)
 
 std::optional<int> exifOrientation(const uchar *tiff, qsizetype size)
 {
-    if (size < 8)
+    const std::optional<TiffHeader::Directory> directory = TiffHeader::firstEntries(tiff, size);
+    if (!directory)
         return std::nullopt;
-    bool little = false;
-    if (std::memcmp(tiff, "II*\0", 4) == 0)
-        little = true;
-    else if (std::memcmp(tiff, "MM\0*", 4) != 0)
+    const auto entry = directory->entryOf.constFind(0x0112);
+    if (entry == directory->entryOf.cend())
+        return 1;
+    const TiffHeader::Reader &read = directory->read;
+    constexpr quint32 shortType = 3;
+    if (read.u16(*entry + 2) != shortType || read.u32(*entry + 4) != 1)
         return std::nullopt;
-    const auto u16 = [&](qsizetype at) { return little ? quint32(tiff[at]) | quint32(tiff[at + 1]) << 8 : bigEndian16(tiff + at); };
-    const auto u32 = [&](qsizetype at) {
-        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-    };
-    const qint64 directory = u32(4);
-    if (directory + 2 > size)
-        return std::nullopt;
-    const qint64 entries = u16(directory);
-    if (directory + 2 + 12 * entries > size)
-        return std::nullopt;
-    for (qint64 i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + 12 * i;
-        if (u16(entry) != 0x0112)
-            continue;
-        constexpr quint32 shortType = 3;
-        if (u16(entry + 2) != shortType || u32(entry + 4) != 1)
-            return std::nullopt;
-        return int(u16(entry + 8));
-    }
-    return 1;
+    return int(read.u16(*entry + 8));
 }
 
 std::optional<Frame> plainFrame(const QByteArray &file)
