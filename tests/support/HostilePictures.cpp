@@ -84,11 +84,13 @@ private:
     QByteArray m_deflated;
 };
 
-// A PNG of the given header and deflated rows, its data in chunks of idatBytes.
-QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizetype idatBytes)
+// A PNG of the given header, `chunks` after it (a palette, its
+// transparency) and deflated rows, its data in chunks of idatBytes.
+QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizetype idatBytes, const QByteArray &chunks = {})
 {
     QByteArray file("\x89PNG\r\n\x1a\n", 8);
     file += pngChunk("IHDR", header);
+    file += chunks;
     for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
         file += pngChunk("IDAT", deflated.mid(at, idatBytes));
     file += pngChunk("IEND", {});
@@ -193,26 +195,25 @@ QByteArray indexedPng(QSize size, int bitDepth, bool palette, bool transparency,
         }
         rows += row;
     }
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
-                                 + char(palette ? 3 : 0) + QByteArray(3, '\0'));
+    QByteArray chunks;
     if (palette) {
         QByteArray colours;
         for (int i = 0; i < count; ++i)
             colours += char(random.bounded(256)) + QByteArray(1, char(random.bounded(256))) + char(random.bounded(256));
-        file += pngChunk("PLTE", colours);
+        chunks += pngChunk("PLTE", colours);
         if (transparency)
-            file += pngChunk("tRNS", QByteArray("\xFF\x80", 2));
+            chunks += pngChunk("tRNS", QByteArray("\xFF\x80", 2));
     } else if (transparency) {
-        file += pngChunk("tRNS", bigEndian16(1));
+        chunks += pngChunk("tRNS", bigEndian16(1));
     }
     uLongf deflatedSize = compressBound(uLong(rows.size()));
     QByteArray deflated(qsizetype(deflatedSize), Qt::Uninitialized);
     compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize, reinterpret_cast<const Bytef *>(rows.constData()),
               uLong(rows.size()), Z_BEST_SPEED);
-    file += pngChunk("IDAT", deflated.left(qsizetype(deflatedSize)));
-    file += pngChunk("IEND", {});
-    return file;
+    deflated.truncate(qsizetype(deflatedSize));
+    return pngFile(bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
+                       + char(palette ? 3 : 0) + QByteArray(3, '\0'),
+                   deflated, deflated.size(), chunks);
 }
 
 QByteArray solidGif(QSize size, QRgb colour)
