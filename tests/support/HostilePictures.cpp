@@ -97,6 +97,25 @@ QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizety
     return file;
 }
 
+struct TiffEntry {
+    int tag;
+    int type;
+    quint32 count;
+    // The value itself where it fits in four bytes, else where the values lie.
+    quint32 value;
+};
+constexpr int tiffShort = 3;
+constexpr int tiffLong = 4;
+
+// A little-endian TIFF directory of these entries, the last.
+QByteArray tiffDirectory(const QList<TiffEntry> &entries)
+{
+    QByteArray directory = littleEndian16(int(entries.size()));
+    for (const TiffEntry &entry : entries)
+        directory += littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count) + littleEndian32(entry.value);
+    return directory + littleEndian32(0);
+}
+
 } // namespace
 
 QByteArray manyScanJpeg(QSize size, int scans, int strayBytes, quint32 seed)
@@ -283,26 +302,14 @@ QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<Q
         file += '\0';
     const quint32 directory = quint32(file.size());
     file.replace(4, 4, littleEndian32(directory));
-    struct Entry {
-        int tag;
-        int type;
-        quint32 count;
-        quint32 value;
-    };
-    constexpr int shortType = 3;
-    constexpr int longType = 4;
-    const QList<Entry> entries = {
-        {256, longType, 1, quint32(size.width())}, {257, longType, 1, quint32(size.height())},
-        {258, shortType, 1, 8}, {259, shortType, 1, quint32(compression)},
+    file += tiffDirectory({
+        {256, tiffLong, 1, quint32(size.width())}, {257, tiffLong, 1, quint32(size.height())},
+        {258, tiffShort, 1, 8}, {259, tiffShort, 1, quint32(compression)},
         // Black is zero.
-        {262, shortType, 1, 1}, {273, longType, quint32(stripCount), offsetsAt},
-        {277, shortType, 1, 1}, {278, longType, 1, quint32(rowsPerStrip)},
-        {279, longType, quint32(stripCount), countsAt},
-    };
-    file += littleEndian16(int(entries.size()));
-    for (const Entry &entry : entries)
-        file += littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count) + littleEndian32(entry.value);
-    file += littleEndian32(0);
+        {262, tiffShort, 1, 1}, {273, tiffLong, quint32(stripCount), offsetsAt},
+        {277, tiffShort, 1, 1}, {278, tiffLong, 1, quint32(rowsPerStrip)},
+        {279, tiffLong, quint32(stripCount), countsAt},
+    });
     return file;
 }
 
@@ -371,22 +378,18 @@ QByteArray photoTiff(QSize size, quint32 seed)
     file += littleEndian16(8) + littleEndian16(8) + littleEndian16(8);
     file.reserve(qsizetype(8 + 6) + dataBytes + 2 + 10 * 12 + 4);
     photoRows(size, seed, [&file](int, const QByteArray &row) { file += row; });
-    const auto entry = [](int tag, int type, quint32 count, quint32 value) {
-        return littleEndian16(tag) + littleEndian16(type) + littleEndian32(count)
-            + (type == 3 && count == 1 ? littleEndian16(int(value)) + littleEndian16(0) : littleEndian32(value));
-    };
-    file += littleEndian16(10);
-    file += entry(256, 4, 1, quint32(size.width()));
-    file += entry(257, 4, 1, quint32(size.height()));
-    file += entry(258, 3, 3, 8); // bits per sample, at offset 8
-    file += entry(259, 3, 1, 1); // no compression
-    file += entry(262, 3, 1, 2); // RGB
-    file += entry(273, 4, 1, 14); // the strip
-    file += entry(277, 3, 1, 3);
-    file += entry(278, 4, 1, quint32(size.height()));
-    file += entry(279, 4, 1, dataBytes);
-    file += entry(284, 3, 1, 1); // samples interleaved
-    file += littleEndian32(0);
+    file += tiffDirectory({
+        {256, tiffLong, 1, quint32(size.width())},
+        {257, tiffLong, 1, quint32(size.height())},
+        {258, tiffShort, 3, 8}, // bits per sample, at offset 8
+        {259, tiffShort, 1, 1}, // no compression
+        {262, tiffShort, 1, 2}, // RGB
+        {273, tiffLong, 1, 14}, // the strip
+        {277, tiffShort, 1, 3},
+        {278, tiffLong, 1, quint32(size.height())},
+        {279, tiffLong, 1, dataBytes},
+        {284, tiffShort, 1, 1}, // samples interleaved
+    });
     return file;
 }
 
