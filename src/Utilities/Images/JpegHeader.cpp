@@ -29,6 +29,8 @@ struct FrameLayout {
         uchar id = 0;
         qint64 blocks = 0;
     };
+    // The size its header gives, as the library reads it.
+    QSize size;
     bool progressive = false;
     QList<Component> components;
     qint64 mostBlocks = 0;
@@ -46,6 +48,7 @@ FrameLayout frameLayout(const uchar *segment, int components, bool progressive)
         maxV = std::max(maxV, segment[7 + 3 * i] & 0x0F);
     }
     FrameLayout frame;
+    frame.size = QSize(width, height);
     frame.progressive = progressive;
     for (int i = 0; i < components; ++i) {
         // Factors past the largest are refused by the library; never fewer blocks than it lays out.
@@ -71,7 +74,6 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
     if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return found;
     std::optional<FrameLayout> frame;
-    QSize frameSize;
     for (qsizetype at = 2; at < size;) {
         // The next marker: past anything to a 0xFF and past fill bytes to a
         // code. A 0 after 0xFF is a scan's own data.
@@ -116,7 +118,6 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
                 break;
             const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
             frame = frameLayout(segment, segment[5], progressive);
-            frameSize = QSize(int(bigEndian16(segment + 3)), int(bigEndian16(segment + 1)));
         } else if (code == 0xDA) {
             if (!frame || segmentSize < 1)
                 break;
@@ -137,7 +138,7 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
             const bool severalScans = frame->progressive || inScan < frame->components.size();
             // The library's header read ends at the first scan.
             if (found.count == 0)
-                found.size = frameSize;
+                found.size = frame->size;
             if (++found.count == 1 && severalScans)
                 found.coefficients += frame->allBlocks * coefficientsPerBlock;
             found.coefficients += blocks * coefficientsPerBlock;
