@@ -1043,14 +1043,7 @@ void Paste_PictureHandedOver(benchmark::State &state)
     // Decoded as a note decodes it: Qt's reader takes no picture this large.
     static const QImage photo = ImageDecoding::read(TestImages::sweptPhotoJPEG(QSize(8000, 6000)))
                                     ->convertToFormat(QImage::Format_RGB888);
-    const auto encoded = [](const QImage &image, const char *format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    };
-    static const QByteArray control = encoded(QImage::fromData(TestImages::sweptPhotoJPEG(QSize(1200, 900))), "PNG");
+    static const QByteArray control = TestImages::encoded(QImage::fromData(TestImages::sweptPhotoJPEG(QSize(1200, 900))), "PNG");
     // A photo's grain, which PNG keeps: 74 MB, more than a camera's PNG of 57 MB.
     static const QByteArray png = [&] {
         QImage grainy = photo;
@@ -1062,9 +1055,9 @@ void Paste_PictureHandedOver(benchmark::State &state)
                 row[x] ^= uchar(seed >> 29);
             }
         }
-        return encoded(grainy, "PNG");
+        return TestImages::encoded(grainy, "PNG");
     }();
-    static const QByteArray tiff = encoded(photo, "TIFF");
+    static const QByteArray tiff = TestImages::encoded(photo, "TIFF");
     const QByteArray &picture = kind == 0 ? control : kind == 1 ? png : tiff;
     state.counters["picture_bytes"] = double(picture.size());
     PicturePane pane;

@@ -2,10 +2,8 @@
 
 #include "TestImages.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QImageWriter>
 #include <QList>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -415,19 +413,6 @@ QByteArray smoothSkyJpeg(QSize size, quint32 seed)
     return TestImages::jpeg(image, 75, true);
 }
 
-namespace {
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
-}
-
-} // namespace
-
 QByteArray plainScreenPng(QSize size, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -448,7 +433,7 @@ QByteArray plainScreenPng(QSize size, quint32 seed)
     }
     painter.fillRect(QRect(0, size.height() - unit, size.width(), unit), QColor(30, 30, 30));
     painter.end();
-    return png(image);
+    return TestImages::encoded(image);
 }
 
 QByteArray lineDrawingPng(QSize size, quint32 seed)
@@ -465,7 +450,7 @@ QByteArray lineDrawingPng(QSize size, quint32 seed)
     for (int line = 0; line < 8; ++line)
         painter.drawLine(0, int(random.bounded(size.height())), size.width() - 1, int(random.bounded(size.height())));
     painter.end();
-    return png(image);
+    return TestImages::encoded(image);
 }
 
 QByteArray make(Kind kind, quint32 seed)
