@@ -325,17 +325,22 @@ void Image_HiddenCost(benchmark::State &state)
         benchmark::DoNotOptimize(ImageDecoding::decode(bytes));
 }
 
-// Qt's reader left to itself, told the format by the bytes, with the app's allocation limit.
+// Qt's reader left to itself, told the format by the bytes.
+void readByQt(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    benchmark::DoNotOptimize(reader.read());
+}
+
+// The same in each run, with the app's allocation limit.
 void readByQtAlone(benchmark::State &state, const QByteArray &bytes)
 {
     QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        benchmark::DoNotOptimize(reader.read());
-    }
+    for (auto _ : state)
+        readByQt(bytes);
 }
 
 void Image_HiddenCostRaw(benchmark::State &state)
@@ -403,11 +408,7 @@ void Image_DecodeAgainstQt(benchmark::State &state)
     const auto qt = [&bytes] {
         QElapsedTimer timer;
         timer.start();
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        benchmark::DoNotOptimize(reader.read());
+        readByQt(bytes);
         return double(timer.nsecsElapsed());
     };
     double appTotal = 0;
