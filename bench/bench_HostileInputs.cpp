@@ -325,17 +325,22 @@ void Image_HiddenCost(benchmark::State &state)
         benchmark::DoNotOptimize(ImageDecoding::decode(bytes));
 }
 
-// Qt's reader left to itself, told the format by the bytes, with the app's allocation limit.
+// Qt's reader left to itself, told the format by the bytes.
+void readByQt(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    benchmark::DoNotOptimize(reader.read());
+}
+
+// The same in each run, with the app's allocation limit.
 void readByQtAlone(benchmark::State &state, const QByteArray &bytes)
 {
     QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB);
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        benchmark::DoNotOptimize(reader.read());
-    }
+    for (auto _ : state)
+        readByQt(bytes);
 }
 
 void Image_HiddenCostRaw(benchmark::State &state)
@@ -403,11 +408,7 @@ void Image_DecodeAgainstQt(benchmark::State &state)
     const auto qt = [&bytes] {
         QElapsedTimer timer;
         timer.start();
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        benchmark::DoNotOptimize(reader.read());
+        readByQt(bytes);
         return double(timer.nsecsElapsed());
     };
     double appTotal = 0;
@@ -926,6 +927,55 @@ void Paste_RichNoteHtml(benchmark::State &state)
     Paste(state, text.trimmed(), EditorPaneSettings::richTextMode, AfterPaste::Nothing, {}, html);
 }
 
+// The short note shown in a rich editor pane, its window active and its
+// view focused, for pictures to be pasted or dropped at its end; each run's
+// are taken out again after it.
+struct PicturePane {
+    PicturePane()
+    {
+        view->window()->activateWindow();
+        while (QApplication::activeWindow() != view->window())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        view->setFocus();
+    }
+    // Before a run: the caret at the note's end.
+    void begin()
+    {
+        view->moveCursor(QTextCursor::End);
+        before = pictures();
+        steps = view->undoStack()->index();
+    }
+    bool kept() const { return pictures() > before; }
+    // After a run: its steps undone and the note's draft written.
+    void end()
+    {
+        while (view->undoStack()->index() > steps)
+            view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
+        QCoreApplication::processEvents();
+    }
+    qsizetype pictures() const { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); }
+
+    const EditorMode editorMode{EditorPaneSettings::richTextMode};
+    PaneFixture fixture;
+    QuillsteadTextView *const view = fixture.pane->editor()->textView();
+    qsizetype before = 0;
+    int steps = 0;
+};
+
+// Whether nothing has been read beside the window for a while, `quiet`
+// timing how long; it starts again whenever something is.
+bool quietBesideWindow(QElapsedTimer &quiet)
+{
+    if (DetachedWork::running() > 0) {
+        quiet.invalidate();
+        return false;
+    }
+    if (!quiet.isValid())
+        quiet.start();
+    return quiet.elapsed() > 300;
+}
+
 // A picture pasted into the short note shown in a rich editor pane, with
 // Ctrl+V's action, in three ways: inside a page's HTML (0), as a browser's
 // Copy Image puts it, the picture with the page's markup naming it (1), and
@@ -944,14 +994,8 @@ void Paste_Picture(benchmark::State &state)
     static const QByteArray scans = HostilePictures::make(HostilePictures::Kind::StrayByteScansJpeg);
     const QByteArray &picture = kind == 0 ? small : kind == 1 ? large : scans;
     state.counters["picture_bytes"] = double(picture.size());
-    const EditorMode editorMode(EditorPaneSettings::richTextMode);
-    PaneFixture fixture;
-    QuillsteadTextView *view = fixture.pane->editor()->textView();
-    view->window()->activateWindow();
-    while (QApplication::activeWindow() != view->window())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    view->setFocus();
-    const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
+    PicturePane pane;
+    QuillsteadTextView *view = pane.view;
     LoopWatch watch;
     for (auto _ : state) {
         auto *mime = new QMimeData;
@@ -964,29 +1008,16 @@ void Paste_Picture(benchmark::State &state)
                 mime->setHtml(QStringLiteral("<meta charset=\"utf-8\"><img src=\"https://example.com/photo.jpg\">"));
         }
         QGuiApplication::clipboard()->setMimeData(mime);
-        view->moveCursor(QTextCursor::End);
-        const qsizetype before = pictures();
-        const int steps = view->undoStack()->index();
+        pane.begin();
         watch.start();
         view->paste();
         // Read, put in and shown (a large picture is decoded for the screen
         // beside the window too), or left out with its notice: once nothing
         // has been read beside the window for a while.
         QElapsedTimer quiet;
-        watch.runUntil(state, [&] {
-            if (DetachedWork::running() > 0) {
-                quiet.invalidate();
-                return false;
-            }
-            if (!quiet.isValid())
-                quiet.start();
-            return quiet.elapsed() > 300;
-        });
-        state.counters["kept"] = pictures() > before ? 1 : 0;
-        while (view->undoStack()->index() > steps)
-            view->undo();
-        fixture.pane->draftController()->flushPendingDraft();
-        QCoreApplication::processEvents();
+        watch.runUntil(state, [&] { return quietBesideWindow(quiet); });
+        state.counters["kept"] = pane.kept() ? 1 : 0;
+        pane.end();
     }
     watch.report(state);
 }
@@ -1013,14 +1044,7 @@ void Paste_PictureHandedOver(benchmark::State &state)
     // Decoded as a note decodes it: Qt's reader takes no picture this large.
     static const QImage photo = ImageDecoding::read(TestImages::sweptPhotoJPEG(QSize(8000, 6000)))
                                     ->convertToFormat(QImage::Format_RGB888);
-    const auto encoded = [](const QImage &image, const char *format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    };
-    static const QByteArray control = encoded(QImage::fromData(TestImages::sweptPhotoJPEG(QSize(1200, 900))), "PNG");
+    static const QByteArray control = TestImages::encoded(QImage::fromData(TestImages::sweptPhotoJPEG(QSize(1200, 900))), "PNG");
     // A photo's grain, which PNG keeps: 74 MB, more than a camera's PNG of 57 MB.
     static const QByteArray png = [&] {
         QImage grainy = photo;
@@ -1032,19 +1056,13 @@ void Paste_PictureHandedOver(benchmark::State &state)
                 row[x] ^= uchar(seed >> 29);
             }
         }
-        return encoded(grainy, "PNG");
+        return TestImages::encoded(grainy, "PNG");
     }();
-    static const QByteArray tiff = encoded(photo, "TIFF");
+    static const QByteArray tiff = TestImages::encoded(photo, "TIFF");
     const QByteArray &picture = kind == 0 ? control : kind == 1 ? png : tiff;
     state.counters["picture_bytes"] = double(picture.size());
-    const EditorMode editorMode(EditorPaneSettings::richTextMode);
-    PaneFixture fixture;
-    QuillsteadTextView *view = fixture.pane->editor()->textView();
-    view->window()->activateWindow();
-    while (QApplication::activeWindow() != view->window())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    view->setFocus();
-    const auto pictures = [view] { return view->document()->toRawText().count(QChar::ObjectReplacementCharacter); };
+    PicturePane pane;
+    QuillsteadTextView *view = pane.view;
     const auto handingOver = [view] {
         const QList<QuillsteadTextView::PendingMark> marks = view->pendingMarksOnScreen();
         return std::any_of(marks.cbegin(), marks.cend(), [](const QuillsteadTextView::PendingMark &mark) {
@@ -1054,9 +1072,7 @@ void Paste_PictureHandedOver(benchmark::State &state)
     LoopWatch watch;
     for (auto _ : state) {
         XSelectionOwner owner(qgetenv("DISPLAY"), {{kind == 2 ? "image/tiff" : "image/png", picture}}, {});
-        view->moveCursor(QTextCursor::End);
-        const qsizetype before = pictures();
-        const int steps = view->undoStack()->index();
+        pane.begin();
         bool handedOver = false;
         if (way != 1)
             owner.ownClipboard();
@@ -1079,19 +1095,14 @@ void Paste_PictureHandedOver(benchmark::State &state)
                 handedOver = true;
                 watch.split();
             }
-            if (!handedOver || DetachedWork::running() > 0) {
+            if (!handedOver) {
                 quiet.invalidate();
                 return false;
             }
-            if (!quiet.isValid())
-                quiet.start();
-            return quiet.elapsed() > 300;
+            return quietBesideWindow(quiet);
         });
-        state.counters["kept"] = pictures() > before ? 1 : 0;
-        while (view->undoStack()->index() > steps)
-            view->undo();
-        fixture.pane->draftController()->flushPendingDraft();
-        QCoreApplication::processEvents();
+        state.counters["kept"] = pane.kept() ? 1 : 0;
+        pane.end();
     }
     watch.report(state, "longest_handing_over_ms", "longest_after_handed_over_ms");
 }

@@ -2,10 +2,8 @@
 
 #include "TestImages.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QImageWriter>
 #include <QList>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -84,15 +82,36 @@ private:
     QByteArray m_deflated;
 };
 
-// A PNG of the given header and deflated rows, its data in chunks of idatBytes.
-QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizetype idatBytes)
+// A PNG of the given header, `chunks` after it (a palette, its
+// transparency) and deflated rows, its data in chunks of idatBytes.
+QByteArray pngFile(const QByteArray &header, const QByteArray &deflated, qsizetype idatBytes, const QByteArray &chunks = {})
 {
     QByteArray file("\x89PNG\r\n\x1a\n", 8);
     file += pngChunk("IHDR", header);
+    file += chunks;
     for (qsizetype at = 0; at < deflated.size(); at += idatBytes)
         file += pngChunk("IDAT", deflated.mid(at, idatBytes));
     file += pngChunk("IEND", {});
     return file;
+}
+
+struct TiffEntry {
+    int tag;
+    int type;
+    quint32 count;
+    // The value itself where it fits in four bytes, else where the values lie.
+    quint32 value;
+};
+constexpr int tiffShort = 3;
+constexpr int tiffLong = 4;
+
+// A little-endian TIFF directory of these entries, the last.
+QByteArray tiffDirectory(const QList<TiffEntry> &entries)
+{
+    QByteArray directory = littleEndian16(int(entries.size()));
+    for (const TiffEntry &entry : entries)
+        directory += littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count) + littleEndian32(entry.value);
+    return directory + littleEndian32(0);
 }
 
 } // namespace
@@ -193,26 +212,25 @@ QByteArray indexedPng(QSize size, int bitDepth, bool palette, bool transparency,
         }
         rows += row;
     }
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    file += pngChunk("IHDR", bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
-                                 + char(palette ? 3 : 0) + QByteArray(3, '\0'));
+    QByteArray chunks;
     if (palette) {
         QByteArray colours;
         for (int i = 0; i < count; ++i)
             colours += char(random.bounded(256)) + QByteArray(1, char(random.bounded(256))) + char(random.bounded(256));
-        file += pngChunk("PLTE", colours);
+        chunks += pngChunk("PLTE", colours);
         if (transparency)
-            file += pngChunk("tRNS", QByteArray("\xFF\x80", 2));
+            chunks += pngChunk("tRNS", QByteArray("\xFF\x80", 2));
     } else if (transparency) {
-        file += pngChunk("tRNS", bigEndian16(1));
+        chunks += pngChunk("tRNS", bigEndian16(1));
     }
     uLongf deflatedSize = compressBound(uLong(rows.size()));
     QByteArray deflated(qsizetype(deflatedSize), Qt::Uninitialized);
     compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize, reinterpret_cast<const Bytef *>(rows.constData()),
               uLong(rows.size()), Z_BEST_SPEED);
-    file += pngChunk("IDAT", deflated.left(qsizetype(deflatedSize)));
-    file += pngChunk("IEND", {});
-    return file;
+    deflated.truncate(qsizetype(deflatedSize));
+    return pngFile(bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height())) + char(bitDepth)
+                       + char(palette ? 3 : 0) + QByteArray(3, '\0'),
+                   deflated, deflated.size(), chunks);
 }
 
 QByteArray solidGif(QSize size, QRgb colour)
@@ -282,26 +300,14 @@ QByteArray greyTiff(QSize size, int compression, int rowsPerStrip, const QList<Q
         file += '\0';
     const quint32 directory = quint32(file.size());
     file.replace(4, 4, littleEndian32(directory));
-    struct Entry {
-        int tag;
-        int type;
-        quint32 count;
-        quint32 value;
-    };
-    constexpr int shortType = 3;
-    constexpr int longType = 4;
-    const QList<Entry> entries = {
-        {256, longType, 1, quint32(size.width())}, {257, longType, 1, quint32(size.height())},
-        {258, shortType, 1, 8}, {259, shortType, 1, quint32(compression)},
+    file += tiffDirectory({
+        {256, tiffLong, 1, quint32(size.width())}, {257, tiffLong, 1, quint32(size.height())},
+        {258, tiffShort, 1, 8}, {259, tiffShort, 1, quint32(compression)},
         // Black is zero.
-        {262, shortType, 1, 1}, {273, longType, quint32(stripCount), offsetsAt},
-        {277, shortType, 1, 1}, {278, longType, 1, quint32(rowsPerStrip)},
-        {279, longType, quint32(stripCount), countsAt},
-    };
-    file += littleEndian16(int(entries.size()));
-    for (const Entry &entry : entries)
-        file += littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count) + littleEndian32(entry.value);
-    file += littleEndian32(0);
+        {262, tiffShort, 1, 1}, {273, tiffLong, quint32(stripCount), offsetsAt},
+        {277, tiffShort, 1, 1}, {278, tiffLong, 1, quint32(rowsPerStrip)},
+        {279, tiffLong, quint32(stripCount), countsAt},
+    });
     return file;
 }
 
@@ -370,22 +376,18 @@ QByteArray photoTiff(QSize size, quint32 seed)
     file += littleEndian16(8) + littleEndian16(8) + littleEndian16(8);
     file.reserve(qsizetype(8 + 6) + dataBytes + 2 + 10 * 12 + 4);
     photoRows(size, seed, [&file](int, const QByteArray &row) { file += row; });
-    const auto entry = [](int tag, int type, quint32 count, quint32 value) {
-        return littleEndian16(tag) + littleEndian16(type) + littleEndian32(count)
-            + (type == 3 && count == 1 ? littleEndian16(int(value)) + littleEndian16(0) : littleEndian32(value));
-    };
-    file += littleEndian16(10);
-    file += entry(256, 4, 1, quint32(size.width()));
-    file += entry(257, 4, 1, quint32(size.height()));
-    file += entry(258, 3, 3, 8); // bits per sample, at offset 8
-    file += entry(259, 3, 1, 1); // no compression
-    file += entry(262, 3, 1, 2); // RGB
-    file += entry(273, 4, 1, 14); // the strip
-    file += entry(277, 3, 1, 3);
-    file += entry(278, 4, 1, quint32(size.height()));
-    file += entry(279, 4, 1, dataBytes);
-    file += entry(284, 3, 1, 1); // samples interleaved
-    file += littleEndian32(0);
+    file += tiffDirectory({
+        {256, tiffLong, 1, quint32(size.width())},
+        {257, tiffLong, 1, quint32(size.height())},
+        {258, tiffShort, 3, 8}, // bits per sample, at offset 8
+        {259, tiffShort, 1, 1}, // no compression
+        {262, tiffShort, 1, 2}, // RGB
+        {273, tiffLong, 1, 14}, // the strip
+        {277, tiffShort, 1, 3},
+        {278, tiffLong, 1, quint32(size.height())},
+        {279, tiffLong, 1, dataBytes},
+        {284, tiffShort, 1, 1}, // samples interleaved
+    });
     return file;
 }
 
@@ -411,19 +413,6 @@ QByteArray smoothSkyJpeg(QSize size, quint32 seed)
     return TestImages::jpeg(image, 75, true);
 }
 
-namespace {
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
-}
-
-} // namespace
-
 QByteArray plainScreenPng(QSize size, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -444,7 +433,7 @@ QByteArray plainScreenPng(QSize size, quint32 seed)
     }
     painter.fillRect(QRect(0, size.height() - unit, size.width(), unit), QColor(30, 30, 30));
     painter.end();
-    return png(image);
+    return TestImages::encoded(image);
 }
 
 QByteArray lineDrawingPng(QSize size, quint32 seed)
@@ -461,7 +450,7 @@ QByteArray lineDrawingPng(QSize size, quint32 seed)
     for (int line = 0; line < 8; ++line)
         painter.drawLine(0, int(random.bounded(size.height())), size.width() - 1, int(random.bounded(size.height())));
     painter.end();
-    return png(image);
+    return TestImages::encoded(image);
 }
 
 QByteArray make(Kind kind, quint32 seed)

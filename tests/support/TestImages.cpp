@@ -9,15 +9,20 @@
 
 namespace TestImages {
 
-QByteArray encoded(QSize size, const QColor &color, const char *format, QImage::Format pixels)
+QByteArray encoded(const QImage &image, const char *format)
 {
-    QImage image(size, pixels);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray encoded(QSize size, const QColor &color, const char *format, QImage::Format pixels)
+{
+    QImage image(size, pixels);
+    image.fill(color);
+    return encoded(image, format);
 }
 
 QByteArray jpeg(const QImage &image, int quality, bool progressive)

@@ -7,7 +7,9 @@
 
 namespace TestImages {
 
-// An image of `size` filled with `color`, encoded as `format` ("PNG", "JPG"…).
+// `image` encoded as `format` ("PNG", "JPG"…).
+QByteArray encoded(const QImage &image, const char *format = "PNG");
+// An image of `size` filled with `color`, encoded as `format`.
 QByteArray encoded(QSize size, const QColor &color, const char *format = "PNG",
                    QImage::Format pixels = QImage::Format_RGB32);
 

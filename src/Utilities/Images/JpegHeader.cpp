@@ -1,5 +1,7 @@
 #include "JpegHeader.h"
 
+#include "TiffHeader.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -27,6 +29,8 @@ struct FrameLayout {
         uchar id = 0;
         qint64 blocks = 0;
     };
+    // The size its header gives, as the library reads it.
+    QSize size;
     bool progressive = false;
     QList<Component> components;
     qint64 mostBlocks = 0;
@@ -44,6 +48,7 @@ FrameLayout frameLayout(const uchar *segment, int components, bool progressive)
         maxV = std::max(maxV, segment[7 + 3 * i] & 0x0F);
     }
     FrameLayout frame;
+    frame.size = QSize(width, height);
     frame.progressive = progressive;
     for (int i = 0; i < components; ++i) {
         // Factors past the largest are refused by the library; never fewer blocks than it lays out.
@@ -69,7 +74,6 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
     if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return found;
     std::optional<FrameLayout> frame;
-    QSize frameSize;
     bool exifSeen = false;
     for (qsizetype at = 2; at < size;) {
         // The next marker: past anything to a 0xFF and past fill bytes to a
@@ -115,7 +119,6 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
                 break;
             const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
             frame = frameLayout(segment, segment[5], progressive);
-            frameSize = QSize(int(bigEndian16(segment + 3)), int(bigEndian16(segment + 1)));
         } else if (code == 0xE1 && !exifSeen && found.count == 0 && startsWith(segment, segmentSize, "Exif\0\0", 6)) {
             exifSeen = true;
             found.orientation = exifOrientation(segment + 6, segmentSize - 6).value_or(1);
@@ -139,7 +142,7 @@ Scans scans(const uchar *bytes, qsizetype size, int mostScans)
             const bool severalScans = frame->progressive || inScan < frame->components.size();
             // The library's header read ends at the first scan.
             if (found.count == 0)
-                found.size = frameSize;
+                found.size = frame->size;
             if (++found.count == 1 && severalScans)
                 found.coefficients += frame->allBlocks * coefficientsPerBlock;
             found.coefficients += blocks * coefficientsPerBlock;
@@ -157,33 +160,17 @@ Scans scans(const QByteArray &file, int mostScans)
 
 std::optional<int> exifOrientation(const uchar *tiff, qsizetype size)
 {
-    if (size < 8)
+    const std::optional<TiffHeader::Directory> directory = TiffHeader::firstEntries(tiff, size);
+    if (!directory)
         return std::nullopt;
-    bool little = false;
-    if (std::memcmp(tiff, "II*\0", 4) == 0)
-        little = true;
-    else if (std::memcmp(tiff, "MM\0*", 4) != 0)
+    const auto entry = directory->entryOf.constFind(0x0112);
+    if (entry == directory->entryOf.cend())
+        return 1;
+    const TiffHeader::Reader &read = directory->read;
+    constexpr quint32 shortType = 3;
+    if (read.u16(*entry + 2) != shortType || read.u32(*entry + 4) != 1)
         return std::nullopt;
-    const auto u16 = [&](qsizetype at) { return little ? quint32(tiff[at]) | quint32(tiff[at + 1]) << 8 : bigEndian16(tiff + at); };
-    const auto u32 = [&](qsizetype at) {
-        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-    };
-    const qint64 directory = u32(4);
-    if (directory + 2 > size)
-        return std::nullopt;
-    const qint64 entries = u16(directory);
-    if (directory + 2 + 12 * entries > size)
-        return std::nullopt;
-    for (qint64 i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + 12 * i;
-        if (u16(entry) != 0x0112)
-            continue;
-        constexpr quint32 shortType = 3;
-        if (u16(entry + 2) != shortType || u32(entry + 4) != 1)
-            return std::nullopt;
-        return int(u16(entry + 8));
-    }
-    return 1;
+    return int(read.u16(*entry + 8));
 }
 
 std::optional<Frame> plainFrame(const QByteArray &file)

@@ -99,9 +99,7 @@ Offer offer(const QMimeData *mime, Files files)
             offered.data = mime->data(type);
         return offered;
     }
-    // Said once, as any picture of a format a note does not read is; its bytes are not read.
-    if (otherImageType(mime))
-        offered.dataRefused = PictureIntake::Refusal::NotAPicture;
+    // Any other image type is left unread, and refused as no picture a note reads.
     return offered;
 }
 

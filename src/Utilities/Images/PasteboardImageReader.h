@@ -33,8 +33,7 @@ bool containsImageData(const QMimeData *mime, Files files = Files::Read);
 struct Offer {
     QStringList files;
     std::optional<QByteArray> data;
-    // Why the image data was not taken: larger than it was handed over up
-    // to, or of an image type a note does not read.
+    // Why the image data was not taken: larger than it was handed over up to.
     std::optional<PictureIntake::Refusal> dataRefused;
 };
 Offer offer(const QMimeData *mime, Files files = Files::Read);

@@ -1,8 +1,7 @@
 #include "TiffHeader.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace TiffHeader {
@@ -39,38 +38,26 @@ qint64 saturatingProduct(std::initializer_list<qint64> factors)
     return product;
 }
 
-struct Reader {
-    const uchar *bytes = nullptr;
-    qsizetype size = 0;
-    bool little = true;
+// The numbers an entry holds, unsigned bytes, shorts or longs, where they lie within the structure.
+std::optional<Numbers> numbersAt(const Reader &read, qsizetype entry)
+{
+    const quint32 type = read.u16(entry + 2);
+    const int width = type == byteType ? 1 : type == shortType ? 2 : type == longType ? 4 : 0;
+    const qint64 count = read.u32(entry + 4);
+    if (width == 0 || count == 0)
+        return std::nullopt;
+    const qint64 bytes = count * width;
+    const qsizetype at = bytes <= 4 ? entry + 8 : qsizetype(read.u32(entry + 8));
+    if (at > read.size || bytes > read.size - at)
+        return std::nullopt;
+    return Numbers{at, count, width};
+}
 
-    quint32 u16(qsizetype at) const
-    {
-        return little ? quint32(bytes[at]) | quint32(bytes[at + 1]) << 8 : quint32(bytes[at]) << 8 | bytes[at + 1];
-    }
-    quint32 u32(qsizetype at) const { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); }
-
-    // The numbers an entry holds, unsigned bytes, shorts or longs, where they lie within the file.
-    std::optional<Numbers> numbers(qsizetype entry) const
-    {
-        const quint32 type = u16(entry + 2);
-        const int width = type == byteType ? 1 : type == shortType ? 2 : type == longType ? 4 : 0;
-        const qint64 count = u32(entry + 4);
-        if (width == 0 || count == 0)
-            return std::nullopt;
-        const qint64 bytes = count * width;
-        const qsizetype at = bytes <= 4 ? entry + 8 : qsizetype(u32(entry + 8));
-        if (at > size || bytes > size - at)
-            return std::nullopt;
-        return Numbers{at, count, width};
-    }
-
-    quint32 number(const Numbers &numbers, qint64 index) const
-    {
-        const qsizetype at = numbers.at + qsizetype(index) * numbers.width;
-        return numbers.width == 1 ? bytes[at] : numbers.width == 2 ? u16(at) : u32(at);
-    }
-};
+quint32 number(const Reader &read, const Numbers &numbers, qint64 index)
+{
+    const qsizetype at = numbers.at + qsizetype(index) * numbers.width;
+    return numbers.width == 1 ? read.bytes[at] : numbers.width == 2 ? read.u16(at) : read.u32(at);
+}
 
 std::optional<Compression> compressionOf(quint32 scheme)
 {
@@ -95,32 +82,43 @@ std::optional<Compression> compressionOf(quint32 scheme)
 
 } // namespace
 
-std::optional<Layout> firstDirectory(const QByteArray &file)
+std::optional<Directory> firstEntries(const uchar *bytes, qsizetype size)
 {
-    Reader read{reinterpret_cast<const uchar *>(file.constData()), file.size()};
-    if (read.size < 8 || !(file.startsWith("II*\0") || file.startsWith(QByteArray("MM\0*", 4))))
+    if (size < 8)
         return std::nullopt;
-    read.little = file.at(0) == 'I';
+    const bool little = std::memcmp(bytes, "II*\0", 4) == 0;
+    if (!little && std::memcmp(bytes, "MM\0*", 4) != 0)
+        return std::nullopt;
+    Directory found{{bytes, size, little}, {}};
+    const Reader &read = found.read;
     const qsizetype directory = read.u32(4);
     if (directory > read.size - 2)
         return std::nullopt;
     const qint64 entries = read.u16(directory);
     if (directory + 2 + entries * entryBytes > read.size)
         return std::nullopt;
-    // The TIFF library takes the first of any tag given twice.
-    QHash<quint32, qsizetype> entryOf;
     for (qint64 i = entries - 1; i >= 0; --i)
-        entryOf.insert(read.u16(directory + 2 + i * entryBytes), directory + 2 + i * entryBytes);
+        found.entryOf.insert(read.u16(directory + 2 + i * entryBytes), directory + 2 + i * entryBytes);
+    return found;
+}
+
+std::optional<Layout> firstDirectory(const QByteArray &file)
+{
+    const std::optional<Directory> directory = firstEntries(reinterpret_cast<const uchar *>(file.constData()), file.size());
+    if (!directory)
+        return std::nullopt;
+    const Reader &read = directory->read;
+    const QHash<quint32, qsizetype> &entryOf = directory->entryOf;
     const auto numbers = [&](Tag tag) -> std::optional<Numbers> {
         const auto found = entryOf.constFind(tag);
-        return found == entryOf.cend() ? std::nullopt : read.numbers(*found);
+        return found == entryOf.cend() ? std::nullopt : numbersAt(read, *found);
     };
     // A single number, the default where the tag is absent; none where it does not read.
     const auto single = [&](Tag tag, quint32 fallback) -> std::optional<quint32> {
         if (!entryOf.contains(tag))
             return fallback;
         const std::optional<Numbers> found = numbers(tag);
-        return found ? std::optional<quint32>(read.number(*found, 0)) : std::nullopt;
+        return found ? std::optional<quint32>(number(read, *found, 0)) : std::nullopt;
     };
 
     const std::optional<quint32> width = single(imageWidth, 0);
@@ -141,7 +139,7 @@ std::optional<Layout> firstDirectory(const QByteArray &file)
         if (!stated)
             return std::nullopt;
         for (qint64 i = 0; i < std::min<qint64>(stated->count, *samples); ++i)
-            bits = std::max<qint64>(bits, read.number(*stated, i));
+            bits = std::max<qint64>(bits, number(read, *stated, i));
     }
     const bool separate = *planar == 2;
     const qint64 planes = separate ? *samples : 1;
@@ -191,11 +189,11 @@ std::optional<Layout> firstDirectory(const QByteArray &file)
 Segment segment(const QByteArray &file, const Layout &layout, qint64 index)
 {
     const Reader read{reinterpret_cast<const uchar *>(file.constData()), file.size(), layout.littleEndian};
-    const qsizetype offset = read.number(layout.offsets, index);
+    const qsizetype offset = number(read, layout.offsets, index);
     if (offset >= read.size)
         return {offset, 0};
     const qsizetype rest = read.size - offset;
-    const qsizetype stated = layout.byteCounts ? qsizetype(read.number(*layout.byteCounts, index)) : 0;
+    const qsizetype stated = layout.byteCounts ? qsizetype(number(read, *layout.byteCounts, index)) : 0;
     // A count of 0, or none, has the library read on to the end of the file.
     return {offset, stated == 0 ? rest : std::min(stated, rest)};
 }

@@ -1,16 +1,40 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSize>
 
 #include <optional>
 
-// A TIFF file's first directory, the picture Qt's reader shows, read without
-// decoding: its size, how its data is compressed, and the strips or tiles the
-// TIFF library decodes for it, each on its own and each no further than its
-// stated size.
+// A TIFF structure's first directory (a file's, or an EXIF block's), and for
+// a file the picture Qt's reader shows, read without decoding: its size, how
+// its data is compressed, and the strips or tiles the TIFF library decodes
+// for it, each on its own and each no further than its stated size.
 namespace TiffHeader {
+
+// A TIFF structure (a file, or an EXIF block from its header on), its
+// numbers read in the byte order its header names.
+struct Reader {
+    const uchar *bytes = nullptr;
+    qsizetype size = 0;
+    bool little = true;
+
+    quint32 u16(qsizetype at) const
+    {
+        return little ? quint32(bytes[at]) | quint32(bytes[at + 1]) << 8 : quint32(bytes[at]) << 8 | bytes[at + 1];
+    }
+    quint32 u32(qsizetype at) const { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); }
+};
+
+// A structure's first directory: where each tag's entry lies, the first of
+// any tag given twice, as the TIFF library takes it.
+struct Directory {
+    Reader read;
+    QHash<quint32, qsizetype> entryOf;
+};
+// None where the header, or the directory it points to, is not within the bytes.
+std::optional<Directory> firstEntries(const uchar *bytes, qsizetype size);
 
 // Compressions whose decoders stop at each strip's or tile's stated size
 // (none, CCITT fax, LZW, PackBits, Deflate, LZMA, Zstandard), and JPEG, whose
