@@ -196,7 +196,6 @@ public:
     Requestor &operator=(const Requestor &) = delete;
 
     bool connected() const { return !xcb_connection_has_error(m_c) && m_atoms.selection != XCB_ATOM_NONE; }
-    xcb_connection_t *connection() const { return m_c; }
     const Atoms &atoms() const { return m_atoms; }
 
     xcb_window_t owner()
