@@ -35,6 +35,7 @@
 #include "Platform/HandedOverMimeData.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SelectionHandOver.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
@@ -145,6 +146,18 @@ void clearCharProperty(QTextCursor selection, int property)
 void breakPastedParagraphs(QTextEdit *view, int from)
 {
     ParagraphLength::breakLongParagraphs(*view->document(), from, view->textCursor().position());
+}
+
+// The clipboard as another program offers it, when it is handed over beside
+// the window (see SelectionHandOver); none for Qt's own path.
+std::optional<SelectionHandOver::Source> clipboardHandOver(const QMimeData *source)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (source && source == clipboard->mimeData(mode))
+            return SelectionHandOver::clipboard(mode);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -1913,16 +1926,6 @@ PendingInsertions::Place QuillsteadTextView::selectionPlace() const
 {
     const QTextCursor selection = textCursor();
     return {selection.selectionStart(), selection.selectionEnd(), true};
-}
-
-std::optional<SelectionHandOver::Source> QuillsteadTextView::clipboardHandOver(const QMimeData *source)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-        if (source && source == clipboard->mimeData(mode))
-            return SelectionHandOver::clipboard(mode);
-    }
-    return std::nullopt;
 }
 
 void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source)
