@@ -824,19 +824,22 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
     painter.restore();
 }
 
+std::optional<QRect> QuillsteadTextView::pendingMarkAt(const QTextCursor &place) const
+{
+    // A place in text not laid out yet is marked once it is.
+    const QTextLayout *layout = place.block().layout();
+    if (layout && layout->lineCount() == 0)
+        return std::nullopt;
+    const QRect line = cursorRect(place);
+    return QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
+}
+
 QList<QRect> QuillsteadTextView::pendingMarks() const
 {
     QList<QRect> marks;
     for (const PendingInsertions::Mark &pending : m_pending->marks()) {
-        const QTextCursor &place = pending.at;
-        // A place in text not laid out yet is marked once it is.
-        const QTextLayout *layout = place.block().layout();
-        if (layout && layout->lineCount() == 0)
-            continue;
-        const QRect line = cursorRect(place);
-        const QRect mark(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
-        if (!marks.contains(mark))
-            marks.append(mark);
+        if (const std::optional<QRect> mark = pendingMarkAt(pending.at); mark && !marks.contains(*mark))
+            marks.append(*mark);
     }
     return marks;
 }
@@ -845,13 +848,10 @@ QList<QuillsteadTextView::PendingMark> QuillsteadTextView::pendingMarksOnScreen(
 {
     QList<PendingMark> marks;
     for (const PendingInsertions::Mark &pending : m_pending->marks()) {
-        const QTextLayout *layout = pending.at.block().layout();
         QRect onScreen;
-        if (!layout || layout->lineCount() > 0) {
-            const QRect line = cursorRect(pending.at);
-            const QRect mark = magnifiedRect(QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth,
-                                                   line.height()));
-            onScreen = QRect(viewport()->mapToGlobal(mark.topLeft()), mark.size());
+        if (const std::optional<QRect> mark = pendingMarkAt(pending.at)) {
+            const QRect shown = magnifiedRect(*mark);
+            onScreen = QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
         }
         marks.append({pending.awaited, onScreen});
     }

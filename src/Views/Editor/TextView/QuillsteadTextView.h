@@ -433,6 +433,9 @@ private:
     // A caret's line at `cursor`, in the text's units.
     QRect caretRectAt(const QTextCursor &cursor) const;
     void drawCaret(QPainter &painter) const;
+    // The mark of a held place, in the text's units as a caret is; none
+    // while its text is not laid out.
+    std::optional<QRect> pendingMarkAt(const QTextCursor &place) const;
     // The marks of the places m_pending holds, in the text's units, as a caret is.
     QList<QRect> pendingMarks() const;
     void repaintPendingMarks();
