@@ -1937,11 +1937,7 @@ void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source
         place, [source, main = thread()] { return PasteboardHandOver::read(source, main); },
         [this](HandedOver &&handed, PendingInsertions::Place at) -> std::optional<int> {
             if (!handed) {
-                beep();
-                UserInteraction::current().showAlert(
-                    {PasteboardHandOver::title(PasteboardHandOver::From::clipboard),
-                     PasteboardHandOver::message(handed.error(), PasteboardHandOver::From::clipboard),
-                     UserInteraction::AlertStyle::Warning});
+                PasteboardHandOver::tell(handed.error(), PasteboardHandOver::From::clipboard);
                 return std::nullopt;
             }
             // What it holds goes in as any paste does, at the place held; what
@@ -2484,12 +2480,8 @@ bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
     if (!*handed) {
         event->ignore();
         // Told once the drag has its answer.
-        QTimer::singleShot(0, this, [this, why = handed->error()] {
-            beep();
-            UserInteraction::current().showAlert({PasteboardHandOver::title(PasteboardHandOver::From::drop),
-                                                  PasteboardHandOver::message(why, PasteboardHandOver::From::drop),
-                                                  UserInteraction::AlertStyle::Warning});
-        });
+        QTimer::singleShot(0, this,
+                           [why = handed->error()] { PasteboardHandOver::tell(why, PasteboardHandOver::From::drop); });
         return true;
     }
     const std::unique_ptr<QMimeData> mime = std::move(*handed).value();
