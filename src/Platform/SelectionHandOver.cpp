@@ -1,6 +1,7 @@
 #include "SelectionHandOver.h"
 
 #include "Platform/MainThread.h"
+#include "Platform/X11Connection.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -8,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -34,20 +34,6 @@ Reply<T> reply(T *pointer)
     return Reply<T>(pointer, &std::free);
 }
 
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const auto answer = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return answer ? answer->atom : XCB_ATOM_NONE;
-}
-
-xcb_connection_t *appConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The drag-and-drop messages' words, as the protocol lays them out.
 constexpr int xdndSourceWord = 0;
 constexpr int xdndFlagsWord = 1;
@@ -60,8 +46,8 @@ constexpr int xdndDropTimeWord = 2;
 class Watch final : public QAbstractNativeEventFilter {
 public:
     explicit Watch(xcb_connection_t *c)
-        : m_enterMessage(internAtom(c, "XdndEnter"))
-        , m_dropMessage(internAtom(c, "XdndDrop"))
+        : m_enterMessage(X11Connection::atom(c, "XdndEnter"))
+        , m_dropMessage(X11Connection::atom(c, "XdndDrop"))
     {
     }
 
@@ -113,7 +99,7 @@ private:
 Watch *installedWatch()
 {
     static Watch *watch = []() -> Watch * {
-        xcb_connection_t *c = appConnection();
+        xcb_connection_t *c = X11Connection::app();
         if (!c)
             return nullptr;
         // Lives as long as the app: the filter is never removed.
@@ -196,7 +182,6 @@ public:
     Requestor &operator=(const Requestor &) = delete;
 
     bool connected() const { return !xcb_connection_has_error(m_c) && m_atoms.selection != XCB_ATOM_NONE; }
-    xcb_connection_t *connection() const { return m_c; }
     const Atoms &atoms() const { return m_atoms; }
 
     xcb_window_t owner()
@@ -212,7 +197,7 @@ public:
     Result<xcb_atom_t, Failure> convert(xcb_atom_t target, std::uint32_t time, std::chrono::milliseconds patience)
     {
         const QByteArray name = "QUILLSTEAD_HANDED_OVER_" + QByteArray::number(++m_conversions);
-        m_atoms.property = internAtom(m_c, name.constData());
+        m_atoms.property = X11Connection::atom(m_c, name.constData());
         xcb_convert_selection(m_c, m_window, m_atoms.selection, target, m_atoms.property, time);
         xcb_flush(m_c);
         Result<xcb_atom_t, Failure> property = Failure::TimedOut;
@@ -378,7 +363,7 @@ void watch()
 std::optional<Source> clipboard(QClipboard::Mode mode)
 {
     assertMainThread();
-    xcb_connection_t *c = appConnection();
+    xcb_connection_t *c = X11Connection::app();
     QClipboard *board = QGuiApplication::clipboard();
     if (!c || (mode != QClipboard::Clipboard && mode != QClipboard::Selection))
         return std::nullopt;
@@ -388,7 +373,7 @@ std::optional<Source> clipboard(QClipboard::Mode mode)
     source.selection = mode == QClipboard::Clipboard ? QByteArrayLiteral("CLIPBOARD") : QByteArrayLiteral("PRIMARY");
     // Who offers it as the paste is asked for; a round trip to the server
     // alone, which no other program can hold up.
-    const xcb_atom_t selection = internAtom(c, source.selection.constData());
+    const xcb_atom_t selection = X11Connection::atom(c, source.selection.constData());
     const auto answer = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (!answer || answer->owner == XCB_WINDOW_NONE)
         return std::nullopt;

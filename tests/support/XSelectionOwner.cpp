@@ -1,5 +1,7 @@
 #include "XSelectionOwner.h"
 
+#include "Platform/X11Connection.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -13,14 +15,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return atom;
-}
 
 void sendClientMessage(xcb_connection_t *c, xcb_window_t to, xcb_atom_t type, const uint32_t (&words)[5])
 {
@@ -75,20 +69,20 @@ XSelectionOwner::XSelectionOwner(const QByteArray &display, QList<Offer> offers,
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(s.c, XCB_COPY_FROM_PARENT, s.window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    s.clipboard = internAtom(s.c, "CLIPBOARD");
-    s.targets = internAtom(s.c, "TARGETS");
-    s.incr = internAtom(s.c, "INCR");
-    s.xdndSelection = internAtom(s.c, "XdndSelection");
-    s.xdndEnter = internAtom(s.c, "XdndEnter");
-    s.xdndPosition = internAtom(s.c, "XdndPosition");
-    s.xdndStatus = internAtom(s.c, "XdndStatus");
-    s.xdndDrop = internAtom(s.c, "XdndDrop");
-    s.xdndFinished = internAtom(s.c, "XdndFinished");
-    s.xdndLeave = internAtom(s.c, "XdndLeave");
-    s.xdndActionCopy = internAtom(s.c, "XdndActionCopy");
-    s.xdndTypeList = internAtom(s.c, "XdndTypeList");
+    s.clipboard = X11Connection::atom(s.c, "CLIPBOARD");
+    s.targets = X11Connection::atom(s.c, "TARGETS");
+    s.incr = X11Connection::atom(s.c, "INCR");
+    s.xdndSelection = X11Connection::atom(s.c, "XdndSelection");
+    s.xdndEnter = X11Connection::atom(s.c, "XdndEnter");
+    s.xdndPosition = X11Connection::atom(s.c, "XdndPosition");
+    s.xdndStatus = X11Connection::atom(s.c, "XdndStatus");
+    s.xdndDrop = X11Connection::atom(s.c, "XdndDrop");
+    s.xdndFinished = X11Connection::atom(s.c, "XdndFinished");
+    s.xdndLeave = X11Connection::atom(s.c, "XdndLeave");
+    s.xdndActionCopy = X11Connection::atom(s.c, "XdndActionCopy");
+    s.xdndTypeList = X11Connection::atom(s.c, "XdndTypeList");
     for (const Offer &offer : s.offers)
-        s.offerAtoms.push_back(internAtom(s.c, offer.target.constData()));
+        s.offerAtoms.push_back(X11Connection::atom(s.c, offer.target.constData()));
     // A time of the server's own, as a program takes from the event that
     // made it copy: a property change on its window tells it.
     xcb_change_property(s.c, XCB_PROP_MODE_APPEND, s.window, s.targets, XCB_ATOM_ATOM, 32, 0, nullptr);

@@ -4,6 +4,7 @@
 #include "PasteboardRichText.h"
 
 #include "Platform/HandedOverMimeData.h"
+#include "Platform/UserInteraction.h"
 #include "Utilities/Images/PasteboardImageReader.h"
 #include "Utilities/Text/PastedTextCap.h"
 
@@ -113,6 +114,12 @@ QString message(SelectionHandOver::Failure why, From from)
         break;
     }
     return reason + u' ' + tr("Nothing was imported.");
+}
+
+void tell(SelectionHandOver::Failure why, From from)
+{
+    UserInteraction::current().beep();
+    UserInteraction::current().showAlert({title(from), message(why, from), UserInteraction::AlertStyle::Warning});
 }
 
 } // namespace PasteboardHandOver

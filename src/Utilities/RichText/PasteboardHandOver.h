@@ -30,5 +30,7 @@ Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure> read(const Select
 enum class From { clipboard, drop, clipboardImport };
 QString title(From from);
 QString message(SelectionHandOver::Failure why, From from);
+// Tells it, with a beep, in a warning alert.
+void tell(SelectionHandOver::Failure why, From from);
 
 } // namespace PasteboardHandOver

@@ -1,9 +1,9 @@
 #include "X11WindowStacking.h"
 
+#include "Platform/X11Connection.h"
+
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -15,13 +15,6 @@ namespace {
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
-}
 
 // The child of the root window that holds `window`: its window manager's
 // frame, or the window itself when it is not reparented.
@@ -44,10 +37,7 @@ namespace X11WindowStacking {
 
 xcb_connection_t *connection()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return X11Connection::app();
 }
 
 bool isX11Session()
@@ -66,7 +56,7 @@ uint32_t compositorSelection()
     const qsizetype colon = display.lastIndexOf(':');
     bool ok = false;
     const int screen = dot > colon ? display.mid(dot + 1).toInt(&ok) : 0;
-    return atom(c, QByteArray("_NET_WM_CM_S" + QByteArray::number(ok ? screen : 0)).constData());
+    return X11Connection::atom(c, QByteArray("_NET_WM_CM_S" + QByteArray::number(ok ? screen : 0)).constData());
 }
 
 bool compositorRunning()
@@ -102,8 +92,8 @@ bool requestBlurBehind(QWindow *window)
     xcb_connection_t *c = connection();
     if (!c || !window)
         return false;
-    const xcb_atom_t blur = atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t blur = X11Connection::atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    const xcb_atom_t supported = X11Connection::atom(c, "_NET_SUPPORTED");
     if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE)
         return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -135,8 +125,8 @@ bool isCloseRequest(const QByteArray &eventType, const void *message, const QWin
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    static const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
-    static const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
+    static const xcb_atom_t protocols = X11Connection::atom(c, "WM_PROTOCOLS");
+    static const xcb_atom_t deleteWindow = X11Connection::atom(c, "WM_DELETE_WINDOW");
     return protocols != XCB_ATOM_NONE && request->type == protocols && request->data.data32[0] == deleteWindow;
 }
 

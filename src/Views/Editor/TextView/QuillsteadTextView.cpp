@@ -35,6 +35,7 @@
 #include "Platform/HandedOverMimeData.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SelectionHandOver.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/FocusChain.h"
@@ -145,6 +146,18 @@ void clearCharProperty(QTextCursor selection, int property)
 void breakPastedParagraphs(QTextEdit *view, int from)
 {
     ParagraphLength::breakLongParagraphs(*view->document(), from, view->textCursor().position());
+}
+
+// The clipboard as another program offers it, when it is handed over beside
+// the window (see SelectionHandOver); none for Qt's own path.
+std::optional<SelectionHandOver::Source> clipboardHandOver(const QMimeData *source)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (source && source == clipboard->mimeData(mode))
+            return SelectionHandOver::clipboard(mode);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -811,19 +824,22 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
     painter.restore();
 }
 
+std::optional<QRect> QuillsteadTextView::pendingMarkAt(const QTextCursor &place) const
+{
+    // A place in text not laid out yet is marked once it is.
+    const QTextLayout *layout = place.block().layout();
+    if (layout && layout->lineCount() == 0)
+        return std::nullopt;
+    const QRect line = cursorRect(place);
+    return QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
+}
+
 QList<QRect> QuillsteadTextView::pendingMarks() const
 {
     QList<QRect> marks;
     for (const PendingInsertions::Mark &pending : m_pending->marks()) {
-        const QTextCursor &place = pending.at;
-        // A place in text not laid out yet is marked once it is.
-        const QTextLayout *layout = place.block().layout();
-        if (layout && layout->lineCount() == 0)
-            continue;
-        const QRect line = cursorRect(place);
-        const QRect mark(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth, line.height());
-        if (!marks.contains(mark))
-            marks.append(mark);
+        if (const std::optional<QRect> mark = pendingMarkAt(pending.at); mark && !marks.contains(*mark))
+            marks.append(*mark);
     }
     return marks;
 }
@@ -832,13 +848,10 @@ QList<QuillsteadTextView::PendingMark> QuillsteadTextView::pendingMarksOnScreen(
 {
     QList<PendingMark> marks;
     for (const PendingInsertions::Mark &pending : m_pending->marks()) {
-        const QTextLayout *layout = pending.at.block().layout();
         QRect onScreen;
-        if (!layout || layout->lineCount() > 0) {
-            const QRect line = cursorRect(pending.at);
-            const QRect mark = magnifiedRect(QRect(line.left() - pendingMarkWidth / 2, line.top(), pendingMarkWidth,
-                                                   line.height()));
-            onScreen = QRect(viewport()->mapToGlobal(mark.topLeft()), mark.size());
+        if (const std::optional<QRect> mark = pendingMarkAt(pending.at)) {
+            const QRect shown = magnifiedRect(*mark);
+            onScreen = QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
         }
         marks.append({pending.awaited, onScreen});
     }
@@ -1915,16 +1928,6 @@ PendingInsertions::Place QuillsteadTextView::selectionPlace() const
     return {selection.selectionStart(), selection.selectionEnd(), true};
 }
 
-std::optional<SelectionHandOver::Source> QuillsteadTextView::clipboardHandOver(const QMimeData *source)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-        if (source && source == clipboard->mimeData(mode))
-            return SelectionHandOver::clipboard(mode);
-    }
-    return std::nullopt;
-}
-
 void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source)
 {
     using HandedOver = Result<std::unique_ptr<QMimeData>, SelectionHandOver::Failure>;
@@ -1934,11 +1937,7 @@ void QuillsteadTextView::pasteHandedOver(const SelectionHandOver::Source &source
         place, [source, main = thread()] { return PasteboardHandOver::read(source, main); },
         [this](HandedOver &&handed, PendingInsertions::Place at) -> std::optional<int> {
             if (!handed) {
-                beep();
-                UserInteraction::current().showAlert(
-                    {PasteboardHandOver::title(PasteboardHandOver::From::clipboard),
-                     PasteboardHandOver::message(handed.error(), PasteboardHandOver::From::clipboard),
-                     UserInteraction::AlertStyle::Warning});
+                PasteboardHandOver::tell(handed.error(), PasteboardHandOver::From::clipboard);
                 return std::nullopt;
             }
             // What it holds goes in as any paste does, at the place held; what
@@ -2481,12 +2480,8 @@ bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
     if (!*handed) {
         event->ignore();
         // Told once the drag has its answer.
-        QTimer::singleShot(0, this, [this, why = handed->error()] {
-            beep();
-            UserInteraction::current().showAlert({PasteboardHandOver::title(PasteboardHandOver::From::drop),
-                                                  PasteboardHandOver::message(why, PasteboardHandOver::From::drop),
-                                                  UserInteraction::AlertStyle::Warning});
-        });
+        QTimer::singleShot(0, this,
+                           [why = handed->error()] { PasteboardHandOver::tell(why, PasteboardHandOver::From::drop); });
         return true;
     }
     const std::unique_ptr<QMimeData> mime = std::move(*handed).value();

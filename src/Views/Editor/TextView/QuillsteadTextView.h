@@ -5,7 +5,6 @@
 #include "Utilities/Formatting/FontConversion.h"
 #include "Utilities/RichText/DocumentSlices.h"
 #include "Utilities/Images/PictureIntake.h"
-#include "Platform/SelectionHandOver.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 
 #include <QColor>
@@ -42,6 +41,9 @@ class TextObjectIndex;
 class TextViewMagnification;
 class TextViewObjectLayout;
 struct QXChartBlock;
+namespace SelectionHandOver {
+struct Source;
+}
 
 // The rich-text editing view of a note body. Every programmatic change goes
 // through the class-level services below, so it is reported like typing and
@@ -272,9 +274,6 @@ private:
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
     // The view's selection, as the place a paste or drop asked for now goes.
     PendingInsertions::Place selectionPlace() const;
-    // The clipboard as another program offers it, when it is handed over
-    // beside the window (see SelectionHandOver); none for Qt's own path.
-    static std::optional<SelectionHandOver::Source> clipboardHandOver(const QMimeData *source);
     // Pastes what another program's clipboard hands over beside the window,
     // its place held meanwhile as a read's is.
     void pasteHandedOver(const SelectionHandOver::Source &source);
@@ -434,6 +433,9 @@ private:
     // A caret's line at `cursor`, in the text's units.
     QRect caretRectAt(const QTextCursor &cursor) const;
     void drawCaret(QPainter &painter) const;
+    // The mark of a held place, in the text's units as a caret is; none
+    // while its text is not laid out.
+    std::optional<QRect> pendingMarkAt(const QTextCursor &place) const;
     // The marks of the places m_pending holds, in the text's units, as a caret is.
     QList<QRect> pendingMarks() const;
     void repaintPendingMarks();

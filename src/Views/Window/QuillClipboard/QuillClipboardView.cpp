@@ -413,11 +413,7 @@ void QuillClipboardView::pasteFromSystemClipboard()
         },
         [this](Taken &&taken) {
             if (!taken) {
-                UserInteraction::current().beep();
-                UserInteraction::current().showAlert(
-                    {PasteboardHandOver::title(PasteboardHandOver::From::clipboard),
-                     PasteboardHandOver::message(taken.error(), PasteboardHandOver::From::clipboard),
-                     UserInteraction::AlertStyle::Warning});
+                PasteboardHandOver::tell(taken.error(), PasteboardHandOver::From::clipboard);
                 return;
             }
             if (taken->textOverBound && PastedTextCap::refuse(PastedTextCap::plainNoteCharacters + 1, false))
