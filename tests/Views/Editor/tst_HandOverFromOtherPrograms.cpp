@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QTimer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
@@ -218,6 +219,32 @@ private slots:
         QVERIFY(source.dropFinishedAfterHandOver());
         QTRY_VERIFY_WITH_TIMEOUT(pictureLanded(photoPng()), 60000);
         QVERIFY(m_interaction->alerts.isEmpty());
+    }
+
+    // A drop whose data comes after another note is shown lands in neither:
+    // its place was in the note shown before. The user is told.
+    void aDropHandedOverAfterAnotherNoteIsShownIsNotAdded()
+    {
+        XSelectionOwner source(display(), {{"image/png", photoPng()}}, slowly);
+        const QPoint at = view()->viewport()->mapToGlobal(view()->cursorRect().center());
+        // The drop waits for its data in a loop of its own: the other note is
+        // shown from there, as a click in the binder would show it.
+        QTimer showAnother;
+        showAnother.setInterval(10);
+        connect(&showAnother, &QTimer::timeout, this, [&] {
+            if (source.incrementsHandedOver() < 2)
+                return;
+            showAnother.stop();
+            view()->setEditorNoteID(QUuid::createUuid());
+            MarkedText::set(view(), QStringLiteral("another |note"));
+        });
+        showAnother.start();
+        source.dropOn(uint32_t(m_window->windowHandle()->winId()), at);
+        QTRY_VERIFY_WITH_TIMEOUT(source.dropFinished(), 60000);
+        QVERIFY(!showAnother.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(m_interaction->alerts.size(), 1, 30000);
+        QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Drop Not Added"));
+        QCOMPARE(MarkedText::get(view()), QStringLiteral("another |note"));
     }
 };
 

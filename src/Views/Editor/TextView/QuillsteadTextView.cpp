@@ -2453,6 +2453,7 @@ bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
     const QTextCursor dropAt = cursorForPosition(at.toPoint());
     setDropCaret(dropAt);
     const quint64 actionsBefore = m_userActions;
+    const quint64 shownBefore = m_shownContent;
     // The drag's program hands the data over only while its drag lasts,
     // which it ends once the drop is answered: the answer waits for the
     // data, the window answering meanwhile. The loop is the receiver, so
@@ -2482,6 +2483,17 @@ bool QuillsteadTextView::dropHandedOver(QDropEvent *event)
         // Told once the drag has its answer.
         QTimer::singleShot(0, this,
                            [why = handed->error()] { PasteboardHandOver::tell(why, PasteboardHandOver::From::drop); });
+        return true;
+    }
+    // The place kept is in the text shown before: what was dropped belongs
+    // to that note, not to the one shown now.
+    if (m_shownContent != shownBefore || dropAt.document() != document()) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            tellNotAdded(QStringLiteral("Drop Not Added"),
+                         QStringLiteral("Another note was shown before what was dropped was handed over, so it was not "
+                                        "added. Drop it again in the note it is for."));
+        });
         return true;
     }
     const std::unique_ptr<QMimeData> mime = std::move(*handed).value();
